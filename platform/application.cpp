@@ -1,0 +1,52 @@
+// Web addresses, focus events and the frame-rate setting.
+#include "platform/application.h"
+
+#include <map>
+
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace {
+std::map<int, std::function<void(bool)>>& FocusListeners() {
+    static std::map<int, std::function<void(bool)>> listeners;
+    return listeners;
+}
+int nextFocusId = 1;
+}  // namespace
+
+void Application::SetTargetFrameRate(int fps) { Time::targetFrameRate = fps; }
+
+void Application::OpenURL(const std::string& url) {
+    opened_.push_back(url);
+    Log::Info("Opening " + url);
+    if (urlOpener) urlOpener(url);
+}
+
+int Application::AddFocusListener(std::function<void(bool)> listener) {
+    const int id = nextFocusId++;
+    FocusListeners()[id] = std::move(listener);
+    return id;
+}
+
+void Application::RemoveFocusListener(int id) { FocusListeners().erase(id); }
+
+void Application::NotifyFocus(bool hasFocus) {
+    auto copy = FocusListeners();  // a listener may remove itself
+    for (auto& [id, fn] : copy) fn(hasFocus);
+}
+
+std::string UrlEncode(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}

@@ -1,0 +1,39 @@
+// The running app: its identifier, opening web addresses, quitting, and the engine
+// event for losing focus or going to the background.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Application {
+public:
+    // The app identifier the store knows the game by (a build setting).
+    static inline std::string identifier = "com.sugarfall.game";
+    // The store's details page; the identifier goes into its "id" query value.
+    static inline std::string storeDetailsAddress = "https://play.google.com/store/apps/details";
+
+    static void SetTargetFrameRate(int fps);
+    // Opens a web address through the host (the browser); every call is recorded.
+    static void OpenURL(const std::string& url);
+    static const std::vector<std::string>& OpenedURLs() { return opened_; }
+    static void ClearRecords() { opened_.clear(); }
+    static void Quit() { quitRequested_ = true; }
+    static bool QuitRequested() { return quitRequested_; }
+
+    // Listeners hear (false) when the window loses focus or the app is sent to the
+    // background, and (true) when it comes back.
+    static int AddFocusListener(std::function<void(bool)> listener);
+    static void RemoveFocusListener(int id);
+    static void NotifyFocus(bool hasFocus);
+
+    // The host's way of opening an address (none headless).
+    static inline std::function<void(const std::string&)> urlOpener;
+
+private:
+    static inline std::vector<std::string> opened_;
+    static inline bool quitRequested_ = false;
+};
+
+// Percent-encodes a value for a URL query (RFC 3986 unreserved characters stay).
+std::string UrlEncode(const std::string& value);

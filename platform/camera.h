@@ -1,0 +1,26 @@
+// The orthographic camera: what part of the world the screen shows, and conversions
+// between screen pixels (origin bottom left) and world units.
+#pragma once
+
+#include "platform/color.h"
+#include "platform/component.h"
+#include "platform/vector.h"
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5;  // half the visible height in world units
+    Color backgroundColor = Color::FromHex(0xFDF1E4);
+
+    // The camera the game sees through: the most recent one awake in the scene.
+    static Camera* main() { return main_.get(); }
+
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    float VisibleWidth() const;
+
+    void Awake() override { main_ = this; }
+    void OnDestroy() override;
+
+private:
+    static inline Ref<Camera> main_;
+};

@@ -1,0 +1,551 @@
+// The frame loop and the bookkeeping behind the object model.
+#include "platform/engine.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/pref_store.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+namespace {
+// Clock comparisons forgive the rounding of summed frame times, so a one-second wait
+// at 60 frames per second takes exactly 60 frames.
+constexpr double kClockSlack = 1e-6;
+
+struct SceneRegistry {
+    std::map<std::string, SceneManager::Builder> builders;
+};
+SceneRegistry& Registry() {
+    static SceneRegistry r;
+    return r;
+}
+}  // namespace
+
+Engine& Engine::Get() {
+    static Engine engine;
+    return engine;
+}
+
+Scene& Engine::ActiveScene() {
+    if (!activeScene_) activeScene_ = std::make_unique<Scene>("");
+    return *activeScene_;
+}
+
+void Engine::Reset() {
+    if (activeScene_) {
+        auto roots = std::vector<GameObject*>();
+        for (const auto& r : activeScene_->roots()) roots.push_back(r.get());
+        for (GameObject* r : roots) DestroyNow(r);
+    }
+    for (auto& r : routines_) {
+        if (r.handle) r.handle.destroy();
+    }
+    routines_.clear();
+    invokes_.clear();
+    activeScene_.reset();
+    components_.clear();
+    startQueue_.clear();
+    awakeQueue_.clear();
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    delayedDestroys_.clear();
+    pendingLoads_.clear();
+    ClearTweens();
+    accumulator_ = 0;
+    building_ = false;
+    Time::Reset();
+}
+
+void Engine::RegisterComponent(Component* c) {
+    c->registryIndex_ = components_.size();
+    components_.push_back(c);
+}
+
+void Engine::ForgetComponent(Component* c) {
+    if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c)
+        components_[c->registryIndex_] = nullptr;
+}
+
+void Engine::ActivateComponent(Component* c) {
+    if (building_ || c->destroyed_) return;
+    GameObject* o = c->owner_;
+    if (!o->activeInHierarchy()) return;
+    if (!c->awakened_) {
+        c->awakened_ = true;
+        c->Awake();
+        if (c->destroyed_ || !o->activeInHierarchy()) return;
+    }
+    if (c->enabled_ && !c->live_) {
+        c->live_ = true;
+        c->OnEnable();
+        if (!c->started_) QueueStart(c);
+    }
+}
+
+void Engine::DeactivateComponent(Component* c) {
+    if (!c->live_) return;
+    c->live_ = false;
+    c->OnDisable();
+}
+
+void Engine::QueueStart(Component* c) { startQueue_.push_back(c); }
+
+void Engine::FlushAwakeQueue() {
+    // Awake runs in creation order once the layout has filled every field.
+    std::vector<Component*> queue;
+    queue.swap(awakeQueue_);
+    for (Component* c : queue) ActivateComponent(c);
+}
+
+std::vector<Component*> Engine::LiveComponents() const {
+    std::vector<Component*> out;
+    for (Component* c : components_) {
+        if (c && c->live_) out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<Component*> AllLiveComponents() { return Engine::Get().LiveComponents(); }
+
+void Engine::MarkForDestroy(GameObject* o) {
+    if (!o || o->pendingDestroy_) return;
+    std::vector<GameObject*> stack{o};
+    while (!stack.empty()) {
+        GameObject* x = stack.back();
+        stack.pop_back();
+        x->pendingDestroy_ = true;
+        for (const auto& child : x->children_) stack.push_back(child.get());
+    }
+    destroyQueue_.emplace_back(o);
+}
+
+void Engine::MarkForDestroy(Component* c) {
+    if (c) componentDestroyQueue_.emplace_back(c);
+}
+
+void Engine::DestroyLater(GameObject* o, float seconds) {
+    delayedDestroys_.push_back({Ref<GameObject>(o), Time::time + seconds});
+}
+
+void Engine::AddRoutine(Component* owner, Routine::Handle h) {
+    h.promise().wait = {};
+    h.resume();  // the first step runs at once
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    routines_.push_back({Ref<Component>(owner), owner, h});
+}
+
+void Engine::StopRoutines(const Component* owner) {
+    for (auto& r : routines_) {
+        if (r.ownerKey != owner || !r.handle) continue;
+        if (r.handle == runningRoutine_) {
+            r.stopRequested = true;  // it is on the stack now; it goes when it yields
+        } else {
+            r.handle.destroy();
+            r.handle = {};
+        }
+    }
+}
+
+void Engine::AddInvoke(Component* owner, std::function<void()> fn, double due) {
+    invokes_.push_back({Ref<Component>(owner), owner, std::move(fn), due});
+}
+
+void Engine::CancelInvokes(const Component* owner) {
+    for (auto& inv : invokes_) {
+        if (inv.ownerKey == owner) inv.fn = nullptr;
+    }
+}
+
+void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
+    pendingLoads_.push_back({name, std::move(op), 0});
+}
+
+void Engine::Frame(double unscaledDelta) {
+    inFrame_ = true;
+    Time::frameCount++;
+    Time::unscaledDeltaTime = static_cast<float>(unscaledDelta);
+    Time::unscaledTime += unscaledDelta;
+    const double scaled = unscaledDelta * Time::timeScale;
+    Time::deltaTime = static_cast<float>(scaled);
+    Time::time += scaled;
+    accumulator_ += scaled;
+
+    if (inputPhase) inputPhase();
+    PhysicsPhase();
+    StartPhase();
+    UpdatePhase();
+    TimedPhase();
+    EndOfFramePhase();
+    inFrame_ = false;
+}
+
+void Engine::PhysicsPhase() {
+    const double step = Time::fixedDeltaTime;
+    int steps = 0;
+    while (accumulator_ + kClockSlack >= step && Time::timeScale > 0) {
+        accumulator_ -= step;
+        if (++steps > maxStepsPerFrame) {
+            accumulator_ = 0;  // drop what a stall left behind
+            break;
+        }
+        StartPhase();  // Start comes before a component's first step too
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->live_ && c->started_) c->FixedUpdate();
+        }
+        if (activeScene_ && activeScene_->physics) activeScene_->physics->FixedStep(Time::fixedDeltaTime);
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+}
+
+void Engine::StartPhase() {
+    while (!startQueue_.empty()) {
+        std::vector<Component*> queue;
+        queue.swap(startQueue_);
+        for (Component* c : queue) {
+            if (c->destroyed_ || c->started_ || !c->live_) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::UpdatePhase() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && c->started_) c->Update();
+    }
+}
+
+bool Engine::ResumeRoutine(size_t index) {
+    RoutineEntry& r = routines_[index];
+    if (!r.handle) return false;
+    if (!r.owner) {
+        r.handle.destroy();
+        r.handle = {};
+        return false;
+    }
+    const RoutineWait& w = r.handle.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+        case RoutineWait::Kind::None:
+        case RoutineWait::Kind::NextFrame: ready = true; break;
+        case RoutineWait::Kind::GameTime: ready = Time::time + kClockSlack >= w.until; break;
+        case RoutineWait::Kind::RealTime: ready = Time::unscaledTime + kClockSlack >= w.until; break;
+    }
+    if (!ready) return true;
+    Routine::Handle h = r.handle;  // the vector may grow while it runs
+    runningRoutine_ = h;
+    h.resume();
+    runningRoutine_ = {};
+    if (h.done() || routines_[index].stopRequested) {
+        h.destroy();
+        routines_[index].handle = {};
+        return false;
+    }
+    return true;
+}
+
+void Engine::TimedPhase() {
+    // Routines started during this phase ran their first step already; they wait for
+    // the next frame.
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) ResumeRoutine(i);
+    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+
+    for (size_t i = 0; i < invokes_.size(); ++i) {
+        if (!invokes_[i].fn || !invokes_[i].owner) {
+            invokes_[i].fn = nullptr;
+            continue;
+        }
+        if (Time::time + kClockSlack < invokes_[i].due) continue;
+        auto fn = std::move(invokes_[i].fn);
+        invokes_[i].fn = nullptr;
+        fn();
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.fn; });
+
+    for (auto& d : delayedDestroys_) {
+        if (d.object && Time::time + kClockSlack >= d.due) {
+            MarkForDestroy(d.object.get());
+            d.object = nullptr;
+        }
+    }
+    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
+
+    UpdateTweens(Time::deltaTime, Time::unscaledDeltaTime);
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    DeactivateComponent(c);
+    c->destroyed_ = true;
+    if (c->awakened_) c->OnDestroy();
+    ForgetComponent(c);
+}
+
+void Engine::DestroyNow(GameObject* o) {
+    // Every component below hears OnDisable and OnDestroy before anything is freed.
+    std::vector<GameObject*> order{o};
+    for (size_t i = 0; i < order.size(); ++i) {
+        for (const auto& child : order[i]->children_) order.push_back(child.get());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        for (const auto& c : (*it)->components_) DestroyComponentNow(c.get());
+    }
+    auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+    auto found = std::find_if(list.begin(), list.end(), [o](const auto& p) { return p.get() == o; });
+    if (found != list.end()) {
+        std::unique_ptr<GameObject> doomed = std::move(*found);
+        list.erase(found);
+    }
+}
+
+void Engine::EndOfFramePhase() {
+    // Destroys asked for during the removals (OnDestroy handlers) run in the same pass.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Ref<Component>> comps;
+        comps.swap(componentDestroyQueue_);
+        for (auto& c : comps) {
+            if (!c) continue;
+            Component* raw = c.get();
+            DestroyComponentNow(raw);
+            auto& list = raw->owner_->components_;
+            std::erase_if(list, [raw](const auto& p) { return p.get() == raw; });
+        }
+        std::vector<Ref<GameObject>> objs;
+        objs.swap(destroyQueue_);
+        for (auto& o : objs) {
+            if (o) DestroyNow(o.get());
+        }
+    }
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+
+    if (prefs) prefs->SaveIfDirty();
+    for (auto& listener : endOfFrameListeners) listener();
+
+    // Scene loads: a plain load swaps now; a background load prepares over a few
+    // frames and holds at 0.9 until its activation is allowed.
+    constexpr int kPrepareFrames = 3;
+    std::string swapTo;
+    std::shared_ptr<AsyncOperation> swapOp;
+    for (auto& load : pendingLoads_) {
+        if (!load.op) {
+            swapTo = load.name;
+            swapOp = nullptr;
+            continue;
+        }
+        if (load.framesPrepared < kPrepareFrames) {
+            load.framesPrepared++;
+            load.op->progress = 0.9f * load.framesPrepared / kPrepareFrames;
+        }
+        if (load.framesPrepared >= kPrepareFrames && load.op->allowSceneActivation && swapTo.empty()) {
+            swapTo = load.name;
+            swapOp = load.op;
+        }
+    }
+    if (!swapTo.empty()) {
+        std::erase_if(pendingLoads_, [&](const PendingLoad& l) {
+            return l.name == swapTo && (!l.op || l.op == swapOp);
+        });
+        if (!swapOp) std::erase_if(pendingLoads_, [](const PendingLoad& l) { return !l.op; });
+        SwapScene(swapTo);
+        if (swapOp) {
+            swapOp->progress = 1;
+            swapOp->isDone = true;
+        }
+    }
+}
+
+void Engine::SwapScene(const std::string& name) {
+    auto it = Registry().builders.find(name);
+    if (it == Registry().builders.end()) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");
+        return;
+    }
+    std::vector<std::unique_ptr<GameObject>> survivors;
+    if (activeScene_) {
+        std::vector<GameObject*> doomed;
+        for (auto& root : activeScene_->roots_) {
+            if (!root->survivesSceneChange_) doomed.push_back(root.get());
+        }
+        for (GameObject* o : doomed) DestroyNow(o);
+        survivors.swap(activeScene_->roots_);
+    }
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+    activeScene_.reset();  // the old physics world goes with it
+
+    activeScene_ = std::make_unique<Scene>(name);
+    Scene& scene = *activeScene_;
+    for (auto& s : survivors) {
+        std::vector<GameObject*> stack{s.get()};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->scene_ = &scene;
+            for (const auto& c : o->children_) stack.push_back(c.get());
+        }
+        scene.roots_.push_back(std::move(s));
+    }
+    building_ = true;
+    it->second(scene);
+    building_ = false;
+    FlushAwakeQueue();
+    for (auto& listener : sceneLoadedListeners) listener(name);
+}
+
+void Engine::LoadSceneNow(const std::string& name) { SwapScene(name); }
+
+// --- scenes ---------------------------------------------------------------------
+
+Scene::~Scene() {
+    roots_.clear();
+    physics.reset();
+}
+
+GameObject* Scene::FindRoot(const std::string& rootName) const {
+    for (const auto& r : roots_) {
+        if (r->name == rootName) return r.get();
+    }
+    return nullptr;
+}
+
+void SceneManager::RegisterScene(const std::string& name, Builder builder) {
+    Registry().builders[name] = std::move(builder);
+}
+
+bool SceneManager::HasScene(const std::string& name) { return Registry().builders.count(name) > 0; }
+
+void SceneManager::LoadScene(const std::string& name) { Engine::Get().RequestLoad(name, nullptr); }
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    Engine::Get().RequestLoad(name, op);
+    return op;
+}
+
+const Scene& SceneManager::GetActiveScene() { return Engine::Get().ActiveScene(); }
+const std::string& SceneManager::ActiveSceneName() { return Engine::Get().ActiveScene().name; }
+
+// --- cloning and removal ----------------------------------------------------------
+
+namespace {
+std::unique_ptr<GameObject> CloneTree(const GameObject& src, CloneScope& scope) {
+    auto copy = std::make_unique<GameObject>(src.name);
+    scope.Map(&src, copy.get());
+    copy->tag = src.tag;
+    copy->transform.localPosition = src.transform.localPosition;
+    copy->transform.localRotation = src.transform.localRotation;
+    copy->transform.localScale = src.transform.localScale;
+    return copy;
+}
+}  // namespace
+
+class CloneBuilder {
+public:
+    static std::unique_ptr<GameObject> Copy(const GameObject& src, CloneScope& scope) {
+        auto copy = CloneTree(src, scope);
+        copy->activeSelf_ = src.activeSelf_;
+        for (const auto& c : src.components_) {
+            std::unique_ptr<Component> cc = c->copier_(*c);
+            cc->copier_ = c->copier_;
+            cc->owner_ = copy.get();
+            scope.Map(c.get(), cc.get());
+            copy->components_.push_back(std::move(cc));
+        }
+        for (const auto& child : src.children_) {
+            auto cchild = Copy(*child, scope);
+            cchild->parent_ = copy.get();
+            copy->children_.push_back(std::move(cchild));
+        }
+        return copy;
+    }
+
+    static GameObject* Place(std::unique_ptr<GameObject> obj, GameObject* parent) {
+        Engine& engine = Engine::Get();
+        Scene* scene = parent ? parent->scene_ : &engine.ActiveScene();
+        GameObject* raw = obj.get();
+        raw->parent_ = parent;
+        if (parent) parent->children_.push_back(std::move(obj)); else scene->roots_.push_back(std::move(obj));
+        // Register everything first, then wake it up, as a scene load does.
+        std::vector<GameObject*> order{raw};
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i]->scene_ = scene;
+            for (const auto& child : order[i]->children_) order.push_back(child.get());
+        }
+        for (GameObject* o : order) {
+            for (const auto& c : o->components_) engine.RegisterComponent(c.get());
+        }
+        for (GameObject* o : order) {
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (engine.Building()) engine.QueueAwake(c); else engine.ActivateComponent(c);
+            }
+        }
+        return raw;
+    }
+
+    static GameObject* Clone(const GameObject* original, GameObject* parent, int active,
+                             const Vector3* position, float rotation) {
+        if (!original) return nullptr;
+        std::unique_ptr<GameObject> copy;
+        {
+            CloneScope scope;
+            copy = Copy(*original, scope);
+            scope.Remap();
+        }
+        if (active >= 0) copy->activeSelf_ = active != 0;
+        if (position) {
+            // Placed before it wakes up, so Awake sees the clone where it belongs.
+            copy->parent_ = parent;
+            copy->transform.SetPosition(*position);
+            copy->transform.SetRotation(rotation);
+            copy->parent_ = nullptr;
+        }
+        return Place(std::move(copy), parent);
+    }
+};
+
+GameObject* Instantiate(const GameObject* original, GameObject* parent, int active) {
+    return CloneBuilder::Clone(original, parent, active, nullptr, 0);
+}
+
+GameObject* Instantiate(const GameObject* original, Vector3 position, float rotation,
+                        GameObject* parent, int active) {
+    return CloneBuilder::Clone(original, parent, active, &position, rotation);
+}
+
+void Destroy(GameObject* object, float delaySeconds) {
+    if (!object) return;
+    if (delaySeconds > 0) Engine::Get().DestroyLater(object, delaySeconds);
+    else Engine::Get().MarkForDestroy(object);
+}
+
+void Destroy(Component* component) { Engine::Get().MarkForDestroy(component); }
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = object;
+    while (root->parent()) root = root->parent();
+    root->survivesSceneChange_ = true;
+}
+
+// --- routines -----------------------------------------------------------------------
+
+WaitForSeconds::WaitForSeconds(double seconds) {
+    wait.kind = RoutineWait::Kind::GameTime;
+    wait.until = Time::time + seconds;
+}
+
+WaitForSecondsRealtime::WaitForSecondsRealtime(double seconds) {
+    wait.kind = RoutineWait::Kind::RealTime;
+    wait.until = Time::unscaledTime + seconds;
+}

@@ -1,0 +1,107 @@
+// Fixed frames and injected input for scenario tests and headless runs.
+#include "platform/headless/headless_host.h"
+
+#include <filesystem>
+
+#include "platform/application.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/pref_store.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+
+namespace {
+std::string PrefsPath(const std::string& dir) {
+    return dir.empty() ? std::string() : (std::filesystem::path(dir) / "prefs.json").string();
+}
+}  // namespace
+
+HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
+
+HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {
+    Engine::Get().Reset();
+    Input::Reset();
+    Audio::device = nullptr;
+    Audio::ClearRecords();
+    Haptics::device = nullptr;
+    Haptics::ClearRecords();
+    Application::ClearRecords();
+    Application::urlOpener = nullptr;
+    Log::ClearCapture();
+    Log::SetEcho(!options_.quietLog);
+    Screen::width = options_.width;
+    Screen::height = options_.height;
+    Random::Seed(options_.seed);
+    if (!options_.dataDir.empty()) {
+        std::filesystem::create_directories(options_.dataDir);
+        Log::SetFile((std::filesystem::path(options_.dataDir) / "log.txt").string());
+    }
+    prefs_ = std::make_unique<PrefStore>(PrefsPath(options_.dataDir));
+    PlayerPrefs::Use(prefs_.get());
+    Engine::Get().prefs = prefs_.get();
+}
+
+HeadlessHost::~HeadlessHost() {
+    Engine::Get().Reset();
+    Engine::Get().prefs = nullptr;
+    PlayerPrefs::Use(nullptr);
+    if (prefs_) prefs_->SaveIfDirty();
+    Log::SetFile("");
+    Log::SetEcho(true);
+    Input::Reset();
+}
+
+void HeadlessHost::RestartPrefs() {
+    prefs_->Save();
+    prefs_ = std::make_unique<PrefStore>(PrefsPath(options_.dataDir));
+    PlayerPrefs::Use(prefs_.get());
+    Engine::Get().prefs = prefs_.get();
+}
+
+void HeadlessHost::LoadScene(const std::string& name) { Engine::Get().LoadSceneNow(name); }
+
+void HeadlessHost::Frame() {
+    Engine::Get().Frame(kFrameSeconds);
+    Input::BeginFrame();
+}
+
+void HeadlessHost::Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+}
+
+void HeadlessHost::Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrameSeconds + 0.5)); }
+
+void HeadlessHost::Press(Vector2 screen) {
+    pointer_ = screen;
+    Input::FeedPress(screen);
+}
+
+void HeadlessHost::Move(Vector2 screen) {
+    pointer_ = screen;
+    Input::FeedMove(screen);
+}
+
+void HeadlessHost::Release() { Input::FeedRelease(pointer_); }
+
+namespace {
+Vector2 ToScreen(Vector2 world) {
+    Camera* cam = Camera::main();
+    return cam ? cam->WorldToScreenPoint(Vector3(world)).xy() : world;
+}
+}  // namespace
+
+void HeadlessHost::PressWorld(Vector2 world) { Press(ToScreen(world)); }
+void HeadlessHost::MoveWorld(Vector2 world) { Move(ToScreen(world)); }
+
+void HeadlessHost::TapWorld(Vector2 world) {
+    PressWorld(world);
+    Frame();
+    Release();
+    Frame();
+}
+
+void HeadlessHost::Key(KeyCode key) { Input::FeedKey(key); }
+void HeadlessHost::Text(const std::string& utf8) { Input::FeedText(utf8); }

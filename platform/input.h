@@ -1,0 +1,48 @@
+// This frame's input: one primary pointer (mouse button 0 or the first touch), keys
+// that went down, and typed text. Screen positions are pixels with the origin at the
+// bottom left, y up, as the camera's screen conversions expect. Hosts feed it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/vector.h"
+
+enum class KeyCode {
+    None, Escape, Return, Space, Backspace, Delete, Tab, LeftArrow, RightArrow, UpArrow,
+    DownArrow, Home, End, F11, P, R, M
+};
+
+// Key names as the script format writes them (SDL's names): "Escape", "Left", "Return"...
+KeyCode KeyFromName(const std::string& name);
+
+class Input {
+public:
+    static bool GetMouseButtonDown(int button) { return button == 0 && pressedThisFrame_; }
+    static bool GetMouseButton(int button) { return button == 0 && held_; }
+    static bool GetMouseButtonUp(int button) { return button == 0 && releasedThisFrame_; }
+    static Vector2 mousePosition() { return position_; }
+    static bool GetKeyDown(KeyCode key);
+    // UTF-8 text typed this frame (after the input method composed it).
+    static const std::string& inputString() { return text_; }
+    static const std::string& compositionString() { return composition_; }
+
+    // Host side ---------------------------------------------------------------
+    static void BeginFrame();  // clears the per-frame edges
+    static void FeedPress(Vector2 screen);
+    static void FeedMove(Vector2 screen);
+    static void FeedRelease(Vector2 screen);
+    static void FeedKey(KeyCode key);
+    static void FeedText(const std::string& utf8);
+    static void FeedComposition(const std::string& utf8) { composition_ = utf8; }
+    static void Reset();
+
+private:
+    static inline bool pressedThisFrame_ = false;
+    static inline bool releasedThisFrame_ = false;
+    static inline bool held_ = false;
+    static inline Vector2 position_;
+    static inline std::vector<KeyCode> keys_;
+    static inline std::string text_;
+    static inline std::string composition_;
+};

@@ -1,0 +1,98 @@
+// Scenes: builders registered by name, the active scene, swaps at the end of the frame,
+// background loads with activation held back, and objects that survive a swap.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/game_object.h"
+
+// A per-scene service the engine drives (the physics world is one).
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void FixedStep(float dt) = 0;
+};
+
+class Scene {
+public:
+    explicit Scene(std::string sceneName) : name(std::move(sceneName)) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string name;
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    GameObject* FindRoot(const std::string& rootName) const;
+
+    // The scene's physics world, when anything in it uses physics.
+    std::unique_ptr<SceneSystem> physics;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class CloneBuilder;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+};
+
+struct AsyncOperation {
+    float progress = 0;  // 0..1; holds at 0.9 while activation is held back
+    bool isDone = false;
+    bool allowSceneActivation = true;
+};
+
+class SceneManager {
+public:
+    using Builder = std::function<void(Scene&)>;
+
+    static void RegisterScene(const std::string& name, Builder builder);
+    static bool HasScene(const std::string& name);
+    // Swaps to the named scene at the end of this frame; code after the call still runs.
+    static void LoadScene(const std::string& name);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    static const Scene& GetActiveScene();
+    static const std::string& ActiveSceneName();
+};
+
+// Cloning, destroying and finding objects.
+// Clones the whole hierarchy with its components; references inside the template are
+// pointed at the clone. The clone keeps the template's local placement under parent
+// (null: the scene root). active: -1 keeps the template's flag, 0 or 1 sets it.
+GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr, int active = -1);
+// The same, placed at a world position and rotation (degrees).
+GameObject* Instantiate(const GameObject* original, Vector3 position, float rotation,
+                        GameObject* parent = nullptr, int active = -1);
+// Removal happens at the end of the frame, or after that many seconds of game time.
+void Destroy(GameObject* object, float delaySeconds = 0);
+void Destroy(Component* component);
+// The root object (and its hierarchy) moves to every later scene.
+void DontDestroyOnLoad(GameObject* object);
+
+// The first live component of that type in the loaded scenes, in creation order.
+template <class T>
+T* FindObjectOfType();
+template <class T>
+std::vector<T*> FindObjectsOfType();
+
+std::vector<Component*> AllLiveComponents();
+
+template <class T>
+T* FindObjectOfType() {
+    for (Component* c : AllLiveComponents()) {
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+    std::vector<T*> out;
+    for (Component* c : AllLiveComponents()) {
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}

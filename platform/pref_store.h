@@ -1,0 +1,109 @@
+// The preference store: int, float and string values that keep their kind, kept in memory
+// and written to one JSON file so that neither a crash nor a power cut tears it.
+//
+// File format: one JSON object; each key maps to an object with exactly one member whose
+// name is the value's kind and whose value is the value itself:
+//     {"HighScore": {"int": 12}, "SoundVolume": {"float": 0.5}, "Vibration": {"string": "true"}}
+// An "int" is a JSON integer in the 32-bit signed range; a "float" is a finite JSON number
+// that fits a 32-bit float (written with enough digits to read back bit for bit); a
+// "string" is a JSON string. Keys are written in sorted order.
+//
+// A file is read whole or not at all: if it does not parse, nests deeper than the format
+// allows, or any entry breaks the rules above, the file is renamed to "<file>.corrupt"
+// (replacing an older one), a warning names that path, and the store loads "<file>.bak"
+// (the previous good save) if that one reads, else starts empty. Salvaging the good entries
+// of a damaged file could mix values from different saves into a state the game never had;
+// the damaged bytes stay in the .corrupt file, so nothing is lost without a trace.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+enum class PrefKind { Int, Float, String };
+
+class PrefStore {
+  public:
+    // Loads filePath (a missing file is an empty store, quietly). An empty path makes an
+    // in-memory store that never touches the disk.
+    explicit PrefStore(std::string filePath);
+
+    // A key that is missing, or was written with another kind, reads as the default.
+    int GetInt(const std::string& key, int def = 0) const;
+    float GetFloat(const std::string& key, float def = 0) const;
+    std::string GetString(const std::string& key, std::string def = "") const;
+
+    // Writes stay in memory until Save(). Writing a key with another kind replaces it. A
+    // non-finite float cannot be stored in the file, so it is refused with a warning.
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, std::string value);
+
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    // Writes the file now (atomically, see the top of this file). A failure (disk full,
+    // unwritable folder) logs a warning and keeps every value in memory; it never throws.
+    // Strings that are not valid UTF-8 are written with U+FFFD in place of the bad bytes.
+    void Save();
+    // True while some write has not reached the disk.
+    bool Dirty() const { return dirty_; }
+    // Called by the engine at the end of every frame: saves when there were writes since
+    // the last attempt, so a failing disk is retried on the next write, not every frame.
+    void SaveIfDirty();
+
+    // Empty for an in-memory store.
+    const std::string& FilePath() const { return filePath_; }
+    // Every key with its kind, sorted by key.
+    std::vector<std::pair<std::string, PrefKind>> Entries() const;
+
+    // Test hook for the crash test: runs after the temporary file is written and synced,
+    // before it is renamed over the file. An empty function removes it.
+    static void SetBeforeRenameHook(std::function<void()> hook);
+
+  private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    void Load();
+    void Write(const std::string& key, Value value);
+
+    std::string filePath_;
+    std::map<std::string, Value, std::less<>> values_;
+    bool dirty_ = false;
+    bool writesSinceAttempt_ = false;
+    // False while a damaged file could not be moved aside, so it never replaces the backup.
+    bool mainFileGood_ = true;
+    std::string lastSaveError_;
+};
+
+// The static face of the current store, as the game calls it. The engine owns the store
+// and sets it with Use(); with none set (or after Use(nullptr)) calls go to a built-in
+// in-memory store, so nothing crashes before start-up or in tests.
+class PlayerPrefs {
+  public:
+    // The store must outlive its use; pass nullptr before destroying it.
+    static void Use(PrefStore* store);
+    static PrefStore& Current();
+
+    static int GetInt(const std::string& key, int def = 0) { return Current().GetInt(key, def); }
+    static float GetFloat(const std::string& key, float def = 0) {
+        return Current().GetFloat(key, def);
+    }
+    static std::string GetString(const std::string& key, std::string def = "") {
+        return Current().GetString(key, std::move(def));
+    }
+    static void SetInt(const std::string& key, int value) { Current().SetInt(key, value); }
+    static void SetFloat(const std::string& key, float value) { Current().SetFloat(key, value); }
+    static void SetString(const std::string& key, std::string value) {
+        Current().SetString(key, std::move(value));
+    }
+    static bool HasKey(const std::string& key) { return Current().HasKey(key); }
+    static void DeleteKey(const std::string& key) { Current().DeleteKey(key); }
+    static void DeleteAll() { Current().DeleteAll(); }
+    static void Save() { Current().Save(); }
+};

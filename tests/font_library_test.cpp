@@ -1,0 +1,400 @@
+// The font layer: every shipped script is covered and drawn, colours, wrapping, alignment,
+// outline and shared baselines come out right, and bad text never crashes it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/font_library.h"
+
+namespace {
+
+struct ScriptSample {
+    const char* name;
+    const char* language;  // for the CJK face
+    const char* text;
+};
+
+const ScriptSample kSamples[] = {
+    {"Latin", "English", "Drop & merge: 0123456789 — “Quick” fox, Ærø, naïve café"},
+    {"French", "French", "À bientôt ! Œuvre déjà reçue, où est l’été ? Ÿ « ça »"},
+    {"German", "German", "Größe ändern – Straße, Übung, ẞ"},
+    {"Spanish", "Spanish", "¿Jugar otra vez? ¡Sí! Año, pingüino"},
+    {"Portuguese", "Portuguese", "Pontuação máxima, você, avô, à"},
+    {"Italian", "Italian", "Città, perché, più, però"},
+    {"Dutch", "Dutch", "Ĳsbeer, coördinatie, één"},
+    {"Indonesian", "Indonesian", "Jatuhkan permen dan gabungkan!"},
+    {"Turkish", "Turkish", "Şekerleri birleştir: ğ ı İ ş ç ö ü Ğ Ş"},
+    {"Polish", "Polish", "Zażółć gęślą jaźń: ą ć ę ł ń ó ś ź ż Ł"},
+    {"Vietnamese", "Vietnamese", "Tiếng Việt: Ễ ệ ổ ừ ỹ ặ Đường phố, điểm cao nhất"},
+    {"Greek", "Greek", "Καλημέρα κόσμε, ΆΈΉΊΌΎΏ ϊ ΰ"},
+    {"Cyrillic", "Russian", "Съешь же ещё этих мягких булок, Ёё Її Ґґ"},
+    {"Korean", "Korean", "최고 점수 1024점! 다시 시작할까요?"},
+    {"Japanese", "Japanese", "ゲームを始めよう！カタカナ、漢字「最高得点」ー"},
+    {"ChineseSimplified", "ChineseSimplified", "最高分：你好，世界！游戏开始…"},
+    {"ChineseTraditional", "ChineseTraditional", "最高分：你好，世界！遊戲開始，繼續"},
+    {"Thai", "Thai", "สวัสดีครับ ผู้เล่น กิ่ง ปั้น น้ำ ที่นี่ คะแนนสูงสุด"},
+};
+
+// Counts the pixels of a surface that pass `keep`, given their 8-bit channels.
+int CountPixels(SDL_Surface* s, const std::function<bool(int r, int g, int b, int a)>& keep) {
+    int count = 0;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = row[x];
+            if (keep((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24)) ++count;
+        }
+    }
+    return count;
+}
+
+int OpaquePixels(SDL_Surface* s) {
+    return CountPixels(s, [](int, int, int, int a) { return a >= 200; });
+}
+
+struct InkBounds {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    bool Empty() const { return right < 0; }
+};
+
+// Bounds of pixels with alpha >= 128 that pass `keep`, within columns [x0, x1).
+InkBounds Ink(SDL_Surface* s, int x0 = 0, int x1 = INT_MAX,
+              const std::function<bool(int r, int g, int b)>& keep = nullptr) {
+    InkBounds box;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
+            const Uint32 p = row[x];
+            if ((p >> 24) < 128) continue;
+            if (keep && !keep((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+std::string CodePoints(const std::u32string& cps) {
+    std::string out;
+    for (char32_t c : cps) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "U+%04X ", static_cast<unsigned>(c));
+        out += buf;
+    }
+    return out;
+}
+
+TextStyle Plain(int size = 40) {
+    TextStyle style;
+    style.pixelSize = size;
+    style.alignH = TextAlignH::Left;
+    style.alignV = TextAlignV::Top;
+    style.wrap = false;
+    return style;
+}
+
+class FontLibraryTest : public ::testing::Test {
+  protected:
+    void TearDown() override { fonts.SetLanguage("English"); }
+    FontLibrary& fonts = FontLibrary::Get();
+};
+
+TEST_F(FontLibraryTest, EveryScriptIsCoveredAndDrawn) {
+    for (const ScriptSample& sample : kSamples) {
+        SCOPED_TRACE(sample.name);
+        fonts.SetLanguage(sample.language);
+        const std::u32string missing = fonts.MissingGlyphs(sample.text);
+        EXPECT_TRUE(missing.empty()) << "missing: " << CodePoints(missing);
+
+        SDL_Surface* s = fonts.Render(sample.text, Plain(32), 1400, 80);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 1400);
+        EXPECT_EQ(s->h, 80);
+        EXPECT_EQ(s->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+        EXPECT_GT(OpaquePixels(s), 300);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST_F(FontLibraryTest, MissingGlyphsReportsWhatNoFontHas) {
+    // U+0378 is unassigned, so no font can have it; it is reported once however often it shows.
+    EXPECT_EQ(fonts.MissingGlyphs("a\u0378b\u0378c"), U"\u0378");
+    EXPECT_EQ(fonts.MissingGlyphs("line\nbreak\tand\u200Bzero width"), U"");
+}
+
+TEST_F(FontLibraryTest, RegionPicksTheFaceOfTheLanguage) {
+    // 直 is drawn differently in Japanese and Chinese faces.
+    const auto draw = [&](const char* language) {
+        fonts.SetLanguage(language);
+        SDL_Surface* s = fonts.Render("直", Plain(64), 100, 100);
+        std::vector<Uint32> pixels;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            pixels.insert(pixels.end(), row, row + s->w);
+        }
+        SDL_FreeSurface(s);
+        return pixels;
+    };
+    const std::vector<Uint32> japanese = draw("Japanese");
+    EXPECT_NE(japanese, draw("ChineseSimplified"));
+    EXPECT_EQ(japanese, draw("Japanese"));
+}
+
+TEST_F(FontLibraryTest, ColouredRunsShowTheirColour) {
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"English", "plain <color=#FF0000>RED</color> plain <color=#00F>BLUE</color>"},
+        {"Korean", "점수 <color=#FF0000>최고</color> <color=#0000FF>다시</color>"},
+        {"Thai", "คะแนน <color=#FF0000>สูงสุด</color> <color=#0000FF>ที่นี่</color>"},
+    };
+    const auto red = [](int r, int g, int b, int a) {
+        return a > 200 && r > 230 && g < 30 && b < 30;
+    };
+    const auto blue = [](int r, int g, int b, int a) {
+        return a > 200 && b > 230 && r < 30 && g < 30;
+    };
+    const auto white = [](int r, int g, int b, int a) {
+        return a > 200 && r > 230 && g > 230 && b > 230;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fonts.SetLanguage(c.language);
+        SDL_Surface* s = fonts.Render(c.text, Plain(40), 1200, 80);
+        EXPECT_GT(CountPixels(s, red), 50);
+        EXPECT_GT(CountPixels(s, blue), 50);
+        EXPECT_GT(CountPixels(s, white), 50);
+        SDL_FreeSurface(s);
+    }
+
+    // Soft edges keep the text's colour (straight alpha): a grey fringe would show as a dark
+    // halo once the texture is blended over the game.
+    SDL_Surface* edges = fonts.Render("Soft edges", Plain(40), 400, 80);
+    EXPECT_GT(CountPixels(edges, [](int, int, int, int a) { return a > 0 && a < 128; }), 50);
+    EXPECT_EQ(CountPixels(edges, [](int r, int g, int b,
+                                    int a) { return a > 0 && (r < 250 || g < 250 || b < 250); }),
+              0);
+    SDL_FreeSurface(edges);
+
+    // Without rich text the tags are letters to draw.
+    TextStyle literal = Plain(40);
+    literal.richText = false;
+    int richW = 0, literalW = 0, h = 0;
+    fonts.Measure("<color=#F00>x</color>", Plain(40), 0, &richW, &h);
+    fonts.Measure("<color=#F00>x</color>", literal, 0, &literalW, &h);
+    EXPECT_GT(literalW, richW * 5);
+    SDL_Surface* s = fonts.Render("<color=#F00>x</color>", literal, 800, 80);
+    EXPECT_EQ(CountPixels(s, red), 0);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(FontLibraryTest, WrapsAtWordsAndInsideScriptsWithoutSpaces) {
+    TextStyle style = Plain(32);
+    style.wrap = true;
+    int lineW = 0, lineH = 0;
+    fonts.Measure("Drop", style, 0, &lineW, &lineH);
+    ASSERT_GT(lineH, 0);
+
+    struct Case {
+        const char* language;
+        const char* text;
+        int boxW;
+    };
+    const Case cases[] = {
+        {"English", "Drop candies into the jar and merge two of the same value into one", 300},
+        {"English", "Supercalifragilisticexpialidociousnessandmore", 200},  // one long word
+        {"Thai", "ผู้เล่นต้องวางลูกอมลงในโถให้ลูกอมสองลูกที่มีค่าเท่ากันรวมกันเป็นลูกเดียว", 300},
+        {"Japanese", "同じ数字のキャンディーがぶつかると、ひとつに合体します", 300},
+        {"ChineseSimplified", "两个相同数字的糖果碰到一起会合并成一个两倍的糖果", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fonts.SetLanguage(c.language);
+        int oneW = 0, oneH = 0, w = 0, h = 0;
+        TextStyle single = style;
+        single.wrap = false;
+        fonts.Measure(c.text, single, c.boxW, &oneW, &oneH);
+        fonts.Measure(c.text, style, c.boxW, &w, &h);
+        EXPECT_GT(oneW, c.boxW);
+        EXPECT_LE(w, c.boxW);
+        EXPECT_GT(h, oneH * 3 / 2);
+    }
+
+    // The break falls at the space, and the line measures what it shows.
+    fonts.SetLanguage("English");
+    int firstW = 0, h = 0, w = 0;
+    fonts.Measure("alpha beta", style, 0, &firstW, &h);
+    fonts.Measure("alpha beta gamma", style, firstW + 10, &w, &h);
+    EXPECT_EQ(w, firstW);
+    EXPECT_GT(h, lineH);
+
+    // Hard line breaks count whether or not wrapping is on.
+    int twoH = 0;
+    fonts.Measure("Drop\nDrop", Plain(32), 0, &w, &twoH);
+    EXPECT_EQ(w, lineW);
+    EXPECT_GT(twoH, lineH * 3 / 2);
+}
+
+TEST_F(FontLibraryTest, AlignsInsideTheBox) {
+    struct Case {
+        TextAlignH h;
+        TextAlignV v;
+        float x;  // expected centre of the ink, as a fraction of the box
+        float y;
+    };
+    const Case cases[] = {
+        {TextAlignH::Left, TextAlignV::Top, 0.05f, 0.1f},
+        {TextAlignH::Center, TextAlignV::Middle, 0.5f, 0.5f},
+        {TextAlignH::Right, TextAlignV::Bottom, 0.95f, 0.9f},
+    };
+    for (const Case& c : cases) {
+        TextStyle style = Plain(40);
+        style.alignH = c.h;
+        style.alignV = c.v;
+        SDL_Surface* s = fonts.Render("XX", style, 800, 400);
+        const InkBounds ink = Ink(s);
+        ASSERT_FALSE(ink.Empty());
+        const float cx = (ink.left + ink.right) / 2.0f / s->w;
+        const float cy = (ink.top + ink.bottom) / 2.0f / s->h;
+        EXPECT_NEAR(cx, c.x, 0.06f) << static_cast<int>(c.h);
+        EXPECT_NEAR(cy, c.y, 0.06f) << static_cast<int>(c.v);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST_F(FontLibraryTest, OutlineSurroundsTheFillEvenly) {
+    TextStyle style = Plain(64);
+    style.alignH = TextAlignH::Center;
+    style.alignV = TextAlignV::Middle;
+    style.outlinePixels = 4;
+    style.outlineColor = Color::Black();
+    SDL_Surface* s = fonts.Render("1024", style, 400, 150);
+    const InkBounds all = Ink(s);
+    const InkBounds fill =
+        Ink(s, 0, INT_MAX, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+    ASSERT_FALSE(fill.Empty());
+    EXPECT_NEAR(fill.left - all.left, 4, 1);
+    EXPECT_NEAR(all.right - fill.right, 4, 1);
+    EXPECT_NEAR(fill.top - all.top, 4, 1);
+    EXPECT_NEAR(all.bottom - fill.bottom, 4, 1);
+    SDL_FreeSurface(s);
+
+    int plainW = 0, plainH = 0, w = 0, h = 0;
+    fonts.Measure("1024", Plain(64), 0, &plainW, &plainH);
+    fonts.Measure("1024", style, 0, &w, &h);
+    EXPECT_EQ(w, plainW + 8);
+    EXPECT_EQ(h, plainH + 8);
+}
+
+// Runs of different fonts share one baseline, also when a tall stack of Vietnamese marks makes
+// SDL_ttf grow its surface above the line.
+TEST_F(FontLibraryTest, FontsShareOneBaseline) {
+    struct Case {
+        const char* latin;  // drawn with the Latin font
+        const char* other;  // starts with a glyph that sits on the baseline in another font
+    };
+    const Case cases[] = {
+        {"H", "ท"},   // Thai font, much larger ascent
+        {"ỄH", "ท"},  // the Latin run overflows its font's box at the top
+        {"H", "ทิ้ง"},  // the Thai run carries stacked marks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.latin) + c.other);
+        const std::string text = std::string(c.latin) + c.other;
+        int latinW = 0, h = 0;
+        fonts.Measure(c.latin, Plain(48), 0, &latinW, &h);
+        int otherW = 0;
+        fonts.Measure(c.other, Plain(48), 0, &otherW, &h);
+        SDL_Surface* s = fonts.Render(text, Plain(48), 600, 200);
+        // The last column of the Latin part holds the bottom of H; the first Thai consonant
+        // stands on the baseline.
+        const InkBounds latin = Ink(s, latinW - 12, latinW);
+        const InkBounds other = Ink(s, latinW, latinW + 20);
+        ASSERT_FALSE(latin.Empty());
+        ASSERT_FALSE(other.Empty());
+        EXPECT_NEAR(latin.bottom, other.bottom, 1);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST_F(FontLibraryTest, BadTextNeverCrashes) {
+    const std::string cases[] = {
+        "\xFF",
+        "abc\xC3",
+        "\xE2\x82 cut",
+        "\xF0\x9F\x98",
+        "\xED\xA0\x80 surrogate",
+        "\xC0\xAF overlong",
+        "\xF4\x90\x80\x80 too large",
+        std::string("nul\0inside", 10),
+        "\u0301\u0E49 marks with no base",
+        "\n\n\n",
+        "\u200B\u200D\uFEFF",
+        "<color=#F00",
+        "\xE0\xB8",  // Thai lead bytes cut short
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        TextStyle style;
+        style.outlinePixels = 2;
+        SDL_Surface* s = fonts.Render(text, style, 300, 60);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 300);
+        EXPECT_EQ(s->h, 60);
+        SDL_FreeSurface(s);
+        int w = -1, h = -1;
+        fonts.Measure(text, style, 100, &w, &h);
+        EXPECT_GE(w, 0);
+        EXPECT_GE(h, 0);
+        EXPECT_TRUE(fonts.MissingGlyphs(text).empty()) << CodePoints(fonts.MissingGlyphs(text));
+    }
+    // A broken byte shows as a replacement mark rather than vanishing.
+    SDL_Surface* s = fonts.Render("\xFF", Plain(40), 100, 60);
+    EXPECT_GT(OpaquePixels(s), 20);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(FontLibraryTest, EmptyTextGivesAClearSurface) {
+    SDL_Surface* s = fonts.Render("", TextStyle(), 64, 32);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 64);
+    EXPECT_EQ(s->h, 32);
+    EXPECT_EQ(CountPixels(s, [](int, int, int, int a) { return a > 0; }), 0);
+    SDL_FreeSurface(s);
+
+    int w = -1, h = -1;
+    fonts.Measure("", TextStyle(), 100, &w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+
+    s = fonts.Render("text", TextStyle(), 0, -5);  // a collapsed box still gives a surface
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 1);
+    EXPECT_EQ(s->h, 1);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(FontLibraryTest, ClearReopensFontsOnDemand) {
+    SDL_Surface* before = fonts.Render("Ω 가 ก", Plain(40), 300, 60);
+    fonts.Clear();
+    SDL_Surface* after = fonts.Render("Ω 가 ก", Plain(40), 300, 60);
+    EXPECT_GT(OpaquePixels(after), 100);
+    EXPECT_EQ(OpaquePixels(after), OpaquePixels(before));
+    SDL_FreeSurface(before);
+    SDL_FreeSurface(after);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@ constexpr double kClockSlack = 1e-6;
 
 struct SceneRegistry {
     std::map<std::string, SceneManager::Builder> builders;
+    std::vector<std::string> order;
 };
 SceneRegistry& Registry() {
     static SceneRegistry r;
@@ -419,8 +420,12 @@ GameObject* Scene::FindRoot(const std::string& rootName) const {
 }
 
 void SceneManager::RegisterScene(const std::string& name, Builder builder) {
-    Registry().builders[name] = std::move(builder);
+    SceneRegistry& r = Registry();
+    if (!r.builders.count(name)) r.order.push_back(name);
+    r.builders[name] = std::move(builder);
 }
+
+std::vector<std::string> SceneManager::SceneNames() { return Registry().order; }
 
 bool SceneManager::HasScene(const std::string& name) { return Registry().builders.count(name) > 0; }
 

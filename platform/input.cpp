@@ -20,6 +20,7 @@ KeyCode KeyFromName(const std::string& name) {
 bool Input::GetKeyDown(KeyCode key) { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
 
 void Input::BeginFrame() {
+    if (!held_) consumed_ = false;
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
     keys_.clear();
@@ -49,6 +50,7 @@ void Input::FeedText(const std::string& utf8) { text_ += utf8; }
 void Input::Reset() {
     BeginFrame();
     held_ = false;
+    consumed_ = false;
     position_ = {};
     composition_.clear();
 }

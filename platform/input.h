@@ -3,6 +3,7 @@
 // bottom left, y up, as the camera's screen conversions expect. Hosts feed it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ KeyCode KeyFromName(const std::string& name);
 
 class Input {
 public:
-    static bool GetMouseButtonDown(int button) { return button == 0 && pressedThisFrame_; }
-    static bool GetMouseButton(int button) { return button == 0 && held_; }
-    static bool GetMouseButtonUp(int button) { return button == 0 && releasedThisFrame_; }
+    static bool GetMouseButtonDown(int button) { return button == 0 && pressedThisFrame_ && !consumed_; }
+    static bool GetMouseButton(int button) { return button == 0 && held_ && !consumed_; }
+    static bool GetMouseButtonUp(int button) { return button == 0 && releasedThisFrame_ && !consumed_; }
     static Vector2 mousePosition() { return position_; }
     static bool GetKeyDown(KeyCode key);
     // UTF-8 text typed this frame (after the input method composed it).
@@ -37,6 +38,19 @@ public:
     static void FeedComposition(const std::string& utf8) { composition_ = utf8; }
     static void Reset();
 
+    // UI side -------------------------------------------------------------------
+    // A press that landed on UI: world code sees neither it nor its hold and release.
+    // Lasts until the pointer has been released.
+    static void ConsumePointer() { consumed_ = true; }
+    // The pointer's edges as they happened, consumed or not (the UI event system's view).
+    static bool RawPressed() { return pressedThisFrame_; }
+    static bool RawHeld() { return held_; }
+    static bool RawReleased() { return releasedThisFrame_; }
+    // Told when an input field starts (true, with its screen rectangle for the input
+    // method's window: x, y, width, height, origin bottom left) or stops taking text;
+    // the SDL host starts and stops SDL's text input here.
+    static inline std::function<void(bool, float, float, float, float)> textInputListener;
+
 private:
     static inline bool pressedThisFrame_ = false;
     static inline bool releasedThisFrame_ = false;
@@ -45,4 +59,5 @@ private:
     static inline std::vector<KeyCode> keys_;
     static inline std::string text_;
     static inline std::string composition_;
+    static inline bool consumed_ = false;
 };

@@ -51,6 +51,8 @@ public:
 
     static void RegisterScene(const std::string& name, Builder builder);
     static bool HasScene(const std::string& name);
+    // Every registered name, in the order first registered (the program's default start).
+    static std::vector<std::string> SceneNames();
     // Swaps to the named scene at the end of this frame; code after the call still runs.
     static void LoadScene(const std::string& name);
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);

@@ -1,0 +1,32 @@
+// A root of UI drawn over the world, scaled from its reference resolution to the screen.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/vector.h"
+
+enum class CanvasScaleMode {
+    // Scale = min(screen w / ref w, screen h / ref h): the whole reference rectangle always
+    // fits, a longer or wider screen adds room along its longer side. Nothing laid out for
+    // 1080×1920 is ever cut off on a taller phone (20:9) or a wider window.
+    Expand,
+    // The usual blend of width and height scales: exp(lerp(log sw, log sh, match)).
+    MatchWidthOrHeight,
+};
+
+// Put on a root object together with a RectTransform; the canvas covers the screen and
+// the RectTransform is driven to its size. Canvases draw in ascending sortingOrder (later
+// made first among equals), over all world sprites. Awake installs the event system.
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+    Vector2 referenceResolution{1080, 1920};
+    CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
+    float matchWidthOrHeight = 0.5f;
+
+    // Screen pixels per canvas unit.
+    float scaleFactor() const;
+    // The canvas size in canvas units (the screen divided by scaleFactor()).
+    Vector2 size() const;
+
+    void Awake() override;
+};

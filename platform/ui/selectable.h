@@ -1,0 +1,49 @@
+// The base of UI controls the pointer can press and the event system can select:
+// interactable flag, tint states on a target graphic, and the pointer callbacks.
+#pragma once
+
+#include "platform/color.h"
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/ui/graphic.h"
+#include "platform/vector.h"
+
+struct ColorBlock {
+    Color normalColor = Color::White();
+    Color pressedColor = Color::FromHex(0xC8C8C8);
+    Color selectedColor = Color::White();
+    Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
+};
+
+class Selectable : public Component {
+public:
+    bool interactable = true;
+    // The graphic that shows the state; null: the Graphic on the same object, if any.
+    Ref<Graphic> targetGraphic;
+    ColorBlock colors;
+
+    // Interactable, enabled and on an active object.
+    bool IsInteractable() const;
+    bool isPressed() const { return pressed_; }
+    bool isSelected() const { return selected_; }
+
+    // Called by the event system (screen pixels, origin bottom left).
+    virtual void OnPointerDown(Vector2 screen) { pressed_ = true; }
+    virtual void OnDrag(Vector2 screen) {}
+    virtual void OnPointerUp(Vector2 screen) { pressed_ = false; }
+    // Release over the same control the press began on.
+    virtual void OnPointerClick() {}
+    virtual void OnSelect() { selected_ = true; }
+    virtual void OnDeselect() { selected_ = false; }
+
+    void Awake() override { ApplyTint(); }
+    void Update() override { ApplyTint(); }
+    void OnDisable() override;
+
+protected:
+    void ApplyTint();
+
+private:
+    bool pressed_ = false;
+    bool selected_ = false;
+};

@@ -1,0 +1,209 @@
+// Mixer voices, clip conversion and reading sound files.
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/log.h"
+
+namespace {
+// Linear resampling and channel mapping of interleaved floats.
+std::vector<float> Convert(const AudioClip& clip, int rate, int channels) {
+    const int inCh = std::max(clip.channels, 1);
+    const size_t inFrames = clip.samples.size() / inCh;
+    if (inFrames == 0) return {};
+    const double step = static_cast<double>(clip.sampleRate > 0 ? clip.sampleRate : rate) / rate;
+    const size_t outFrames = std::max<size_t>(1, static_cast<size_t>(inFrames / step));
+    std::vector<float> out(outFrames * channels);
+    for (size_t f = 0; f < outFrames; ++f) {
+        const double pos = f * step;
+        const size_t i0 = std::min(static_cast<size_t>(pos), inFrames - 1);
+        const size_t i1 = std::min(i0 + 1, inFrames - 1);
+        const float t = static_cast<float>(pos - i0);
+        for (int c = 0; c < channels; ++c) {
+            const int src = std::min(c, inCh - 1);  // mono goes to both sides
+            const float a = clip.samples[i0 * inCh + src], b = clip.samples[i1 * inCh + src];
+            out[f * channels + c] = std::clamp(a + (b - a) * t, -1.0f, 1.0f);
+        }
+    }
+    return out;
+}
+
+// Any SDL audio buffer to interleaved floats through SDL's converter.
+bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, int rate, AudioClip& out) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, fmt, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, static_cast<Uint8>(channels),
+                          rate) < 0)
+        return false;
+    std::vector<Uint8> buf(static_cast<size_t>(len) * std::max(cvt.len_mult, 1));
+    std::memcpy(buf.data(), data, len);
+    cvt.buf = buf.data();
+    cvt.len = static_cast<int>(len);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return false;
+    const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
+    out.samples.resize(bytes / sizeof(float));
+    std::memcpy(out.samples.data(), buf.data(), out.samples.size() * sizeof(float));
+    out.channels = channels;
+    out.sampleRate = rate;
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
+    if (Mix_OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE) < 0) {
+        Log::Warning(std::string("No audio device, sounds are off: ") + Mix_GetError());
+        return nullptr;
+    }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (format != AUDIO_F32SYS && format != AUDIO_S16SYS) {
+        // The chunks are built in one of these two; ask again for 16-bit.
+        Mix_CloseAudio();
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
+            Log::Warning(std::string("No audio device, sounds are off: ") + Mix_GetError());
+            return nullptr;
+        }
+        Mix_QuerySpec(&rate, &format, &channels);
+    }
+    Mix_AllocateChannels(kVoices);
+    return std::unique_ptr<SdlAudioDevice>(new SdlAudioDevice(rate, format, channels));
+}
+
+SdlAudioDevice::SdlAudioDevice(int rate, unsigned short format, int channels)
+    : rate_(rate), format_(format), channels_(channels) {}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    Mix_HaltChannel(-1);
+    for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
+    Mix_CloseAudio();
+}
+
+Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
+    auto it = chunks_.find(clip.get());
+    if (it != chunks_.end()) {
+        if (it->second.clip.lock() == clip) return it->second.chunk;
+        Mix_FreeChunk(it->second.chunk);  // a new clip at a freed clip's address
+        chunks_.erase(it);
+    }
+    // Clips that are gone free their chunks too.
+    for (auto i = chunks_.begin(); i != chunks_.end();) {
+        if (i->second.clip.expired()) {
+            Mix_FreeChunk(i->second.chunk);
+            i = chunks_.erase(i);
+        } else {
+            ++i;
+        }
+    }
+    const std::vector<float> samples = Convert(*clip, rate_, channels_);
+    if (samples.empty()) return nullptr;
+    Converted c;
+    c.clip = clip;
+    if (format_ == AUDIO_F32SYS) {
+        c.bytes.resize(samples.size() * sizeof(float));
+        std::memcpy(c.bytes.data(), samples.data(), c.bytes.size());
+    } else {
+        c.bytes.resize(samples.size() * sizeof(Sint16));
+        auto* out = reinterpret_cast<Sint16*>(c.bytes.data());
+        for (size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<Sint16>(std::lround(samples[i] * 32767));
+    }
+    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+    if (!c.chunk) return nullptr;
+    Mix_Chunk* chunk = c.chunk;
+    chunks_[clip.get()] = std::move(c);
+    return chunk;
+}
+
+int SdlAudioDevice::Start(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
+    if (!clip) return -1;
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (!chunk) return -1;
+    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (ch < 0) {
+        // Every voice busy: the oldest one gives way.
+        ch = static_cast<int>(std::min_element(startedAt_, startedAt_ + kVoices) - startedAt_);
+        Mix_HaltChannel(ch);
+        ch = Mix_PlayChannel(ch, chunk, loop ? -1 : 0);
+        if (ch < 0) return -1;
+    }
+    if (ch >= kVoices) {
+        Mix_HaltChannel(ch);
+        return -1;
+    }
+    Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    const int voice = nextVoice_++;
+    voiceOnChannel_[ch] = voice;
+    startedAt_[ch] = ++starts_;
+    return voice;
+}
+
+int SdlAudioDevice::ChannelOf(int voice) const {
+    if (voice <= 0) return -1;
+    for (int ch = 0; ch < kVoices; ++ch) {
+        if (voiceOnChannel_[ch] == voice) return ch;
+    }
+    return -1;
+}
+
+void SdlAudioDevice::Stop(int voice) {
+    const int ch = ChannelOf(voice);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    voiceOnChannel_[ch] = 0;
+}
+
+void SdlAudioDevice::Pause(int voice) {
+    if (const int ch = ChannelOf(voice); ch >= 0) Mix_Pause(ch);
+}
+
+void SdlAudioDevice::Resume(int voice) {
+    if (const int ch = ChannelOf(voice); ch >= 0) Mix_Resume(ch);
+}
+
+void SdlAudioDevice::SetVolume(int voice, float volume) {
+    if (const int ch = ChannelOf(voice); ch >= 0)
+        Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+bool SdlAudioDevice::IsPlaying(int voice) const {
+    const int ch = ChannelOf(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
+    auto clip = std::make_shared<AudioClip>();
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    clip->name = path.substr(slash == std::string::npos ? 0 : slash + 1,
+                             dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? dot - (slash == std::string::npos ? 0 : slash + 1)
+                                 : std::string::npos);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels)) {
+        // The mixer reads WAV and OGG, converted to its own format.
+        if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+            const bool ok = ToFloats(chunk->abuf, chunk->alen, format, channels, rate, *clip);
+            Mix_FreeChunk(chunk);
+            if (ok) return clip;
+        }
+        Log::Warning("Sound " + path + " could not be read: " + Mix_GetError());
+        return nullptr;
+    }
+    // Without a mixer (headless runs) plain WAV files are still read.
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 len = 0;
+    if (SDL_LoadWAV(path.c_str(), &spec, &data, &len)) {
+        const bool ok = ToFloats(data, len, spec.format, spec.channels, spec.freq, *clip);
+        SDL_FreeWAV(data);
+        if (ok) return clip;
+    }
+    Log::Warning("Sound " + path + " could not be read: " + SDL_GetError());
+    return nullptr;
+}

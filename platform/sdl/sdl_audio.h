@@ -1,0 +1,50 @@
+// The audio device on SDL2_mixer: 32 voices of stereo float (or 16-bit) at 44.1 kHz,
+// clips converted once per clip into mixer chunks, the oldest voice reused when all
+// are busy.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/audio.h"
+
+struct Mix_Chunk;
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    static constexpr int kVoices = 32;
+
+    // Opens the mixer; null (with a logged line) when there is no audio device. Needs
+    // SDL_INIT_AUDIO done.
+    static std::unique_ptr<SdlAudioDevice> Open();
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    int Start(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) override;
+    void Stop(int voice) override;
+    void Pause(int voice) override;
+    void Resume(int voice) override;
+    void SetVolume(int voice, float volume) override;
+    bool IsPlaying(int voice) const override;
+
+private:
+    SdlAudioDevice(int rate, unsigned short format, int channels);
+    struct Converted {
+        std::weak_ptr<AudioClip> clip;
+        std::vector<unsigned char> bytes;  // the chunk points into these
+        Mix_Chunk* chunk = nullptr;
+    };
+    Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);
+    int ChannelOf(int voice) const;
+
+    int rate_;
+    unsigned short format_;
+    int channels_;
+    std::map<const AudioClip*, Converted> chunks_;
+    int voiceOnChannel_[kVoices] = {};
+    long startedAt_[kVoices] = {};
+    long starts_ = 0;
+    int nextVoice_ = 1;
+};

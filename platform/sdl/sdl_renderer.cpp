@@ -1,0 +1,338 @@
+// The SDL drawing of world sprites, sparks, texts and UI.
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/sdl/font_library.h"
+
+namespace {
+constexpr int kMaxTexture = 4096;
+constexpr long kEvictAfterFrames = 300;
+
+// Sizes a picture is rasterised at: steps of 16 px up to 256, of 32 up to 512, then 64,
+// so a candy that grows in a tween makes a few textures, not one per frame.
+int QuantiseUp(float px) {
+    int v = std::max(1, static_cast<int>(std::ceil(px)));
+    const int step = v <= 256 ? 16 : v <= 512 ? 32 : 64;
+    v = (v + step - 1) / step * step;
+    return std::clamp(v, 16, kMaxTexture);
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+    }
+    return true;
+}
+
+SDL_FRect ToSdl(const Rect& r, const SDL_Rect& area) {
+    return SDL_FRect{area.x + r.x, area.y + area.h - (r.y + r.height), r.width, r.height};
+}
+
+TextAlignH AlignH(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperLeft: case TextAnchor::MiddleLeft: case TextAnchor::LowerLeft: return TextAlignH::Left;
+        case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight: return TextAlignH::Right;
+        default: return TextAlignH::Center;
+    }
+}
+
+TextAlignV AlignV(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperLeft: case TextAnchor::UpperCenter: case TextAnchor::UpperRight: return TextAlignV::Top;
+        case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight: return TextAlignV::Bottom;
+        default: return TextAlignV::Middle;
+    }
+}
+
+TextStyle StyleOf(const DrawItem& item, float pixelSize, float ratio) {
+    TextStyle style;
+    style.pixelSize = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    style.color = Color(item.color.r, item.color.g, item.color.b, 1);  // alpha goes on as a mod
+    style.alignH = AlignH(item.alignment);
+    style.alignV = AlignV(item.alignment);
+    style.wrap = item.wrap;
+    style.lineSpacing = item.lineSpacing;
+    style.outlinePixels = item.outlinePixels > 0 ? std::max(1, static_cast<int>(std::lround(item.outlinePixels * ratio))) : 0;
+    style.outlineColor = Color(item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, 1);
+    style.richText = item.richText;
+    return style;
+}
+
+void SetMods(SDL_Texture* t, const Color& c, bool tint) {
+    if (tint) SDL_SetTextureColorMod(t, c.R8(), c.G8(), c.B8());
+    else SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, c.A8());
+}
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlRenderer::~SdlRenderer() { DropTextures(); }
+
+void SdlRenderer::DropTextures() {
+    for (auto& [key, e] : cache_) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    }
+    cache_.clear();
+}
+
+void SdlRenderer::Evict() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const bool stale = it->second.evictable && frame_ - it->second.lastUsed > kEvictAfterFrames;
+        // Pixels made in code go with their sprite (its address may be reused).
+        const bool orphan = it->first.rfind("px:", 0) == 0 && it->second.owner.expired();
+        if (stale || orphan) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH, int* texW,
+                                          int* texH) {
+    std::string key;
+    bool sized = false;
+    if (sprite->pixels) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "px:%p:%d", static_cast<const void*>(sprite.get()), sprite->version);
+        key = buf;
+    } else if (EndsWith(sprite->path, ".svg")) {
+        // Rasterise at the drawn size, keeping the picture's own aspect.
+        const float aspect = sprite->pictureHeight > 0 ? sprite->pictureWidth / sprite->pictureHeight : 1;
+        int w, h;
+        if (drawW / std::max(drawH, 1.0f) >= aspect) {
+            w = QuantiseUp(drawW);
+            h = std::max(1, static_cast<int>(std::lround(w / aspect)));
+        } else {
+            h = QuantiseUp(drawH);
+            w = std::max(1, static_cast<int>(std::lround(h * aspect)));
+        }
+        w = std::min(w, kMaxTexture);
+        h = std::min(h, kMaxTexture);
+        key = sprite->path + "@" + std::to_string(w) + "x" + std::to_string(h);
+        sized = true;
+        *texW = w;
+        *texH = h;
+    } else {
+        key = sprite->path;
+    }
+    auto it = cache_.find(key);
+    if (it != cache_.end() && sprite->pixels && it->second.owner.lock() != sprite) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        cache_.erase(it);
+        it = cache_.end();
+    }
+    if (it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        *texW = it->second.width;
+        *texH = it->second.height;
+        return it->second.texture;
+    }
+
+    SDL_Surface* surface = nullptr;
+    if (sprite->pixels) {
+        PixelImage& px = *sprite->pixels;
+        if (px.width > 0 && px.height > 0 && px.rgba.size() >= static_cast<size_t>(px.width) * px.height) {
+            surface = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.width, px.height, 32, px.width * 4,
+                                                         SDL_PIXELFORMAT_RGBA8888);
+        }
+    } else {
+        const auto file = Resources::ResolvePath(sprite->path);
+        if (!file) {
+            if (!missing_[sprite->path]) Log::Warning("Picture " + sprite->path + " is missing");
+            missing_[sprite->path] = true;
+        } else if (sized) {
+            SDL_RWops* rw = SDL_RWFromFile(file->c_str(), "rb");
+            surface = rw ? IMG_LoadSizedSVG_RW(rw, *texW, *texH) : nullptr;
+            if (rw) SDL_RWclose(rw);
+        } else {
+            surface = IMG_Load(file->c_str());
+        }
+        if (file && !surface && !missing_[sprite->path]) {
+            Log::Warning("Picture " + sprite->path + " could not be read: " + SDL_GetError());
+            missing_[sprite->path] = true;
+        }
+    }
+    Entry e;
+    e.lastUsed = frame_;
+    e.evictable = sized || sprite->pixels != nullptr;
+    if (sprite->pixels) e.owner = sprite;
+    if (surface) {
+        e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        e.width = surface->w;
+        e.height = surface->h;
+        SDL_FreeSurface(surface);
+        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    }
+    // A failed load is cached too (as no texture), so a broken file is not re-read every frame.
+    cache_[key] = e;
+    *texW = e.width;
+    *texH = e.height;
+    return e.texture;
+}
+
+SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW,
+                                       int* texH) {
+    const TextStyle style = StyleOf(item, pixelSize, pixelSize / std::max(item.pixelSize, 0.01f));
+    char head[160];
+    std::snprintf(head, sizeof head, "tx:%d:%d:%d:%d:%d:%.3f:%d:%02x%02x%02x:%02x%02x%02x:%dx%d|", style.pixelSize,
+                  static_cast<int>(style.alignH), static_cast<int>(style.alignV), style.wrap, style.richText,
+                  style.lineSpacing, style.outlinePixels, item.color.R8(), item.color.G8(), item.color.B8(),
+                  item.outlineColor.R8(), item.outlineColor.G8(), item.outlineColor.B8(), boxW, boxH);
+    std::string key = head;
+    key += item.text;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        *texW = it->second.width;
+        *texH = it->second.height;
+        return it->second.texture;
+    }
+    Entry e;
+    e.lastUsed = frame_;
+    e.evictable = true;
+    if (SDL_Surface* s = FontLibrary::Get().Render(item.text, style, boxW, boxH)) {
+        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        e.width = s->w;
+        e.height = s->h;
+        SDL_FreeSurface(s);
+        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    }
+    cache_[key] = e;
+    *texW = e.width;
+    *texH = e.height;
+    return e.texture;
+}
+
+void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
+    const SDL_FRect dst = ToSdl(item.dest, area);
+    float rasterW = item.dest.width, rasterH = item.dest.height;
+    if (item.sliced) {
+        // Rasterise the whole picture at the border's scale, so corners come out crisp.
+        rasterW = item.sprite->pictureWidth * item.borderScale;
+        rasterH = item.sprite->pictureHeight * item.borderScale;
+    }
+    int tw = 0, th = 0;
+    SDL_Texture* tex = PictureTexture(item.sprite, rasterW, rasterH, &tw, &th);
+    if (!tex || tw <= 0 || th <= 0) return;
+    SetMods(tex, item.color, true);
+    const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
+
+    if (item.sliced) {
+        const float pw = std::max(item.sprite->pictureWidth, 1.0f), ph = std::max(item.sprite->pictureHeight, 1.0f);
+        const float kx = tw / pw, ky = th / ph;  // texture pixels per picture pixel
+        // border: left, bottom, right, top in picture pixels.
+        float sl = item.sprite->border[0] * kx, sb = item.sprite->border[1] * ky;
+        float sr = item.sprite->border[2] * kx, st = item.sprite->border[3] * ky;
+        float dl = item.sprite->border[0] * item.borderScale, db = item.sprite->border[1] * item.borderScale;
+        float dr = item.sprite->border[2] * item.borderScale, dt = item.sprite->border[3] * item.borderScale;
+        // A rect smaller than its corners shrinks them evenly instead of overlapping.
+        const float fx = (dl + dr) > dst.w ? dst.w / (dl + dr) : 1;
+        const float fy = (db + dt) > dst.h ? dst.h / (db + dt) : 1;
+        dl *= fx, dr *= fx, db *= fy, dt *= fy;
+        const float sx[4] = {0, sl, tw - sr, static_cast<float>(tw)};
+        const float sy[4] = {0, st, th - sb, static_cast<float>(th)};
+        const float dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
+        const float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                if (sx[i + 1] <= sx[i] || sy[j + 1] <= sy[j] || dx[i + 1] <= dx[i] || dy[j + 1] <= dy[j]) continue;
+                const SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]),
+                                   static_cast<int>(sx[i + 1]) - static_cast<int>(sx[i]),
+                                   static_cast<int>(sy[j + 1]) - static_cast<int>(sy[j])};
+                const SDL_FRect d{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+                SDL_RenderCopyF(renderer_, tex, &src, &d);
+            }
+        }
+        return;
+    }
+    if (item.fill < 1) {
+        const SDL_Rect src{0, 0, std::max(1, static_cast<int>(tw * item.fill)), th};
+        const SDL_FRect d{dst.x, dst.y, dst.w * item.fill, dst.h};
+        SDL_RenderCopyExF(renderer_, tex, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
+    // Big sizes render in steps of 4 px and are scaled to fit, so a growing label does
+    // not make a new texture every frame.
+    float px = item.pixelSize;
+    if (px > 24) px = std::ceil(px / 4) * 4;
+    const float ratio = px / std::max(item.pixelSize, 0.01f);
+    const int boxW = std::max(1, static_cast<int>(std::lround(item.dest.width * ratio)));
+    const int boxH = std::max(1, static_cast<int>(std::lround(item.dest.height * ratio)));
+    const SDL_FRect dst = ToSdl(item.dest, area);
+    if (!item.text.empty()) {
+        int tw = 0, th = 0;
+        SDL_Texture* tex = TextTexture(item, boxW, boxH, px, &tw, &th);
+        if (tex) {
+            SetMods(tex, item.color, false);
+            SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, SDL_FLIP_NONE);
+        }
+    }
+    if (item.caret) {
+        const TextStyle style = StyleOf(item, item.pixelSize, 1);
+        int w = 0, h = 0;
+        if (!item.text.empty()) FontLibrary::Get().Measure(item.text, style, 0, &w, &h);
+        const float caretH = item.pixelSize * 1.15f;
+        const float caretW = std::max(2.0f, item.pixelSize * 0.08f);
+        float x = dst.x + w;
+        if (style.alignH == TextAlignH::Center) x = dst.x + (dst.w + w) * 0.5f;
+        if (style.alignH == TextAlignH::Right) x = dst.x + dst.w - caretW;
+        x = std::min(x, dst.x + dst.w - caretW);
+        float y = dst.y + (dst.h - caretH) * 0.5f;
+        if (style.alignV == TextAlignV::Top) y = dst.y;
+        if (style.alignV == TextAlignV::Bottom) y = dst.y + dst.h - caretH;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(), item.color.A8());
+        const SDL_FRect caret{x, y, caretW, caretH};
+        SDL_RenderFillRectF(renderer_, &caret);
+    }
+}
+
+void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
+    ++frame_;
+    if (languageVersion_ != Text::languageVersion()) {
+        if (languageVersion_ >= 0) DropTextures();
+        languageVersion_ = Text::languageVersion();
+        FontLibrary::Get().SetLanguage(Text::language());
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, (kLetterboxColor >> 16) & 0xFF, (kLetterboxColor >> 8) & 0xFF,
+                           kLetterboxColor & 0xFF, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, list.background.R8(), list.background.G8(), list.background.B8(), 255);
+    SDL_RenderFillRect(renderer_, &area);
+    SDL_RenderSetClipRect(renderer_, &area);
+    for (const DrawItem& item : list.items) {
+        switch (item.kind) {
+            case DrawItem::Kind::Picture: DrawPicture(item, area); break;
+            case DrawItem::Kind::Text: DrawText(item, area); break;
+            case DrawItem::Kind::Solid: {
+                const SDL_FRect dst = ToSdl(item.dest, area);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(), item.color.A8());
+                SDL_RenderFillRectF(renderer_, &dst);
+                break;
+            }
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ % 120 == 0) Evict();
+}

@@ -1,0 +1,54 @@
+// Draws a frame's DrawList with an SDL_Renderer: pictures rasterised from SVG at the size
+// they are shown (cached per picture and size), PNGs, pixels made in code, nine-slices,
+// texts through the font layer (cached per text, style and box).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/draw_list.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Rect;
+
+class SdlRenderer {
+public:
+    // The renderer stays the caller's; it must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears the target, fills the drawing area (output pixels, Screen::width × height)
+    // with the list's background and draws the items into it.
+    void Draw(const DrawList& list, const SDL_Rect& area);
+    // Frees every cached texture; they are rebuilt on demand (after a render-target or
+    // device reset, or when the language changes).
+    void DropTextures();
+    std::size_t CachedTextures() const { return cache_.size(); }
+
+    // Colour of the bars around a letterboxed drawing area.
+    static constexpr unsigned kLetterboxColor = 0x2B2320;
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        long lastUsed = 0;
+        bool evictable = false;  // sized pictures and texts come and go with animations
+        std::weak_ptr<Sprite> owner;  // for pixels made in code
+    };
+    SDL_Texture* PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH, int* texW, int* texH);
+    SDL_Texture* TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW, int* texH);
+    void DrawPicture(const DrawItem& item, const SDL_Rect& area);
+    void DrawText(const DrawItem& item, const SDL_Rect& area);
+    void Evict();
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<std::string, Entry> cache_;
+    std::unordered_map<std::string, bool> missing_;  // paths already reported
+    long frame_ = 0;
+    int languageVersion_ = -1;
+};

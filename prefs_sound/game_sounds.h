@@ -1,0 +1,21 @@
+// The game's own sound effects and music, synthesised in code at start-up, so no audio file
+// ships with the game.
+#pragma once
+
+#include <memory>
+
+#include "platform/audio_clip.h"
+
+// All clips are 44100 Hz. Effects are mono, faded to silence at both ends, with peaks at
+// -3 dBFS or lower. The music is a stereo loop whose last sample flows into its first, so it
+// can repeat sample-exactly; it peaks near -6 dBFS, below the effects.
+struct GameSounds {
+    std::shared_ptr<AudioClip> merge[10];  // by tier index 0..9 (candy values 2..1024)
+    std::shared_ptr<AudioClip> click, clickBack, ballRelease, groundHit, addCandy, usePowerUp,
+        powerUp1Consumed, powerUp2Consumed, powerUp3Consumed, gameComplete, highScore, music;
+};
+
+// Synthesises every clip afresh; the game calls GetGameSounds() instead.
+GameSounds MakeGameSounds();
+// Synthesised on the first call, then shared for the rest of the run (safe from any thread).
+const GameSounds& GetGameSounds();

@@ -1,22 +1,11 @@
-// Sugarfall: picks the host, registers the scenes and runs the frame loop.
-#include <cstdio>
-#include <string>
-
-#include "platform/engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/log.h"
+// Sugarfall: registers the scenes and hands the command line to the program.
+#include "platform/program.h"
+#include "platform/scene.h"
+#include "scenes/gallery_scene.h"
 
 int main(int argc, char** argv) {
-    int frames = 60;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--frames") frames = std::stoi(argv[i + 1]);
-    }
-    HeadlessHost::Options options;
-    options.quietLog = false;
-    HeadlessHost host(options);
+    // Until the game's own scenes are registered here, a placeholder opens by default.
     SceneManager::RegisterScene("Placeholder", [](Scene&) { GameObject::Create("Placeholder"); });
-    host.LoadScene("Placeholder");
-    host.Frames(frames);
-    Log::Info("Ran " + std::to_string(frames) + " frames");
-    return 0;
+    RegisterGalleryScene();
+    return RunProgram(argc, argv);
 }

@@ -1,0 +1,177 @@
+// Command line to running game: data folder, log, trace, seed, host and the end-of-run
+// screenshot and tree dump.
+#include "platform/program.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/application.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/log.h"
+#include "platform/program_options.h"
+#include "platform/scene.h"
+#include "platform/screen.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/text.h"
+#include "platform/ui/world_text.h"
+
+namespace {
+void DumpObject(const GameObject& o, int depth, std::ostringstream& out) {
+    out << std::string(depth * 2, ' ') << o.name;
+    if (!o.activeSelf()) out << " (inactive)";
+    if (const Text* t = o.GetComponent<Text>()) out << " \"" << t->text << "\"";
+    if (const WorldText* t = o.GetComponent<WorldText>()) out << " \"" << t->text << "\"";
+    out << '\n';
+    for (const auto& child : o.children()) DumpObject(*child, depth + 1, out);
+}
+
+std::string DefaultDataDir() {
+    std::string dir;
+    if (char* p = SDL_GetPrefPath("Sugarfall", "Sugarfall")) {
+        dir = p;
+        SDL_free(p);
+    }
+    return dir.empty() ? std::string("sugarfall-data") : dir;
+}
+
+bool ChooseScene(const std::string& asked, std::string& scene) {
+    const std::vector<std::string> names = SceneManager::SceneNames();
+    std::string known;
+    for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
+    if (!asked.empty()) {
+        if (SceneManager::HasScene(asked)) {
+            scene = asked;
+            return true;
+        }
+        std::fprintf(stderr, "sugarfall: there is no scene named '%s' (scenes: %s)\n", asked.c_str(), known.c_str());
+        return false;
+    }
+    if (SceneManager::HasScene("Loading")) {
+        scene = "Loading";
+        return true;
+    }
+    if (!names.empty()) {
+        scene = names.front();
+        return true;
+    }
+    std::fprintf(stderr, "sugarfall: no scene is registered\n");
+    return false;
+}
+
+void AfterLastFrame(const ProgramOptions& o) {
+    if (o.dumpTree) std::fputs(DumpSceneTree().c_str(), stdout);
+}
+}  // namespace
+
+std::string DumpSceneTree() {
+    std::ostringstream out;
+    if (!Engine::Get().HasActiveScene()) return "";
+    out << "Scene " << SceneManager::ActiveSceneName() << '\n';
+    for (const auto& root : Engine::Get().ActiveScene().roots()) DumpObject(*root, 1, out);
+    return out.str();
+}
+
+int RunProgram(int argc, char** argv) {
+    ProgramOptions o;
+    std::string error;
+    if (!ParseProgramOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "sugarfall: %s\n%s", error.c_str(), ProgramUsage());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(ProgramUsage(), stdout);
+        return 0;
+    }
+    std::unique_ptr<ScriptPlayer> script;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "sugarfall: the script %s cannot be read\n", o.script.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<ScriptCommand> commands;
+        if (!ParseScript(text.str(), commands, error)) {
+            std::fprintf(stderr, "sugarfall: %s %s\n", o.script.c_str(), error.c_str());
+            return 2;
+        }
+        script = std::make_unique<ScriptPlayer>(std::move(commands));
+    }
+    std::string scene;
+    if (!ChooseScene(o.scene, scene)) return 2;
+    if (!o.trace.empty() && !Trace::Open(o.trace)) {
+        std::fprintf(stderr, "sugarfall: the trace file %s cannot be written\n", o.trace.c_str());
+        return 2;
+    }
+    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    Screen::simulatedNotchTop = o.notchTop;
+    Screen::simulatedNotchBottom = o.notchBottom;
+
+    auto& loaded = Engine::Get().sceneLoadedListeners;
+    loaded.push_back([](const std::string& name) { Trace::Emit("scene", {{"name", name}}); });
+    Log::SetListener([](LogLevel level, std::string_view text) {
+        Trace::Emit("log", {{"level", Log::LevelName(level)}, {"text", std::string(text)}});
+    });
+
+    int code = 0;
+    if (o.headless) {
+        // The software renderer needs no display; the dummy driver keeps SDL from looking.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        HeadlessHost::Options ho;
+        ho.dataDir = dataDir;
+        ho.seed = o.seed.value_or(1);
+        ho.width = o.width > 0 ? o.width : 1080;
+        ho.height = o.height > 0 ? o.height : 1920;
+        ho.quietLog = false;
+        HeadlessHost host(ho);
+        EventSystem::Install();
+        host.LoadScene(scene);
+        long limit = o.frames;
+        if (limit < 0 && o.seconds < 0) {
+            // Without a limit: a second, or until a second after the script's last line.
+            limit = 60;
+            if (script) limit = std::max(limit, static_cast<long>(std::ceil((script->LastTime() + 1) * 60)));
+        }
+        for (long n = 0;; ++n) {
+            if (limit >= 0 && n >= limit) break;
+            if (o.seconds >= 0 && Time::unscaledTime >= o.seconds - 1e-9) break;
+            if (Application::QuitRequested()) break;
+            if (script) script->BeforeFrame(Time::unscaledTime);
+            host.Frame();
+        }
+        if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
+        AfterLastFrame(o);
+    } else {
+        SdlHost::Options so;
+        if (o.width > 0) {
+            so.width = o.width;
+            so.height = o.height;
+        }
+        so.dataDir = dataDir;
+        so.seed = o.seed.value_or(static_cast<std::uint64_t>(std::time(nullptr)));
+        so.startScene = scene;
+        so.frames = o.frames;
+        so.seconds = o.seconds;
+        so.screenshot = o.screenshot;
+        if (script) so.beforeFrame = [&script](double now) { script->BeforeFrame(now); };
+        so.afterLastFrame = [&o] { AfterLastFrame(o); };
+        code = SdlHost::Run(so);
+    }
+    Log::SetListener(nullptr);
+    loaded.pop_back();
+    Trace::Close();
+    return code;
+}

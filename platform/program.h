@@ -1,0 +1,13 @@
+// The program's entry: reads the command line, sets up the data folder, log, trace and
+// preference store, and runs the first scene in a window or headless. main() registers
+// the scenes and calls RunProgram.
+#pragma once
+
+#include <string>
+
+// Returns the process exit code: 0 after a normal run, 2 for a bad option or script line
+// (reported on standard error before the first frame), 1 when no window can be made.
+int RunProgram(int argc, char** argv);
+
+// The active scene's objects as an indented tree: names, inactive marks and label texts.
+std::string DumpSceneTree();

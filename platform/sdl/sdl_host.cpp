@@ -1,0 +1,386 @@
+// The windowed frame loop on SDL2.
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/application.h"
+#include "platform/audio.h"
+#include "platform/draw_list.h"
+#include "platform/engine.h"
+#include "platform/haptics.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/pref_store.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/time.h"
+#include "platform/ui/event_system.h"
+
+namespace {
+KeyCode MapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_DELETE: return KeyCode::Delete;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
+        case SDLK_F11: return KeyCode::F11;
+        case SDLK_p: return KeyCode::P;
+        case SDLK_r: return KeyCode::R;
+        case SDLK_m: return KeyCode::M;
+        default: return KeyCode::None;
+    }
+}
+
+// Keys that also type text: while an input field has the keyboard they are text only.
+bool TypesText(KeyCode k) { return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M; }
+// Keys that repeat while held (editing); the rest act once per press.
+bool Repeats(KeyCode k) {
+    return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow || k == KeyCode::RightArrow;
+}
+
+bool SavePng(SDL_Surface* s, const std::string& path) {
+    if (IMG_SavePNG(s, path.c_str()) != 0) {
+        Log::Warning("Screenshot " + path + " could not be written: " + IMG_GetError());
+        return false;
+    }
+    Log::Info("Screenshot written to " + path);
+    return true;
+}
+
+class Window {
+public:
+    explicit Window(const SdlHost::Options& o) : options_(o) {}
+    ~Window();
+    bool Open();
+    int Loop();
+
+private:
+    void UpdateArea();
+    Vector2 FromWindow(float x, float y) const;
+    Vector2 FromTouch(float nx, float ny) const;
+    void Handle(const SDL_Event& e);
+    void SetFocus(bool focus);
+    void SaveShot();
+
+    SdlHost::Options options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<SdlAudioDevice> audio_;
+    SDL_GameController* controller_ = nullptr;
+    SDL_Rect area_{0, 0, 540, 960};
+    int outputW_ = 540, outputH_ = 960;
+    bool quit_ = false;
+    bool focused_ = true;
+    SDL_FingerID finger_ = 0;
+    bool fingerDown_ = false;
+    DrawList list_;
+};
+
+Window::~Window() {
+    Input::textInputListener = nullptr;
+    Haptics::device = nullptr;
+    Application::urlOpener = nullptr;
+    Audio::device = nullptr;
+    audio_.reset();
+    renderer_.reset();
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::Open() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // A mouse click is a mouse click; touch makes its own events (we skip SDL's mouse copies).
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    window_ = SDL_CreateWindow("Sugarfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("The window could not be made: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        Log::Error(std::string("No renderer for the window: ") + SDL_GetError());
+        return false;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    if (SDL_WasInit(SDL_INIT_AUDIO)) audio_ = SdlAudioDevice::Open();
+    Audio::device = audio_.get();
+    Application::urlOpener = [](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Could not open " + url + ": " + SDL_GetError());
+    };
+    Haptics::device = [this](HapticPulse p) {
+        if (!controller_) return;
+        if (p == HapticPulse::Light) SDL_GameControllerRumble(controller_, 0x3000, 0x1800, 40);
+        else SDL_GameControllerRumble(controller_, 0x9000, 0x6000, 90);
+    };
+    Input::textInputListener = [this](bool on, float x, float y, float w, float h) {
+        if (!on) {
+            SDL_StopTextInput();
+            return;
+        }
+        // The input method's window goes next to the field: engine pixels to window points.
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const float sx = static_cast<float>(ww) / std::max(outputW_, 1), sy = static_cast<float>(wh) / std::max(outputH_, 1);
+        SDL_Rect r{static_cast<int>((area_.x + x) * sx), static_cast<int>((area_.y + area_.h - y - h) * sy),
+                   static_cast<int>(w * sx), static_cast<int>(h * sy)};
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+    };
+    SDL_StopTextInput();  // SDL starts with text input on; only input fields want it
+    UpdateArea();
+    return true;
+}
+
+void Window::UpdateArea() {
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &outputW_, &outputH_) != 0 || outputW_ <= 0 || outputH_ <= 0) return;
+    SdlHost::LetterboxArea(outputW_, outputH_, &area_);
+    Screen::width = area_.w;
+    Screen::height = area_.h;
+}
+
+Vector2 Window::FromWindow(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float px = x * outputW_ / std::max(ww, 1), py = y * outputH_ / std::max(wh, 1);
+    return {px - area_.x, area_.h - (py - area_.y)};
+}
+
+Vector2 Window::FromTouch(float nx, float ny) const {
+    const float px = nx * outputW_, py = ny * outputH_;
+    return {px - area_.x, area_.h - (py - area_.y)};
+}
+
+void Window::SetFocus(bool focus) {
+    if (focus == focused_) return;
+    focused_ = focus;
+    Application::NotifyFocus(focus);
+    if (!focus && Engine::Get().prefs) Engine::Get().prefs->Save();
+}
+
+void Window::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: case SDL_WINDOWEVENT_MINIMIZED: SetFocus(false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: case SDL_WINDOWEVENT_RESTORED: SetFocus(true); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateArea(); break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: SetFocus(false); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetFocus(true); break;
+        case SDL_APP_TERMINATING: quit_ = true; break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            Log::Info("The renderer was reset; pictures are drawn afresh");
+            renderer_->DropTextures();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FeedPress(FromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FeedRelease(FromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMove(FromWindow(e.motion.x, e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+            if (!fingerDown_) {
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                Input::FeedPress(FromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) Input::FeedMove(FromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                fingerDown_ = false;
+                Input::FeedRelease(FromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const KeyCode k = MapKey(e.key.keysym.sym);
+            if (e.key.repeat && !Repeats(k)) break;
+            if (k == KeyCode::F11 && !e.key.repeat) {
+                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                UpdateArea();
+            }
+            if (SDL_IsTextInputActive() && TypesText(k)) break;
+            Input::FeedKey(k);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            Input::FeedText(e.text.text);
+            Input::FeedComposition("");
+            break;
+        case SDL_TEXTEDITING: Input::FeedComposition(e.edit.text); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == e.cdevice.which) {
+                SDL_GameControllerClose(controller_);
+                controller_ = nullptr;
+            }
+            break;
+        default: break;
+    }
+}
+
+void Window::SaveShot() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area_.w, area_.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    if (SDL_RenderReadPixels(sdlRenderer_, &area_, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
+        SavePng(s, options_.screenshot);
+    } else {
+        Log::Warning(std::string("Screenshot could not be read back: ") + SDL_GetError());
+    }
+    SDL_FreeSurface(s);
+}
+
+int Window::Loop() {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    long frames = 0;
+    while (!quit_ && !Application::QuitRequested()) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        if (quit_) break;
+        UpdateArea();
+        const double since = (frameStart - start) / freq;
+        if (options_.beforeFrame) options_.beforeFrame(since);
+        // A long stall (a dragged window, a breakpoint) counts as one slow frame.
+        double dt = frames == 0 ? 1.0 / 60 : (frameStart - last) / freq;
+        dt = std::min(dt, 0.1);
+        last = frameStart;
+        Engine::Get().Frame(dt);
+        Input::BeginFrame();
+        ++frames;
+
+        list_.Build();
+        renderer_->Draw(list_, area_);
+        const bool lastFrame = (options_.frames >= 0 && frames >= options_.frames) ||
+                               (options_.seconds >= 0 && Time::unscaledTime >= options_.seconds - 1e-9) ||
+                               Application::QuitRequested();
+        if (lastFrame && !options_.screenshot.empty()) SaveShot();
+        SDL_RenderPresent(sdlRenderer_);
+        if (lastFrame) break;
+        if (quit_ || Application::QuitRequested()) break;
+
+        if (Time::targetFrameRate > 0) {
+            const double budget = 1.0 / Time::targetFrameRate;
+            const double used = (SDL_GetPerformanceCounter() - frameStart) / freq;
+            if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000));
+        }
+    }
+    if (Engine::Get().prefs) Engine::Get().prefs->Save();
+    return 0;
+}
+}  // namespace
+
+void SdlHost::LetterboxArea(int outputW, int outputH, SDL_Rect* area) {
+    // 9:16, the phone's portrait shape; bars fill the rest.
+    if (outputW * 16 > outputH * 9) {
+        area->h = outputH;
+        area->w = std::max(1, outputH * 9 / 16);
+    } else {
+        area->w = outputW;
+        area->h = std::max(1, outputW * 16 / 9);
+    }
+    area->x = (outputW - area->w) / 2;
+    area->y = (outputH - area->h) / 2;
+}
+
+int SdlHost::Run(const Options& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Error(std::string("SDL could not start: ") + SDL_GetError());
+        return 1;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) Log::Warning(std::string("No audio: ") + SDL_GetError());
+    int code = 1;
+    {
+        Engine::Get().Reset();
+        Input::Reset();
+        Random::Seed(options.seed);
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        Log::SetFile((std::filesystem::path(options.dataDir) / "log.txt").string());
+        PrefStore prefs((std::filesystem::path(options.dataDir) / "prefs.json").string());
+        PlayerPrefs::Use(&prefs);
+        Engine::Get().prefs = &prefs;
+        EventSystem::Install();
+        Window window(options);
+        if (window.Open()) {
+            Engine::Get().LoadSceneNow(options.startScene);
+            code = window.Loop();
+            if (options.afterLastFrame) options.afterLastFrame();
+        }
+        Engine::Get().Reset();
+        Engine::Get().prefs = nullptr;
+        PlayerPrefs::Use(nullptr);
+        prefs.Save();
+    }
+    SDL_Quit();
+    return code;
+}
+
+bool RenderSceneToPng(const std::string& path, int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Warning(std::string("Screenshot surface could not be made: ") + SDL_GetError());
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    bool ok = false;
+    if (!r) {
+        Log::Warning(std::string("Software renderer could not be made: ") + SDL_GetError());
+    } else {
+        const int oldW = Screen::width, oldH = Screen::height;
+        Screen::width = width;
+        Screen::height = height;
+        {
+            SdlRenderer renderer(r);
+            DrawList list;
+            list.Build();
+            const SDL_Rect area{0, 0, width, height};
+            renderer.Draw(list, area);
+            SDL_RenderPresent(r);
+        }
+        SDL_DestroyRenderer(r);
+        Screen::width = oldW;
+        Screen::height = oldH;
+        ok = SavePng(surface, path);
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}

@@ -1,0 +1,39 @@
+// The real host: a resizable portrait window letterboxed to 9:16, high-DPI drawing, the
+// frame loop at the target frame rate, SDL events into Input, focus and background
+// events, full screen on F11, audio, controller rumble and opening web addresses.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Rect;
+
+class SdlHost {
+public:
+    struct Options {
+        int width = 540, height = 960;  // window size in points
+        std::string dataDir;            // prefs.json and log.txt go here (made when missing)
+        std::uint64_t seed = 0;
+        std::string startScene;
+        long frames = -1;               // stop after this many frames (-1: run until closed)
+        double seconds = -1;            // stop after this many seconds (-1: run until closed)
+        std::string screenshot;         // PNG of the last frame's drawing area
+        // Called before every frame with the seconds since start (script playback).
+        std::function<void(double)> beforeFrame;
+        // Called once after the last frame, while the scene still stands.
+        std::function<void()> afterLastFrame;
+    };
+
+    // Runs until the window closes, Application::Quit() or a limit; returns the exit code
+    // (1 when no window can be made).
+    static int Run(const Options& options);
+
+    // The largest 9:16 rectangle centred in an output of that many pixels.
+    static void LetterboxArea(int outputW, int outputH, SDL_Rect* area);
+};
+
+// Draws the active scene once at width × height through SDL's software renderer and
+// saves it as a PNG (works with no window at all). false, with a logged line, on failure.
+bool RenderSceneToPng(const std::string& path, int width, int height);

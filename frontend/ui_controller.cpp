@@ -1,0 +1,103 @@
+// What the HUD shows; the game controller decides, this only displays.
+#include "frontend/ui_controller.h"
+
+#include "platform/application.h"
+#include "platform/random.h"
+#include "prefs_sound/saved_prefs.h"
+#include "prefs_sound/sfx_controller.h"
+#include "rules/game_controller.h"
+
+namespace {
+void Click() {
+    if (SFXController::Instance) SFXController::Instance->PlayClick();
+}
+void SetActive(const Ref<GameObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+}  // namespace
+
+void UIController::Start() { SetProfile(); }
+
+void UIController::UpdateScoreText(int score, int highScore) {
+    for (auto& label : scoreText) {
+        if (label) label->text = std::to_string(score);
+    }
+    for (auto& label : highScoreText) {
+        if (label) label->text = std::to_string(highScore);
+    }
+}
+
+void UIController::ShowWithMark(GameObject* panel, GameObject* mark, int score, int highScore) {
+    if (panel) panel->SetActive(true);
+    if (score < highScore) {
+        if (mark) mark->SetActive(false);
+        return;
+    }
+    if (mark) mark->SetActive(true);
+    for (auto& label : scoreText) {
+        if (label) label->gameObject()->SetActive(false);
+    }
+}
+
+void UIController::ShowGameFailPanel(int score, int highScore) {
+    ShowWithMark(gameFailPanel.get(), highlightHighScore.get(), score, highScore);
+}
+
+void UIController::ShowLevelsGameFailPanel(int score, int highScore) {
+    ShowWithMark(levelsGameFailPanel.get(), levels_Fail_highlightHighScore.get(), score, highScore);
+}
+
+void UIController::ShowLevelsGameWinPanel(int score, int highScore) {
+    ShowWithMark(levelsGameWinPanel.get(), levels_Win_highlightHighScore.get(), score, highScore);
+}
+
+void UIController::ShowTimeBasedGameFailPanel() { SetActive(timeBasedGameFailPanel, true); }
+void UIController::ShowTimeBasedGameWinPanel() { SetActive(timeBasedGameWinPanel, true); }
+
+void UIController::ShowPowerUpPanel(int index) {
+    const size_t i = static_cast<size_t>(index - 1);
+    if (index < 1 || i >= powerupNames.size() || i >= powerupDetails.size()) return;
+    if (powerupName) powerupName->text = powerupNames[i];
+    if (powerupDetail) powerupDetail->text = powerupDetails[i];
+    currentPowerUp_ = index;
+    SetActive(PowerUpPanel, true);
+    Click();
+}
+
+void UIController::UsePowerUp() {
+    // The board power-ups and their saved stock are not in the game yet; the panel
+    // closes either way.
+    SetActive(PowerUpPanel, false);
+    Click();
+}
+
+void UIController::ShowRatePanel() {
+    Click();
+    SetActive(ratePanel, true);
+}
+
+void UIController::OnUserRated() {
+    PlayerPrefs::SetString(PrefKey::UserRated, "TRUE");
+    Click();
+    Application::OpenURL(Application::storeDetailsAddress + "?id=" + UrlEncode(Application::identifier));
+    SetActive(ratePanel, false);
+}
+
+void UIController::HideRatePanel() {
+    if (SFXController::Instance) SFXController::Instance->PlayClickBack();
+    SetActive(ratePanel, false);
+}
+
+void UIController::OnRestart() {
+    if (GameController::Instance) GameController::Instance->OnRestart();
+}
+
+void UIController::SetProfile() {
+    if (playerName) playerName->text = PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName);
+    const int count = static_cast<int>(profilePhotos.size());
+    if (PlayerPrefs::GetInt(PrefKey::ProfilePhoto, SavedPrefs::kNoProfilePhoto) == SavedPrefs::kNoProfilePhoto)
+        PlayerPrefs::SetInt(PrefKey::ProfilePhoto, Random::Range(0, count));
+    if (count == 0 || !profilePhoto) return;
+    const int index = SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, PlayerPrefs::GetInt(PrefKey::ProfilePhoto), count);
+    profilePhoto->sprite = profilePhotos[static_cast<size_t>(index)];
+}

@@ -1,0 +1,62 @@
+// The HUD of a play scene: score labels, result panels with their new-record marks,
+// the power-up information panel, the rate-us panel and the player's profile.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/sprite.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+class PowerUpController;
+
+class UIController : public Component {
+public:
+    std::vector<Ref<Text>> scoreText;
+    std::vector<Ref<Text>> highScoreText;
+    Ref<GameObject> gameFailPanel;
+    Ref<GameObject> timeBasedGameWinPanel;
+    Ref<GameObject> timeBasedGameFailPanel;
+    Ref<GameObject> levelsGameWinPanel;
+    Ref<GameObject> levelsGameFailPanel;
+    Ref<GameObject> highlightHighScore;
+    Ref<GameObject> levels_Fail_highlightHighScore;
+    Ref<GameObject> levels_Win_highlightHighScore;
+    Ref<Text> playerName;
+    Ref<Image> profilePhoto;
+    std::vector<std::shared_ptr<Sprite>> profilePhotos;
+    Ref<GameObject> PowerUpPanel;
+    Ref<Text> powerupName;
+    Ref<Text> powerupDetail;
+    std::vector<std::string> powerupNames;
+    std::vector<std::string> powerupDetails;
+    Ref<GameObject> ratePanel;
+    Ref<PowerUpController> powerUpController;
+
+    void UpdateScoreText(int score, int highScore);
+    void ShowGameFailPanel(int score, int highScore);
+    void ShowTimeBasedGameFailPanel();
+    void ShowTimeBasedGameWinPanel();
+    void ShowLevelsGameFailPanel(int score, int highScore);
+    void ShowLevelsGameWinPanel(int score, int highScore);
+
+    void ShowPowerUpPanel(int index);
+    void UsePowerUp();
+    void ShowRatePanel();
+    void OnUserRated();
+    void HideRatePanel();
+    void OnRestart();
+    void SetProfile();
+
+    int currentPowerUp() const { return currentPowerUp_; }
+
+    void Start() override;
+
+private:
+    void ShowWithMark(GameObject* panel, GameObject* mark, int score, int highScore);
+    int currentPowerUp_ = 0;
+};

@@ -1,0 +1,74 @@
+// Placing the fly-text over the board and flying it home on scaled frame time.
+#include "merge/animate_text_to_score.h"
+
+#include <algorithm>
+
+#include "merge/emitter_controller.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/tween_animation.h"
+#include "platform/ui/canvas.h"
+#include "prefs_sound/sfx_controller.h"
+
+namespace {
+// The point of a screen position in a rectangle's own space (relative to its pivot).
+Vector2 ScreenToLocal(const RectTransform& rect, Vector2 screen) {
+    const RectTransform::Placement p = rect.ComputePlacement();
+    return {p.scale.x != 0 ? (screen.x - p.pivotScreen.x) / p.scale.x : 0,
+            p.scale.y != 0 ? (screen.y - p.pivotScreen.y) / p.scale.y : 0};
+}
+
+void Arrive(int targetIndex, GameObject* target) {
+    if (EmitterController::Instance) EmitterController::Instance->AddDropableCandy(targetIndex);
+    for (TweenAnimation* anim : target->GetComponentsInChildren<TweenAnimation>(true)) {
+        if (anim->gameObject() == target) anim->Restart();
+    }
+    if (SFXController::Instance) SFXController::Instance->PlayAddCandy();
+}
+}  // namespace
+
+void AnimateTextToScore::Start() {
+    if (!mainCamera) mainCamera = Camera::main();
+}
+
+void AnimateTextToScore::SpawnAnimatedText(Vector3 worldPosition, int targetIndex) {
+    if (!animatedTextPrefab || targetIndex < 0 || targetIndex >= static_cast<int>(targets.size()) ||
+        !targets[targetIndex])
+        return;
+    RectTransform* target = targets[targetIndex].get();
+    Canvas* canvas = target->canvas();
+    if (!canvas) return;
+    GameObject* text = Instantiate(animatedTextPrefab.get(), canvas->gameObject(), 1);
+    Camera* cam = mainCamera ? mainCamera.get() : Camera::main();
+    if (RectTransform* rect = RectOf(text); rect && cam) {
+        const Vector2 screen = cam->WorldToScreenPoint(worldPosition).xy();
+        if (RectTransform* canvasRect = RectOf(canvas->gameObject()))
+            rect->SetAnchoredPosition(ScreenToLocal(*canvasRect, screen));
+    }
+    StartCoroutine(Fly(Ref<GameObject>(text), targetIndex));
+}
+
+Routine AnimateTextToScore::Fly(Ref<GameObject> text, int targetIndex) {
+    Ref<RectTransform> target = targets[targetIndex];
+    if (!text || !target) co_return;
+    text->SetParent(target->gameObject()->parent(), true);
+    RectTransform* rect = RectOf(text.get());
+    if (!rect) co_return;
+    const Vector2 start = rect->anchoredPosition;
+    const Vector3 goal3 = target->transform().localPosition;
+    const Vector2 goal{goal3.x, goal3.y};
+    float elapsed = 0;
+    while (elapsed < moveDuration) {
+        elapsed += Time::deltaTime;
+        const float t = std::clamp(elapsed / moveDuration, 0.0f, 1.0f);
+        rect->SetAnchoredPosition(start + (goal - start) * t);
+        text->transform.SetUniformScale(3 * (1 - 0.5f * t));
+        co_await NextFrame();
+        if (!text || !target) co_return;
+        rect = RectOf(text.get());
+        if (!rect) co_return;
+    }
+    Arrive(targetIndex, target->gameObject());
+    rect->SetAnchoredPosition(goal);
+    Destroy(text.get());
+}

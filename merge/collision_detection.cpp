@@ -1,0 +1,143 @@
+// Merging equal candies, the floor thud and the overflow watch.
+#include "merge/collision_detection.h"
+
+#include <string>
+
+#include "merge/animate_text_to_score.h"
+#include "merge/candy_value.h"
+#include "merge/emitter_controller.h"
+#include "merge/factor_controller.h"
+#include "merge/vfx_controller.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/sprite_renderer.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/tween.h"
+#include "platform/ui/text.h"
+#include "platform/ui/world_text.h"
+#include "prefs_sound/sfx_controller.h"
+#include "rules/game_controller.h"
+
+namespace {
+constexpr float kMergeSeconds = 0.2f;
+constexpr float kCountSeconds = 0.1f;
+constexpr float kEffectLifetime = 2.0f;
+constexpr double kOverflowGrace = 1.0;
+
+// Writes a number into the candy's value label (child 0), whichever kind of text it is.
+void SetLabel(GameObject* candy, int number) {
+    GameObject* label = candy->GetChild(0);
+    if (label) {
+        if (auto* t = label->GetComponent<WorldText>()) {
+            t->text = std::to_string(number);
+            return;
+        }
+        if (auto* t = label->GetComponent<Text>()) {
+            t->text = std::to_string(number);
+            return;
+        }
+    }
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        Log::Warning("Candy '" + candy->name + "' has no value label as its first child");
+    }
+}
+}  // namespace
+
+void CollisionDetection::OnCollisionEnter2D(const Collision2D& c) {
+    if (c.collider->gameObject()->name == gameObject()->name) {
+        TryMerge(c, true);
+        return;
+    }
+    if (!collided && c.gameObject->tag == "Ground" && SFXController::Instance)
+        SFXController::Instance->PlayGroundHit();
+}
+
+void CollisionDetection::OnCollisionStay2D(const Collision2D& c) {
+    if (c.collider->gameObject()->name == gameObject()->name) TryMerge(c, false);
+}
+
+bool CollisionDetection::TryMerge(const Collision2D& c, bool firstTouch) {
+    Rigidbody2D* mine = GetComponent<Rigidbody2D>();
+    Rigidbody2D* other = c.rigidbody ? c.rigidbody : c.collider->attachedRigidbody();
+    if (!mine || !other) return false;
+    const Vector2 a = mine->position(), b = other->position();
+    const bool absorber = a.y > b.y || (a.y == b.y && a.x > b.x);
+    if (!absorber) {
+        if (firstTouch) collided = true;
+        return false;
+    }
+    c.collider->SetEnabled(false);
+    other->SetBodyType(RigidbodyType2D::Kinematic);
+    Ref<CollisionDetection> self(this);
+    Ref<Rigidbody2D> absorbed(other);
+    mine->TweenPosition(b, kMergeSeconds).SetEase(Ease::Linear).OnComplete([self, absorbed] {
+        if (self) self->Upgrade(absorbed.get());
+    });
+    Tween::Scale(other->gameObject(), Vector3(0, 0, 0), kMergeSeconds).SetEase(Ease::Linear);
+    if (firstTouch) collided = true;
+    return true;
+}
+
+void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
+    if (otherBody) Destroy(otherBody->gameObject());
+    GameObject* candy = gameObject();
+    const int v = ParseCandyValue(candy->name);
+    const int merged = v * 2;
+    const Vector3 at = transform().position();
+
+    if (AnimateTextToScore::Instance) {
+        switch (v) {
+            case 2: AnimateTextToScore::Instance->SpawnAnimatedText(at, 0); break;
+            case 4: AnimateTextToScore::Instance->SpawnAnimatedText(at, 1); break;
+            case 8: AnimateTextToScore::Instance->SpawnAnimatedText(at, 2); break;
+            default:
+                if (EmitterController::Instance) EmitterController::Instance->AddDropableCandiesEach();
+                break;
+        }
+    }
+    candy->name = CandyName(merged);
+
+    const float s = FactorController::GetScaleFactor(merged);
+    Tween::Scale(candy, Vector3(s, s, s), kMergeSeconds).SetEase(Ease::Linear);
+    Ref<GameObject> candyRef(candy);
+    Tween::Value(candy, static_cast<float>(v), static_cast<float>(merged), kCountSeconds,
+                 [candyRef](float n) {
+                     if (candyRef) SetLabel(candyRef.get(), static_cast<int>(n));
+                 });
+    if (FactorController::Instance) {
+        if (auto sprite = FactorController::Instance->GetSpriteFactor(merged)) {
+            if (auto* renderer = candy->GetComponent<SpriteRenderer>()) renderer->sprite = sprite;
+        }
+    }
+    GameObject* effect = nullptr;
+    if (VFXController::Instance) {
+        if (GameObject* templ = VFXController::Instance->GetMergeEffect(v))
+            effect = Instantiate(templ, Vector3(at.x, at.y, at.z), 0, nullptr, 1);
+    }
+    if (SFXController::Instance) SFXController::Instance->PlayMergeSound(merged);
+    Trace::Emit("merge", {{"from", v}, {"to", merged}, {"x", at.x}, {"y", at.y}});
+    if (GameController::Instance) GameController::Instance->AddScore(merged);
+    if (SFXController::Instance && SFXController::Instance->VibrationEnabled()) Haptics::Light();
+    if (effect) Destroy(effect, kEffectLifetime);
+}
+
+void CollisionDetection::FixedUpdate() {
+    GameController* game = GameController::Instance.get();
+    if (!game || game->isGameFailed || failReported_) return;
+    if (!isInContainer) return;
+    if (!(Time::time - timeElapsed > kOverflowGrace)) return;
+    EmitterController* emitter = EmitterController::Instance.get();
+    if (!emitter || !emitter->gamefailThreshold) return;
+    if (!(transform().position().y > emitter->gamefailThreshold->transform.position().y)) return;
+    failReported_ = true;
+    Trace::Emit("overflow", {{"value", gameObject()->name}, {"y", transform().position().y}});
+    game->FailByOverflow();
+    if (VFXController::Instance && VFXController::Instance->GameFailEffect)
+        Instantiate(VFXController::Instance->GameFailEffect.get(), gameObject(), 1);
+    if (auto* renderer = GetComponent<SpriteRenderer>()) renderer->color = Color(0, 0, 0, 1);
+    Log::Info("Game FAILED");
+}

@@ -1,0 +1,26 @@
+// Every candy carries one: equal candies that touch merge (the higher one, or at equal
+// height the one further right, absorbs the other and doubles), a first landing on the
+// floor thuds, and each physics step a released candy above the overflow line ends the game.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/physics2d.h"
+
+class CollisionDetection : public Component {
+public:
+    bool collided = false;      // has touched a candy of its own value
+    bool isInContainer = false; // released by the dropper
+    float timeElapsed = 0;      // game time of the release
+
+    void OnCollisionEnter2D(const Collision2D& c) override;
+    void OnCollisionStay2D(const Collision2D& c) override;
+    void FixedUpdate() override;
+
+    // Runs on the absorber when its move onto the absorbed candy ends.
+    void Upgrade(Rigidbody2D* otherBody);
+
+private:
+    // True when this candy started absorbing the other.
+    bool TryMerge(const Collision2D& c, bool firstTouch);
+    bool failReported_ = false;
+};

@@ -1,0 +1,150 @@
+// Drawing, holding and releasing candies.
+#include "merge/emitter_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "merge/candies_pack_controller.h"
+#include "merge/collision_detection.h"
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/physics2d.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/tween.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "prefs_sound/sfx_controller.h"
+#include "rules/game_controller.h"
+
+namespace {
+constexpr int kSlots = 3;
+constexpr float kTintSeconds = 0.1f;
+constexpr float kNextCandyDelay = 1.0f;
+}  // namespace
+
+void EmitterController::Start() {
+    GetObject();
+    Time::timeScale = 1;  // no pause is carried over from an earlier scene
+}
+
+void EmitterController::GetObject() {
+    int slot = Random::Range(0, kSlots);
+    if (gameMode == GameMode::FreeStyle) {
+        Log::Info("Updating " + std::to_string(slot));
+        int taken = -1;
+        for (int k = 0; k < kSlots; ++k) {
+            const int candidate = (slot + k) % kSlots;
+            if (candidate < static_cast<int>(AvailablesCount.size()) && AvailablesCount[candidate] >= 1) {
+                taken = candidate;
+                break;
+            }
+        }
+        if (taken >= 0) {
+            AvailablesCount[taken]--;
+            if (taken < static_cast<int>(AvailablesCountText.size()) && AvailablesCountText[taken])
+                AvailablesCountText[taken]->text = std::to_string(AvailablesCount[taken]);
+            TraceStock();
+        }
+        RefreshSlotTints();
+        if (taken < 0) {
+            if (GameController::Instance) GameController::Instance->GameFailFreeMode();
+            return;
+        }
+        slot = taken;
+    }
+    if (slot >= static_cast<int>(Prefab.size()) || !Prefab[slot]) return;
+    GameObject* templ = Prefab[slot].get();
+    const Vector3 at = transform().position();
+    GameObject* candy = Instantiate(templ, Vector3(at.x, at.y, 0), 0, nullptr, 1);
+    candy->name = templ->name;
+    if (auto* body = candy->GetComponent<Rigidbody2D>()) body->SetBodyType(RigidbodyType2D::Kinematic);
+    CurrentCircle = candy;
+}
+
+void EmitterController::Update() {
+    if (EventSystem::currentSelectedGameObject()) {
+        if (Line) Line->SetActive(false);
+        return;
+    }
+    if (Input::GetMouseButtonDown(0) || Input::GetMouseButton(0)) {
+        if (!CurrentCircle) return;
+        Camera* cam = Camera::main();
+        if (!cam) return;
+        float x = cam->ScreenToWorldPoint(Vector3(Input::mousePosition())).x;
+        const float s = mainContainer ? mainContainer->transform.localScale.x : 6.0f;
+        x = std::clamp(x, -s / 2.01f, s / 2.01f);
+        const Vector3 here = transform().position();
+        GameObject* candy = CurrentCircle.get();
+        if (auto* body = candy->GetComponent<Rigidbody2D>()) body->MovePosition({x, here.y});
+        else candy->transform.SetPosition(Vector3(x, here.y, 0));
+        if (Line) {
+            const Vector3 lp = Line->transform.position();
+            Line->transform.SetPosition(Vector3(x, lp.y, lp.z));
+            Line->SetActive(true);
+        }
+    } else if (Input::GetMouseButtonUp(0) && CurrentCircle) {
+        Release();
+    }
+}
+
+void EmitterController::Release() {
+    GameObject* candy = CurrentCircle.get();
+    candy->SetParent(AllActiveCircles.get(), true);
+    if (auto* body = candy->GetComponent<Rigidbody2D>()) body->SetBodyType(RigidbodyType2D::Dynamic);
+    if (auto* watch = candy->GetComponent<CollisionDetection>()) {
+        watch->timeElapsed = static_cast<float>(Time::time);
+        watch->isInContainer = true;
+    }
+    if (SFXController::Instance) SFXController::Instance->PlayBallRelease();
+    Trace::Emit("drop", {{"value", candy->name}, {"x", candy->transform.position().x}});
+    CurrentCircle = nullptr;
+    if (Line) Line->SetActive(false);
+    if (gameMode == GameMode::FreeStyle) {
+        for (int k = 0; k < static_cast<int>(AvailablesCount.size()); ++k) {
+            const int n = AvailablesCount[k];
+            FadeSlot(k, n != 0);
+            if (n != 0) Log::Info("AvailablesCount " + std::to_string(k) + "is " + std::to_string(n));
+            else Log::Info("AvailablesCount" + std::to_string(k) + "is zero");
+        }
+    }
+    Invoke([this] { GetObject(); }, kNextCandyDelay);
+}
+
+void EmitterController::AddDropableCandy(int index) {
+    if (index < 0 || index >= static_cast<int>(AvailablesCount.size())) return;
+    AvailablesCount[index]++;
+    UpdateText();
+    TraceStock();
+}
+
+void EmitterController::AddDropableCandiesEach() { AddDropableCandy(Random::Range(0, kSlots)); }
+
+void EmitterController::UpdateText() {
+    for (size_t k = 0; k < AvailablesCountText.size() && k < AvailablesCount.size(); ++k) {
+        if (AvailablesCountText[k]) AvailablesCountText[k]->text = std::to_string(AvailablesCount[k]);
+    }
+    RefreshSlotTints();
+}
+
+void EmitterController::RefreshSlotTints() {
+    for (int k = 0; k < static_cast<int>(AvailablesCount.size()); ++k) FadeSlot(k, AvailablesCount[k] != 0);
+}
+
+void EmitterController::FadeSlot(int slot, bool hasStock) {
+    if (!candiesPackController) return;
+    const auto& images = candiesPackController->DropableCandies;
+    if (slot >= static_cast<int>(images.size()) || !images[slot]) return;
+    Image* image = images[slot].get();
+    Tween::Kill(image);
+    const Color to = hasStock ? Color(1, 1, 1, 1) : Color(0, 0, 0, 1);
+    Tween::Value(image, image->color, to, kTintSeconds, [image](Color c) { image->color = c; })
+        .SetRealtime(true);
+}
+
+void EmitterController::TraceStock() const {
+    if (Trace::Enabled()) Trace::Emit("stock", {{"counts", AvailablesCount}});
+}

@@ -1,0 +1,46 @@
+// The dropper: holds the next candy above the container, follows the pointer, lets the
+// candy fall when the pointer is lifted and prepares the next one a second later. In the
+// free style it draws from a stock of the three droppable candies that merges refill.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/ui/text.h"
+#include "rules/game_mode.h"
+
+class CandiesPackController;
+
+class EmitterController : public Component {
+public:
+    GameMode gameMode = GameMode::FreeStyle;
+    std::vector<Ref<GameObject>> Prefab;  // the candy templates 2, 4, 8 in slots 0, 1, 2
+    Ref<GameObject> CurrentCircle;        // the held candy
+    Ref<GameObject> Line;                 // the drop guide
+    Ref<GameObject> AllActiveCircles;
+    Ref<GameObject> mainContainer;        // its horizontal scale is the container's width
+    Ref<GameObject> gamefailThreshold;    // its world height is the overflow line
+    std::vector<std::int32_t> AvailablesCount{0, 0, 0};
+    std::vector<Ref<Text>> AvailablesCountText;
+    Ref<CandiesPackController> candiesPackController;
+
+    static inline Ref<EmitterController> Instance;
+
+    // Prepares the next candy (in the free style from the stock; an empty stock ends the game).
+    void GetObject();
+    void AddDropableCandy(int index);
+    void AddDropableCandiesEach();
+    void UpdateText();
+
+    void Awake() override { Instance = this; }
+    void Start() override;
+    void Update() override;
+
+private:
+    void RefreshSlotTints();
+    void FadeSlot(int slot, bool hasStock);
+    void Release();
+    void TraceStock() const;
+};

@@ -1,0 +1,33 @@
+// A tween the layout attaches to an object (a pulse on a label, a bob on an icon), that
+// plays when the object starts and that code can restart.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/tween.h"
+#include "platform/vector.h"
+
+class TweenAnimation : public Component {
+public:
+    enum class Kind { Scale, LocalMove };
+    Kind kind = Kind::Scale;
+    Vector3 from = Vector3::One();
+    Vector3 to = Vector3::One();
+    float duration = 0.2f;
+    Ease ease = Ease::Default;
+    int loops = 0;  // further plays; < 0 for ever
+    bool yoyo = false;
+    bool playOnStart = false;
+    bool realtime = false;
+
+    // Plays from the start again, ending a play that is under way.
+    void Restart();
+    void Stop();
+
+    void Start() override {
+        if (playOnStart) Restart();
+    }
+    void OnDisable() override { Stop(); }
+
+private:
+    TweenRef running_;
+};

@@ -1,0 +1,80 @@
+// The saved keys over the preference store.
+#include "prefs_sound/saved_prefs.h"
+
+#include <set>
+
+#include "platform/log.h"
+
+const std::vector<PrefKeyInfo>& AllPrefKeys() {
+    static const std::vector<PrefKeyInfo> keys = {
+        {PrefKey::HighScore, PrefKind::Int, 0, 0, ""},
+        {PrefKey::MaxUnlockLevels, PrefKind::Int, 1, 0, ""},
+        {PrefKey::SelectedCandies, PrefKind::Int, 1, 0, ""},
+        {PrefKey::PowerUp1, PrefKind::Int, 1, 0, ""},
+        {PrefKey::PowerUp2, PrefKind::Int, 1, 0, ""},
+        {PrefKey::PowerUp3, PrefKind::Int, 1, 0, ""},
+        {PrefKey::SoundVolume, PrefKind::Float, 0, 1, ""},
+        {PrefKey::MusicVolume, PrefKind::Float, 0, 1, ""},
+        {PrefKey::Vibration, PrefKind::String, 0, 0, "true"},
+        {PrefKey::Language, PrefKind::String, 0, 0, "English"},
+        {PrefKey::LanguageIndex, PrefKind::Int, 0, 0, ""},
+        {PrefKey::PlayerName, PrefKind::String, 0, 0, ""},
+        {PrefKey::ProfilePhoto, PrefKind::Int, SavedPrefs::kNoProfilePhoto, 0, ""},
+        {PrefKey::RateUsPressed, PrefKind::String, 0, 0, "false"},
+        {PrefKey::UserRated, PrefKind::String, 0, 0, ""},
+    };
+    return keys;
+}
+
+namespace {
+const char* PowerUpKey(int index) {
+    switch (index) {
+        case 1: return PrefKey::PowerUp1;
+        case 2: return PrefKey::PowerUp2;
+        case 3: return PrefKey::PowerUp3;
+    }
+    return nullptr;
+}
+std::set<std::string>& WarnedKeys() {
+    static std::set<std::string> warned;
+    return warned;
+}
+}  // namespace
+
+int SavedPrefs::HighScore() { return PlayerPrefs::GetInt(PrefKey::HighScore, 0); }
+void SavedPrefs::SetHighScore(int v) { PlayerPrefs::SetInt(PrefKey::HighScore, v); }
+int SavedPrefs::MaxUnlockLevels() { return PlayerPrefs::GetInt(PrefKey::MaxUnlockLevels, 1); }
+void SavedPrefs::SetMaxUnlockLevels(int v) { PlayerPrefs::SetInt(PrefKey::MaxUnlockLevels, v); }
+int SavedPrefs::CandiesPack() { return PlayerPrefs::GetInt(PrefKey::SelectedCandies, 1); }
+void SavedPrefs::SetCandiesPack(int v) { PlayerPrefs::SetInt(PrefKey::SelectedCandies, v); }
+
+int SavedPrefs::PowerUpCount(int index) {
+    const char* key = PowerUpKey(index);
+    return key ? PlayerPrefs::GetInt(key, 1) : 0;
+}
+
+void SavedPrefs::SetPowerUpCount(int index, int v) {
+    if (const char* key = PowerUpKey(index)) PlayerPrefs::SetInt(key, v);
+}
+
+float SavedPrefs::SoundVolume() { return PlayerPrefs::GetFloat(PrefKey::SoundVolume, 1); }
+void SavedPrefs::SetSoundVolume(float v) { PlayerPrefs::SetFloat(PrefKey::SoundVolume, v); }
+float SavedPrefs::MusicVolume() { return PlayerPrefs::GetFloat(PrefKey::MusicVolume, 1); }
+void SavedPrefs::SetMusicVolume(float v) { PlayerPrefs::SetFloat(PrefKey::MusicVolume, v); }
+std::string SavedPrefs::isVibrationOn() { return PlayerPrefs::GetString(PrefKey::Vibration, "true"); }
+void SavedPrefs::SetVibration(const std::string& v) { PlayerPrefs::SetString(PrefKey::Vibration, v); }
+std::string SavedPrefs::Language() { return PlayerPrefs::GetString(PrefKey::Language, "English"); }
+void SavedPrefs::SetLanguage(const std::string& name) { PlayerPrefs::SetString(PrefKey::Language, name); }
+int SavedPrefs::LanguageIndex() { return PlayerPrefs::GetInt(PrefKey::LanguageIndex, 0); }
+void SavedPrefs::SetLanguageIndex(int index) { PlayerPrefs::SetInt(PrefKey::LanguageIndex, index); }
+
+int SavedPrefs::IndexInTable(const char* key, int storedIndex, int count) {
+    if (storedIndex >= 0 && storedIndex < count) return storedIndex;
+    if (WarnedKeys().insert(key).second) {
+        Log::Warning(std::string("Saved \"") + key + "\" is " + std::to_string(storedIndex) +
+                     ", outside 0.." + std::to_string(count - 1) + "; using the first entry");
+    }
+    return 0;
+}
+
+void SavedPrefs::ResetWarnings() { WarnedKeys().clear(); }

@@ -1,0 +1,300 @@
+// Modes, scoring, outcomes, the countdown and navigation.
+#include "rules/game_controller.h"
+
+#include "frontend/main_menu_controller.h"
+#include "frontend/ui_controller.h"
+#include "merge/candies_pack_controller.h"
+#include "merge/candy_value.h"
+#include "merge/vfx_controller.h"
+#include "platform/application.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/tween.h"
+#include "platform/ui/image.h"
+#include "prefs_sound/saved_prefs.h"
+#include "prefs_sound/sfx_controller.h"
+
+namespace {
+const char* ModeName(GameMode m) {
+    switch (m) {
+        case GameMode::FreeStyle: return "FreeStyle";
+        case GameMode::TimeChallenge: return "TimeChallenge";
+        case GameMode::Stages: return "Stages";
+    }
+    return "";
+}
+}  // namespace
+
+GameMode GameController::CurrentMode(bool* isModeScene) const {
+    const std::string& scene = SceneManager::ActiveSceneName();
+    if (isModeScene) *isModeScene = true;
+    if (scene == SceneName::FreeMode) return GameMode::FreeStyle;
+    if (scene == SceneName::TimeBased) return GameMode::TimeChallenge;
+    if (scene == SceneName::Levels) return GameMode::Stages;
+    if (isModeScene) *isModeScene = false;
+    return GameMode::FreeStyle;
+}
+
+int GameController::CandiesPack() const { return SavedPrefs::CandiesPack(); }
+void GameController::SetCandiesPack(int pack) { SavedPrefs::SetCandiesPack(pack); }
+
+void GameController::Awake() {
+    Application::SetTargetFrameRate(60);
+    Instance = this;
+    if (MainMenuController::candiesIndex != -1) SetCandiesPack(MainMenuController::candiesIndex);
+    // A game that is left in the background pauses and waits for the player.
+    Ref<GameController> self(this);
+    focusListener_ = Application::AddFocusListener([self](bool hasFocus) {
+        if (self && !hasFocus && !self->isGameFailed) self->PauseGame();
+    });
+}
+
+void GameController::OnDestroy() { Application::RemoveFocusListener(focusListener_); }
+
+void GameController::Start() {
+    bool modeScene = false;
+    const GameMode mode = CurrentMode(&modeScene);
+    if (!modeScene) return;
+    switch (mode) {
+        case GameMode::FreeStyle:
+            score = 0;
+            highScore = SavedPrefs::HighScore();
+            UpdateScoreUI();
+            break;
+        case GameMode::TimeChallenge: SetUpTimeChallenge(); break;
+        case GameMode::Stages:
+            score = 0;
+            highScore = SavedPrefs::HighScore();
+            UpdateScoreUI();
+            if (LevelText) LevelText->text = "<color=#FF1>" + std::to_string(RequiredScore) + "</color>";
+            MakeObstacleVisible();
+            break;
+    }
+}
+
+void GameController::SetUpTimeChallenge() {
+    if (!TargetContainer) return;
+    GameObject* targets = TargetContainer.get();
+    if (candiesPackController) {
+        const auto& sprites = candiesPackController->GetCandiesPacks();
+        for (int k = 0; k < targets->childCount(); ++k) {
+            const size_t tier = static_cast<size_t>(k + 5);
+            Image* image = targets->GetChild(k)->GetComponent<Image>();
+            if (image && tier < sprites.size()) image->sprite = sprites[tier];
+        }
+    }
+    int chosen = -1;
+    if (TargetName.empty()) {
+        if (targets->childCount() > 0) {
+            chosen = Random::Range(0, targets->childCount());
+            GameObject* child = targets->GetChild(chosen);
+            child->SetActive(true);
+            TargetName = child->name;
+        }
+    } else {
+        for (int k = 0; k < targets->childCount(); ++k) {
+            GameObject* child = targets->GetChild(k);
+            if (child->name == TargetName) {
+                child->SetActive(true);
+                chosen = k;
+            }
+        }
+    }
+    StartCoroutine(TimeCounter(100 * chosen + 100));
+}
+
+void GameController::MakeObstacleVisible() {
+    if (!ObstacleContainer || ObstacleContainer->childCount() == 0) return;
+    const int n = ObstacleContainer->childCount();
+    const int index = ((LevelNumber % n) + n) % n;
+    ObstacleContainer->GetChild(index)->SetActive(true);
+}
+
+void GameController::AddScore(int points) {
+    bool modeScene = false;
+    const GameMode mode = CurrentMode(&modeScene);
+    if (!modeScene) return;
+    if (mode == GameMode::TimeChallenge) {
+        CheckIfRequiredCandyIsMade();
+        return;
+    }
+    score += points;
+    if (score > highScore) {
+        highScore = score;
+        SavedPrefs::SetHighScore(highScore);
+        Trace::Emit("highScore", {{"highScore", highScore}});
+    }
+    Trace::Emit("score", {{"score", score}, {"highScore", highScore}});
+    UpdateScoreUI();
+    if (mode == GameMode::Stages) CheckIfScoreIsReached();
+}
+
+void GameController::UpdateScoreUI() {
+    if (SceneManager::ActiveSceneName() == SceneName::TimeBased) return;
+    if (uiController) uiController->UpdateScoreText(score, highScore);
+}
+
+void GameController::CheckIfScoreIsReached() {
+    if (score >= RequiredScore) GameWinLevels();
+}
+
+void GameController::CheckIfRequiredCandyIsMade() {
+    if (!AllActiveContainer || isGameFailed) return;
+    GameObject* board = AllActiveContainer.get();
+    for (int i = 0; i < board->childCount(); ++i) {
+        if (board->GetChild(i)->name == TargetName) StartCoroutine(GameWinTimeBasedAnimation());
+    }
+}
+
+void GameController::PauseGame() {
+    if (isPaused) return;
+    Time::timeScale = 0;
+    if (backgroundMusic) backgroundMusic->Pause();
+    if (pausePanel) pausePanel->SetActive(true);
+    isPaused = true;
+}
+
+void GameController::ResumeGame() {
+    if (!isPaused) return;
+    Time::timeScale = 1;
+    if (backgroundMusic) backgroundMusic->Play();
+    if (pausePanel) pausePanel->SetActive(false);
+    isPaused = false;
+}
+
+// --- outcomes --------------------------------------------------------------------------
+
+void GameController::FinishOutcome(const char* kind) {
+    SFXController* sfx = SFXController::Instance.get();
+    if (sfx && sfx->musicAudioSource) sfx->musicAudioSource->Stop();
+    if (sfx) sfx->PlayGameComplete();
+    isGameFailed = true;
+    if (sfx && sfx->VibrationEnabled()) Haptics::Medium();
+    Trace::Emit("outcome", {{"kind", kind}, {"mode", ModeName(CurrentMode())}, {"score", score}});
+}
+
+void GameController::BoxIsFilled() {
+    const std::string& scene = SceneManager::ActiveSceneName();
+    if (scene == SceneName::FreeMode) GameFailFreeMode();
+    else if (scene == SceneName::TimeBased) GameFailTimeBased();
+    else if (scene == SceneName::Levels) GameFailLevels();
+}
+
+void GameController::FailByOverflow() {
+    bool modeScene = false;
+    CurrentMode(&modeScene);
+    if (modeScene) BoxIsFilled(); else GameFailFreeMode();
+}
+
+void GameController::GameFailFreeMode() {
+    if (isGameFailed) return;
+    if (uiController) uiController->ShowGameFailPanel(score, highScore);
+    FinishOutcome("fail");
+}
+
+void GameController::GameFailTimeBased() {
+    if (isGameFailed) return;
+    if (uiController) uiController->ShowTimeBasedGameFailPanel();
+    FinishOutcome("fail");
+}
+
+void GameController::GameFailLevels() {
+    if (isGameFailed) return;
+    if (uiController) uiController->ShowLevelsGameFailPanel(score, highScore);
+    FinishOutcome("fail");
+}
+
+void GameController::GameWinLevels() {
+    if (isGameFailed) return;
+    if (uiController) uiController->ShowLevelsGameWinPanel(score, highScore);
+    FinishOutcome("win");
+    const int unlocked = MainMenuController::MaxUnlockLevels();
+    if (unlocked < LevelNumber + 1) MainMenuController::SetMaxUnlockLevels(unlocked + 1);
+}
+
+void GameController::GameWinTimeBased() { StartCoroutine(GameWinTimeBasedAnimation()); }
+
+Routine GameController::GameWinTimeBasedAnimation() {
+    if (isGameFailed) co_return;
+    isGameFailed = true;
+    SFXController* sfx = SFXController::Instance.get();
+    if (sfx && sfx->musicAudioSource) sfx->musicAudioSource->Stop();
+    const int target = ParseCandyValue(TargetName);
+    for (int i = 0; AllActiveContainer && i < AllActiveContainer->childCount(); ++i) {
+        GameObject* candy = AllActiveContainer->GetChild(i);
+        if (candy->name == TargetName) continue;
+        if (VFXController::Instance) {
+            if (GameObject* effect = VFXController::Instance->GetMergeEffect(target))
+                Instantiate(effect, candy->transform.position(), 0, nullptr, 1);
+        }
+        if (SFXController::Instance) SFXController::Instance->PlayMergeSound(target);
+        Tween::Scale(candy, Vector3(0, 0, 0), 0.3f);
+        co_await WaitForSeconds(0.2);
+    }
+    co_await WaitForSeconds(1.0);
+    if (uiController) uiController->ShowTimeBasedGameWinPanel();
+    sfx = SFXController::Instance.get();
+    if (sfx) sfx->PlayGameComplete();
+    if (sfx && sfx->VibrationEnabled()) Haptics::Medium();
+    Trace::Emit("outcome", {{"kind", "win"}, {"mode", ModeName(GameMode::TimeChallenge)}, {"score", score}});
+}
+
+Routine GameController::TimeCounter(int seconds) {
+    int i = seconds;
+    while (true) {
+        if (isGameFailed) co_return;  // the game ended another way: the clock stops
+        if (i <= 0) {
+            SetTime(i);
+            GameFailTimeBased();
+            co_return;
+        }
+        --i;
+        SetTime(i);
+        Trace::Emit("countdown", {{"seconds", i}});
+        co_await WaitForSeconds(1.0);
+    }
+}
+
+std::string GameController::ClockText(int seconds) {
+    const int minutes = seconds / 60, rest = seconds % 60;
+    std::string m = std::to_string(minutes), s = std::to_string(rest);
+    if (seconds < 600) m = "0" + m;
+    if (rest <= 9) s = "0" + s;
+    return m + ":" + s;
+}
+
+void GameController::SetTime(int seconds) {
+    if (text) text->text = ClockText(seconds);
+}
+
+// --- navigation ------------------------------------------------------------------------
+
+void GameController::OnRestart() {
+    if (SFXController::Instance) SFXController::Instance->PlayClick();
+    SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}
+
+void GameController::OnMainMenu() {
+    TargetName.clear();
+    SceneManager::LoadScene(SceneName::MainMenu);
+    Time::timeScale = 1;
+}
+
+void GameController::OnGetNewChallenge() {
+    TargetName.clear();
+    SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}
+
+void GameController::OnReplayChallenge() { SceneManager::LoadScene(SceneManager::ActiveSceneName()); }
+
+void GameController::OnPlayNextLevel() {
+    LevelNumber += 1;
+    RequiredScore = RequiredScoreFor(LevelNumber);
+    SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}
+
+void GameController::OnRePlayLevel() { SceneManager::LoadScene(SceneManager::ActiveSceneName()); }

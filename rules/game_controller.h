@@ -1,0 +1,85 @@
+// The rules of the running game: which mode the scene plays and its set-up, the score and
+// the saved high score, the win checks, pause, the outcomes (win and fail flows), the
+// time challenge's countdown and the navigation the result panels offer.
+#pragma once
+
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/routine.h"
+#include "platform/ui/text.h"
+#include "rules/game_mode.h"
+
+class UIController;
+class CandiesPackController;
+
+class GameController : public Component {
+public:
+    int score = 0;
+    int highScore = 0;
+    Ref<UIController> uiController;
+    Ref<AudioSource> backgroundMusic;
+    Ref<GameObject> pausePanel;
+    bool isPaused = false;
+    bool isGameFailed = false;  // set by every outcome: the game has ended
+    Ref<Text> text;             // the countdown clock
+    Ref<GameObject> TargetContainer;
+    Ref<GameObject> AllActiveContainer;
+    Ref<CandiesPackController> candiesPackController;
+    Ref<GameObject> ObstacleContainer;
+    Ref<Text> LevelText;
+
+    static inline Ref<GameController> Instance;
+    // Values that live for the run, across scenes.
+    static inline std::string TargetName;
+    static inline int LevelNumber = 0;
+    static inline int RequiredScore = 0;
+
+    static int RequiredScoreFor(int level) { return level * 80 + 500; }
+
+    // "SelectedCandies", read and written on every access.
+    int CandiesPack() const;
+    void SetCandiesPack(int pack);
+
+    void AddScore(int points);
+    void UpdateScoreUI();
+    void CheckIfScoreIsReached();
+    void CheckIfRequiredCandyIsMade();
+    void MakeObstacleVisible();
+    void PauseGame();
+    void ResumeGame();
+
+    // Outcomes. Once one has run the game has ended and no other runs.
+    void BoxIsFilled();
+    void GameFailFreeMode();
+    void GameFailTimeBased();
+    void GameFailLevels();
+    void GameWinLevels();
+    void GameWinTimeBased();
+    Routine GameWinTimeBasedAnimation();
+    Routine TimeCounter(int seconds);
+    void SetTime(int seconds);
+    static std::string ClockText(int seconds);
+    // An overflow ends the game through the current mode's own fail flow.
+    void FailByOverflow();
+
+    // Navigation of the result and pause panels.
+    void OnRestart();
+    void OnMainMenu();
+    void OnGetNewChallenge();
+    void OnReplayChallenge();
+    void OnPlayNextLevel();
+    void OnRePlayLevel();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    GameMode CurrentMode(bool* isModeScene = nullptr) const;
+    void FinishOutcome(const char* kind);
+    void SetUpTimeChallenge();
+    int focusListener_ = 0;
+};

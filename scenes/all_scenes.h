@@ -1,0 +1,4 @@
+// Every scene of the game, registered by name.
+#pragma once
+
+void RegisterAllScenes();

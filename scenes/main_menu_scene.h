@@ -1,0 +1,4 @@
+// The main menu scene ("MainMenu").
+#pragma once
+
+void RegisterMainMenuScene();

@@ -1,0 +1,252 @@
+// The HUD and the panels of the play scenes: score and best at the top, the stock of
+// droppable candies at the bottom, the pause panel and the result panel of each mode.
+#include <string>
+
+#include "frontend/ui_controller.h"
+#include "merge/animate_text_to_score.h"
+#include "merge/candies_pack_controller.h"
+#include "merge/emitter_controller.h"
+#include "platform/tween_animation.h"
+#include "rules/game_controller.h"
+#include "scenes/play_scene.h"
+#include "scenes/scene_kit.h"
+
+using namespace Kit;
+
+namespace {
+
+constexpr Vector2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCenter{0.5f, 0.5f};
+
+// A rounded cream card.
+GameObject* Card(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 at, Vector2 size) {
+    GameObject* o = MakeRect(name, parent, anchor, at, size);
+    AddImage(o, SlicedArt("ui/panel.svg", 64));
+    return o;
+}
+
+// A full-screen dimmed layer holding a card: the look of every panel over the board.
+struct Panel {
+    GameObject* root;
+    GameObject* card;
+};
+
+Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& heading, float cardHeight) {
+    GameObject* root = MakeStretch(name, canvas);
+    AddImage(root, nullptr, Palette::Dim);  // catches presses so nothing reaches the board
+    GameObject* card = Card("Card", root, kCenter, {0, 0}, {860, cardHeight});
+    auto* slide = card->AddComponent<TweenAnimation>();
+    slide->kind = TweenAnimation::Kind::LocalMove;
+    slide->from = {0, -260, 0};
+    slide->to = {0, 0, 0};
+    slide->duration = 0.35f;
+    slide->ease = Ease::OutBack;
+    slide->realtime = true;
+    slide->playOnStart = true;
+    GameObject* ribbon = MakeRect("Ribbon", card, kTop, {0, 10}, {820, 205});
+    auto* ribbonImage = AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256));
+    ribbonImage->raycastTarget = false;
+    GameObject* title = MakeLabel("Title", ribbon, kCenter, {0, 18}, {620, 120}, heading, 62, Color::White());
+    title->GetComponent<Text>()->outlineWidth = 4;
+    title->GetComponent<Text>()->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
+    root->SetActive(false);
+    return {root, card};
+}
+
+// "Score 120" and "Best 300" lines on a result card, registered with the HUD; the mark is
+// a starburst that replaces the score line on a new record.
+GameObject* ScoreLines(GameObject* card, UIController* ui, float y) {
+    GameObject* scoreLine = MakeLabel("ScoreLabel", card, kTop, {0, y}, {700, 120}, "0", 96, Palette::Cocoa);
+    ui->scoreText.emplace_back(scoreLine->GetComponent<Text>());
+    GameObject* bestLine = MakeRect("Best", card, kTop, {0, y - 120}, {700, 70});
+    GameObject* trophy = MakeRect("Trophy", bestLine, kCenter, {-110, 0}, {64, 64});
+    AddImage(trophy, Art("ui/trophy.svg", {1, 1}, 128, 128))->raycastTarget = false;
+    GameObject* bestValue = MakeLabel("HighScoreLabel", bestLine, kCenter, {40, 0}, {240, 70}, "0", 52, Palette::CocoaLight);
+    ui->highScoreText.emplace_back(bestValue->GetComponent<Text>());
+    GameObject* mark = MakeRect("NewRecord", card, kTop, {0, y + 10}, {300, 300});
+    AddImage(mark, Art("ui/starburst.svg", {1, 1}))->raycastTarget = false;
+    MakeLabel("Caption", mark, kCenter, {0, 0}, {200, 120}, "NEW\nBEST!", 44, Color::White())
+        ->GetComponent<Text>()->outlineWidth = 3;
+    auto* pop = mark->AddComponent<TweenAnimation>();
+    pop->from = {0.4f, 0.4f, 1};
+    pop->to = {1, 1, 1};
+    pop->duration = 0.45f;
+    pop->ease = Ease::OutBack;
+    pop->realtime = true;
+    pop->playOnStart = true;
+    mark->SetActive(false);
+    return mark;
+}
+
+void Buttons(GameObject* card, float y, std::vector<std::tuple<std::string, std::string, std::string, std::string,
+                                                               std::function<void()>>> specs) {
+    // name, style, caption, icon, action — stacked from y down.
+    for (auto& [name, style, caption, icon, action] : specs) {
+        MakeButton(name, card, kTop, {0, y}, {560, 140}, style, caption, icon, action);
+        y -= 165;
+    }
+}
+
+}  // namespace
+
+void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, EmitterController* emitter,
+                  CandiesPackController* packs, AnimateTextToScore* flyText) {
+    GameObject* canvas = MakeCanvas("Canvas", 0);
+    Ref<GameController> g(game);
+    Ref<UIController> u(ui);
+
+    // Top bar: best (or the target), score (or the clock), pause.
+    GameObject* scoreCard = Card("ScoreCard", canvas, kTop, {0, -120}, {440, 190});
+    GameObject* leftPill = Card("LeftCard", canvas, kTop, {-370, -120}, {250, 150});
+    MakeRoundButton("PauseButton", canvas, kTop, {395, -120}, 150, "pause", Palette::CocoaLight, [g] {
+        if (g) g->PauseGame();
+    });
+    if (mode == GameMode::TimeChallenge) {
+        MakeLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "TIME", 36, Palette::CocoaLight);
+        GameObject* clock = MakeLabel("Clock", scoreCard, kCenter, {0, -18}, {400, 110}, "00:00", 84);
+        game->text = clock->GetComponent<Text>();
+        MakeLabel("Caption", leftPill, kTop, {0, -30}, {230, 40}, "MAKE", 30, Palette::CocoaLight);
+        GameObject* targets = MakeRect("TargetContainer", leftPill, kCenter, {0, -14}, {100, 100});
+        for (const char* value : {"64", "128", "256"}) {
+            GameObject* t = MakeRect(value, targets, kCenter, {0, 0}, {100, 100});
+            AddImage(t, nullptr)->raycastTarget = false;
+            t->SetActive(false);
+        }
+        game->TargetContainer = targets;
+    } else {
+        MakeLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "SCORE", 36, Palette::CocoaLight);
+        GameObject* score = MakeLabel("Score", scoreCard, kCenter, {0, -18}, {400, 110}, "0", 92);
+        ui->scoreText.emplace_back(score->GetComponent<Text>());
+        GameObject* trophy = MakeRect("Trophy", leftPill, kCenter, {-72, 0}, {70, 70});
+        AddImage(trophy, Art("ui/trophy.svg", {1, 1}, 128, 128))->raycastTarget = false;
+        GameObject* best = MakeLabel("Best", leftPill, kCenter, {30, 0}, {150, 80}, "0", 50, Palette::CocoaLight);
+        ui->highScoreText.emplace_back(best->GetComponent<Text>());
+    }
+    if (mode == GameMode::Stages) {
+        GameObject* goal = Card("GoalCard", canvas, kTop, {0, -262}, {300, 90});
+        MakeLabel("Caption", goal, kCenter, {-70, 0}, {120, 60}, "GOAL", 32, Palette::CocoaLight);
+        GameObject* level = MakeLabel("LevelText", goal, kCenter, {50, 0}, {160, 70}, "", 44, Palette::Cocoa);
+        level->GetComponent<Text>()->outlineWidth = 3;
+        game->LevelText = level->GetComponent<Text>();
+    }
+
+    // Bottom bar: the stock wells (free style) and the power-up buttons.
+    GameObject* bottom = MakeRect("BottomBar", canvas, kBottom, {0, 125}, {1080, 230});
+    if (mode == GameMode::FreeStyle) {
+        for (int k = 0; k < 3; ++k) {
+            GameObject* well = MakeRect("Slot" + std::to_string(k), bottom, kCenter, {-370.0f + 180 * k, 0}, {165, 165});
+            AddImage(well, SlicedArt("ui/well.svg", 64));
+            auto* pulse = well->AddComponent<TweenAnimation>();
+            pulse->from = {1.18f, 1.18f, 1};
+            pulse->to = {1, 1, 1};
+            pulse->duration = 0.25f;
+            pulse->ease = Ease::OutBack;
+            GameObject* candy = MakeRect("Candy", well, kCenter, {0, 0}, {120, 120});
+            packs->DropableCandies.emplace_back(AddImage(candy, nullptr));
+            GameObject* badge = MakeRect("Badge", well, kCenter, {56, 56}, {76, 76});
+            AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
+            GameObject* count = MakeLabel("Count", badge, kCenter, {0, 1}, {76, 76}, "0", 38, Color::White());
+            emitter->AvailablesCountText.emplace_back(count->GetComponent<Text>());
+            flyText->targets.emplace_back(RectOf(well));
+        }
+        for (size_t k = 0; k < emitter->AvailablesCountText.size(); ++k)
+            emitter->AvailablesCountText[k]->text = std::to_string(emitter->AvailablesCount[k]);
+        // The flying "+1" that refills a slot.
+        GameObject* fly = MakeLabel("FlyText", canvas, kCenter, {0, 0}, {140, 70}, "+1", 40, Color::White());
+        fly->GetComponent<Text>()->outlineWidth = 4;
+        fly->GetComponent<Text>()->outlineColor = Palette::Coral;
+        fly->SetActive(false);
+        flyText->animatedTextPrefab = fly;
+    }
+    const char* icons[] = {"powerup_remove", "powerup_bigger", "powerup_small"};
+    for (int i = 0; i < 3; ++i) {
+        const int index = i + 1;
+        const float x = mode == GameMode::FreeStyle ? 175.0f + 130 * i : -150.0f + 150 * i;
+        Button* b = MakeRoundButton("PowerUp" + std::to_string(index), bottom, kCenter, {x, 0}, 130, icons[i],
+                                    Color::White(), [u, index] {
+                                        if (u) u->ShowPowerUpPanel(index);
+                                    });
+        // The icons are full colour; the round face stays cream.
+        b->gameObject()->GetChild(0)->GetComponent<Image>()->color = Color::White();
+    }
+    ui->powerupNames = {"Pop", "Grow", "Sweep"};
+    ui->powerupDetails = {"Tap any candy to pop it out of the jar.",
+                          "Tap a candy to turn it into the next one up.",
+                          "Clears every candy of the smallest kind."};
+
+    // Power-up information panel.
+    {
+        Panel p = MakePanel("PowerUpPanel", canvas, "Power-up", 760);
+        GameObject* name = MakeLabel("Name", p.card, kTop, {0, -230}, {700, 90}, "", 64);
+        GameObject* detail = MakeLabel("Detail", p.card, kTop, {0, -350}, {700, 150}, "", 40, Palette::CocoaLight);
+        ui->PowerUpPanel = p.root;
+        ui->powerupName = name->GetComponent<Text>();
+        ui->powerupDetail = detail->GetComponent<Text>();
+        Buttons(p.card, -520, {{"UseButton", "green", "Use", "", [u] { if (u) u->UsePowerUp(); }},
+                               {"CloseButton", "cream", "Not now", "", [p] { p.root->SetActive(false); }}});
+    }
+
+    // Pause panel, with the profile and the rate-us entry.
+    {
+        Panel p = MakePanel("PausePanel", canvas, "Paused", 1080);
+        GameObject* avatar = MakeRect("ProfilePhoto", p.card, kTop, {-250, -250}, {130, 130});
+        ui->profilePhoto = AddImage(avatar, nullptr);
+        for (int i = 1; i <= 6; ++i) ui->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
+        GameObject* name = MakeLabel("PlayerName", p.card, kTop, {60, -250}, {460, 90}, "", 52);
+        name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
+        ui->playerName = name->GetComponent<Text>();
+        Buttons(p.card, -420, {{"ResumeButton", "green", "Resume", "play", [g] { if (g) g->ResumeGame(); }},
+                               {"RestartButton", "cream", "Restart", "restart", [u] { if (u) u->OnRestart(); }},
+                               {"MainMenuButton", "cream", "Main menu", "home", [g] { if (g) g->OnMainMenu(); }},
+                               {"RateButton", "pink", "Rate us", "star", [u] { if (u) u->ShowRatePanel(); }}});
+        game->pausePanel = p.root;
+    }
+    {
+        Panel p = MakePanel("RatePanel", canvas, "Enjoying it?", 700);
+        MakeLabel("Question", p.card, kTop, {0, -260}, {700, 130}, "A rating helps other candy lovers find the jar.", 40,
+                  Palette::CocoaLight);
+        Buttons(p.card, -420, {{"RateNowButton", "green", "Rate now", "star", [u] { if (u) u->OnUserRated(); }},
+                               {"LaterButton", "cream", "Later", "", [u] { if (u) u->HideRatePanel(); }}});
+        ui->ratePanel = p.root;
+    }
+
+    // Result panels.
+    auto restart = [g] { if (g) g->OnRestart(); };
+    auto menu = [g] { if (g) g->OnMainMenu(); };
+    if (mode == GameMode::FreeStyle) {
+        Panel p = MakePanel("GameFailPanel", canvas, "Jar full!", 1000);
+        ui->highlightHighScore = ScoreLines(p.card, ui, -270);
+        Buttons(p.card, -580, {{"RestartButton", "green", "Play again", "restart", restart},
+                               {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        ui->gameFailPanel = p.root;
+    }
+    if (mode == GameMode::TimeChallenge) {
+        Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "You made it!", 820);
+        GameObject* stars = MakeRect("Stars", win.card, kTop, {0, -290}, {420, 130});
+        for (int i = 0; i < 3; ++i)
+            AddImage(MakeRect("Star", stars, kCenter, {-140.0f + 140 * i, i == 1 ? 20.0f : 0}, {120, 120}),
+                     Art("ui/star.svg", {1, 1}, 128, 128))->raycastTarget = false;
+        Buttons(win.card, -440, {{"NewChallengeButton", "green", "New challenge", "next", [g] { if (g) g->OnGetNewChallenge(); }},
+                                 {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        ui->timeBasedGameWinPanel = win.root;
+        Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "Time's up!", 900);
+        MakeLabel("Hint", fail.card, kTop, {0, -270}, {700, 110}, "So close! Try the same target again?", 40,
+                  Palette::CocoaLight);
+        Buttons(fail.card, -400, {{"ReplayButton", "green", "Try again", "restart", [g] { if (g) g->OnReplayChallenge(); }},
+                                  {"NewChallengeButton", "blue", "New challenge", "next", [g] { if (g) g->OnGetNewChallenge(); }},
+                                  {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        ui->timeBasedGameFailPanel = fail.root;
+    }
+    if (mode == GameMode::Stages) {
+        Panel win = MakePanel("LevelsGameWinPanel", canvas, "Level complete!", 1160);
+        ui->levels_Win_highlightHighScore = ScoreLines(win.card, ui, -270);
+        Buttons(win.card, -580, {{"NextLevelButton", "green", "Next level", "next", [g] { if (g) g->OnPlayNextLevel(); }},
+                                 {"ReplayLevelButton", "cream", "Replay level", "restart", [g] { if (g) g->OnRePlayLevel(); }},
+                                 {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        ui->levelsGameWinPanel = win.root;
+        Panel fail = MakePanel("LevelsGameFailPanel", canvas, "Jar full!", 1000);
+        ui->levels_Fail_highlightHighScore = ScoreLines(fail.card, ui, -270);
+        Buttons(fail.card, -580, {{"ReplayLevelButton", "green", "Replay level", "restart", [g] { if (g) g->OnRePlayLevel(); }},
+                                  {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        ui->levelsGameFailPanel = fail.root;
+    }
+}

@@ -1,0 +1,28 @@
+// The three play scenes ("FreeMode", "TimeBased", "Levels") share one layout: the board
+// (camera, jar, floor and walls, overflow line, dropper, guide, candy templates, effects)
+// and the HUD (score, stock, power-ups, pause and result panels), with the mode as a
+// parameter.
+#pragma once
+
+#include <string>
+
+#include "platform/game_object.h"
+#include "platform/scene.h"
+#include "platform/vector.h"
+#include "rules/game_mode.h"
+
+// Where things stand, in world units; the camera frames a container 6 units wide.
+namespace PlayLayout {
+inline constexpr float kContainerWidth = 6;
+inline constexpr float kFloorY = -3.95f;       // top of the container's floor
+inline constexpr float kOverflowY = 2.7f;      // the line a settled candy must stay under
+inline constexpr float kDropperY = 4.05f;
+inline constexpr float kCandyDiameter = 3.4f;  // a candy's size at scale 1
+}  // namespace PlayLayout
+
+void BuildPlayScene(Scene& scene, GameMode mode);
+void RegisterPlayScenes();
+
+// Puts a released candy of any value on the board, as if dropped and merged there
+// (used to set up boards in tests and benchmarks). Needs a play scene.
+GameObject* PlaceCandy(int value, Vector2 worldPosition);

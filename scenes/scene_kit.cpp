@@ -1,0 +1,127 @@
+// Shared layout builders.
+#include "scenes/scene_kit.h"
+
+#include <map>
+
+namespace Kit {
+
+std::shared_ptr<Sprite> Art(const std::string& path, Vector2 worldSize, float pictureW, float pictureH) {
+    static std::map<std::string, std::shared_ptr<Sprite>> cache;
+    const std::string key = path + "@" + std::to_string(worldSize.x) + "x" + std::to_string(worldSize.y);
+    auto& slot = cache[key];
+    if (!slot) slot = Sprite::FromResource(path, "art/" + path, worldSize, pictureW, pictureH);
+    return slot;
+}
+
+std::shared_ptr<Sprite> SlicedArt(const std::string& path, float border, float pictureW, float pictureH) {
+    static std::map<std::string, std::shared_ptr<Sprite>> cache;
+    const std::string key = path + "#" + std::to_string(border);
+    auto& slot = cache[key];
+    if (!slot) {
+        slot = Sprite::FromResource(path, "art/" + path, {1, 1}, pictureW, pictureH);
+        for (float& b : slot->border) b = border;
+    }
+    return slot;
+}
+
+std::vector<std::shared_ptr<Sprite>> CandyPack(const std::string& pack, Vector2 worldSize) {
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (int value = 2; value <= 1024; value *= 2)
+        sprites.push_back(Art("candies/" + pack + "/" + std::to_string(value) + ".svg", worldSize));
+    return sprites;
+}
+
+Color TierColor(int tier) {
+    static const Color colors[] = {
+        Color::FromHex(0xE8484F), Color::FromHex(0xF5873A), Color::FromHex(0xF7CF45), Color::FromHex(0x8BCB4C),
+        Color::FromHex(0x3FBFA6), Color::FromHex(0x46A8E6), Color::FromHex(0x5B6CE0), Color::FromHex(0x9A5BD6),
+        Color::FromHex(0xE866B5), Color::FromHex(0xF2B233),
+    };
+    return colors[(tier >= 0 && tier < 10) ? tier : 0];
+}
+
+GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
+    GameObject* o = GameObject::Create(name);
+    o->AddComponent<RectTransform>();
+    o->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    return o;
+}
+
+GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+    GameObject* o = GameObject::Create(name, parent);
+    auto* r = o->AddComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->sizeDelta = size;
+    r->SetAnchoredPosition(position);
+    return o;
+}
+
+GameObject* MakeStretch(const std::string& name, GameObject* parent, float inset) {
+    GameObject* o = GameObject::Create(name, parent);
+    auto* r = o->AddComponent<RectTransform>();
+    r->SetAnchorsAndOffsets({0, 0}, {1, 1}, {inset, inset}, {-inset, -inset});
+    return o;
+}
+
+Image* AddImage(GameObject* o, std::shared_ptr<Sprite> sprite, Color color) {
+    auto* image = o->AddComponent<Image>();
+    image->sprite = std::move(sprite);
+    image->color = color;
+    return image;
+}
+
+Text* AddText(GameObject* o, const std::string& text, float size, Color color, TextAnchor align) {
+    auto* t = o->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->alignment = align;
+    return t;
+}
+
+GameObject* MakeLabel(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                      Vector2 size, const std::string& text, float fontSize, Color color) {
+    GameObject* o = MakeRect(name, parent, anchor, position, size);
+    AddText(o, text, fontSize, color);
+    return o;
+}
+
+Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                   Vector2 size, const std::string& style, const std::string& caption,
+                   const std::string& icon, std::function<void()> onClick) {
+    GameObject* o = MakeRect(name, parent, anchor, position, size);
+    Image* face = AddImage(o, SlicedArt("ui/button_" + style + ".svg", 48, 256, 128));
+    auto* button = o->AddComponent<Button>();
+    button->targetGraphic = face;
+    if (onClick) button->onClick.AddListener(std::move(onClick));
+    const Color ink = style == "cream" ? Palette::Cocoa : Color::White();
+    float textLeft = 0;
+    if (!icon.empty()) {
+        const float s = size.y * 0.55f;
+        const float x = caption.empty() ? 0 : -size.x * 0.5f + s * 0.5f + 36;
+        GameObject* glyph = MakeRect("Icon", o, {0.5f, 0.5f}, {x, 6}, {s, s});
+        AddImage(glyph, Art("ui/" + icon + ".svg", {1, 1}, 128, 128), ink)->raycastTarget = false;
+        textLeft = caption.empty() ? 0 : s + 24;
+    }
+    if (!caption.empty()) {
+        GameObject* label = MakeRect("Caption", o, {0.5f, 0.5f}, {textLeft * 0.5f, 8}, {size.x - textLeft - 40, size.y});
+        Text* t = AddText(label, caption, size.y * 0.36f, ink);
+        t->outlineWidth = style == "cream" ? 0 : 3;
+        t->outlineColor = Color(0, 0, 0, 0.25f);
+    }
+    return button;
+}
+
+Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                        float diameter, const std::string& icon, Color iconTint, std::function<void()> onClick) {
+    GameObject* o = MakeRect(name, parent, anchor, position, {diameter, diameter});
+    Image* face = AddImage(o, Art("ui/round_button.svg", {1, 1}));
+    auto* button = o->AddComponent<Button>();
+    button->targetGraphic = face;
+    if (onClick) button->onClick.AddListener(std::move(onClick));
+    GameObject* glyph = MakeRect("Icon", o, {0.5f, 0.5f}, {0, diameter * 0.02f}, {diameter * 0.58f, diameter * 0.58f});
+    AddImage(glyph, Art("ui/" + icon + ".svg", {1, 1}, 128, 128), iconTint)->raycastTarget = false;
+    return button;
+}
+
+}  // namespace Kit

@@ -1,0 +1,60 @@
+// Small builders that the scene layouts share: pictures from resources, UI rectangles,
+// images, labels and buttons laid out in canvas units (1080×1920 reference).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/color.h"
+#include "platform/game_object.h"
+#include "platform/sprite.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace Palette {
+inline constexpr Color Cream = Color::FromHex(0xFFF6E6);
+inline constexpr Color Cocoa = Color::FromHex(0x6B4636);
+inline constexpr Color CocoaLight = Color::FromHex(0xA0705A);
+inline constexpr Color Coral = Color::FromHex(0xF26B5B);
+inline constexpr Color Dim = Color(0.18f, 0.10f, 0.08f, 0.55f);
+}  // namespace Palette
+
+namespace Kit {
+
+// A picture under resources/art, cached so that every layout shares one Sprite object.
+std::shared_ptr<Sprite> Art(const std::string& path, Vector2 worldSize, float pictureW = 256,
+                            float pictureH = 256);
+// The same with a nine-slice border (picture pixels on every side).
+std::shared_ptr<Sprite> SlicedArt(const std::string& path, float border, float pictureW = 256,
+                                  float pictureH = 256);
+
+// The ten candy pictures of a pack ("classic", "planets", "contrast") at a world size.
+std::vector<std::shared_ptr<Sprite>> CandyPack(const std::string& pack, Vector2 worldSize);
+Color TierColor(int tier);
+
+GameObject* MakeCanvas(const std::string& name, int sortingOrder);
+// A rectangle centred on an anchor point of its parent (anchor (0.5, 1) is the top middle).
+GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                     Vector2 size);
+// A rectangle stretched over its parent with the given insets.
+GameObject* MakeStretch(const std::string& name, GameObject* parent, float inset = 0);
+Image* AddImage(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Color::White());
+Text* AddText(GameObject* o, const std::string& text, float size, Color color = Palette::Cocoa,
+              TextAnchor align = TextAnchor::MiddleCenter);
+GameObject* MakeLabel(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                      Vector2 size, const std::string& text, float fontSize,
+                      Color color = Palette::Cocoa);
+// A chunky button ("green", "pink", "blue", "cream") with an optional icon and caption.
+Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                   Vector2 size, const std::string& style, const std::string& caption,
+                   const std::string& icon, std::function<void()> onClick);
+// A round icon button (pause, power-ups).
+Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                        float diameter, const std::string& icon, Color iconTint,
+                        std::function<void()> onClick);
+
+}  // namespace Kit

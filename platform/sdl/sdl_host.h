@@ -34,6 +34,10 @@ public:
     static void LetterboxArea(int outputW, int outputH, SDL_Rect* area);
 };
 
-// Draws the active scene once at width × height through SDL's software renderer and
-// saves it as a PNG (works with no window at all). false, with a logged line, on failure.
+struct PixelImage;
+
+// Draws the active scene once at width × height through SDL's software renderer (works
+// with no window at all) into pixels, or saves it as a PNG. false, with a logged line,
+// on failure.
+bool RenderScenePixels(int width, int height, PixelImage& out);
 bool RenderSceneToPng(const std::string& path, int width, int height);

@@ -1,0 +1,230 @@
+// The program's command line and input scripts: what parses, what each bad line says,
+// how a script plays into Input, and whole headless runs with their exit codes, trace and
+// screenshot.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/headless/headless_host.h"
+#include "platform/input.h"
+#include "platform/program.h"
+#include "platform/program_options.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "scenes/gallery_scene.h"
+
+namespace {
+
+TEST(ProgramScriptTest, GoodLinesParseIntoTimeOrder) {
+    const char* text =
+        "# a comment line, then a blank one\n"
+        "\n"
+        "2.5 key Escape\n"
+        "0.5 press 540 900   # trailing comment\n"
+        "0.6\tmove 700.5 900\n"
+        "0.7 release\n"
+        "1.0 drop -1.25\n"
+        "2.0 tap Canvas/PausePanel/ResumeButton\n"
+        "0.5 release";  // same time as the press: after it, as in the file
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text, cmds, error)) << error;
+    ASSERT_EQ(cmds.size(), 7u);
+    using K = ScriptCommand::Kind;
+    EXPECT_EQ(cmds[0].kind, K::Press);
+    EXPECT_EQ(cmds[0].point, Vector2(540, 900));
+    EXPECT_EQ(cmds[0].line, 4);
+    EXPECT_EQ(cmds[1].kind, K::Release);
+    EXPECT_EQ(cmds[1].line, 9);
+    EXPECT_EQ(cmds[2].point, Vector2(700.5f, 900));
+    EXPECT_EQ(cmds[4].kind, K::Drop);
+    EXPECT_FLOAT_EQ(cmds[4].worldX, -1.25f);
+    EXPECT_EQ(cmds[5].path, "Canvas/PausePanel/ResumeButton");
+    EXPECT_EQ(cmds[6].kind, K::Key);
+    EXPECT_EQ(cmds[6].key, KeyCode::Escape);
+    EXPECT_DOUBLE_EQ(cmds[6].time, 2.5);
+}
+
+TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"soon press 1 2", "is not a time"},
+        {"-1 press 1 2", "is not a time"},
+        {"1.0", "command is missing"},
+        {"1.0 jump", "unknown command 'jump'"},
+        {"1.0 press 10", "press takes X Y"},
+        {"1.0 press 10 20 30", "press takes X Y"},
+        {"1.0 move ten 20", "wants numbers"},
+        {"1.0 release now", "release takes nothing"},
+        {"1.0 drop", "drop takes a world X"},
+        {"1.0 drop left", "wants a number for the world X"},
+        {"1.0 tap", "tap takes a path"},
+        {"1.0 tap Canvas//Button", "is not a path"},
+        {"1.0 key", "key takes a key name"},
+        {"1.0 key Hyper", "unknown key 'Hyper'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptCommand> cmds;
+        std::string error;
+        const std::string text = std::string("0.1 press 1 1\n# fine so far\n") + c.line + "\n2 release\n";
+        EXPECT_FALSE(ParseScript(text, cmds, error)) << c.line;
+        EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << c.line << " -> " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " -> " << error;
+    }
+}
+
+TEST(ProgramScriptTest, OptionsParseAndRejectBadValues) {
+    const char* good[] = {"sugarfall", "--headless", "--scene", "Gallery", "--seed", "42", "--frames", "10",
+                          "--size", "540x960", "--notch", "80,40", "--dump-tree", "--seconds", "1.5"};
+    ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions(std::size(good), good, o, error)) << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, "Gallery");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.frames, 10);
+    EXPECT_EQ(o.width, 540);
+    EXPECT_EQ(o.height, 960);
+    EXPECT_EQ(o.notchTop, 80);
+    EXPECT_EQ(o.notchBottom, 40);
+    EXPECT_TRUE(o.dumpTree);
+    EXPECT_DOUBLE_EQ(o.seconds, 1.5);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"sugarfall", "--size", "540"},  {"sugarfall", "--size", "0x10"}, {"sugarfall", "--frames", "-3"},
+        {"sugarfall", "--seed", "x"},    {"sugarfall", "--notch", "10"},  {"sugarfall", "--scene"},
+        {"sugarfall", "--fullscreen"},
+    };
+    for (const auto& args : bad) {
+        ProgramOptions b;
+        EXPECT_FALSE(ParseProgramOptions(static_cast<int>(args.size()), args.data(), b, error)) << args[1];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// A press lands where a person reads it on a screenshot (origin top left); taps press at
+// the control's centre and release before the next frame; drops press at the emitter.
+TEST(ProgramScriptTest, PlayerFeedsInputAtTheRightPlaces) {
+    HeadlessHost host;  // 1080 × 1920
+    GameObject* camObj = GameObject::Create("Camera");
+    camObj->AddComponent<Camera>()->orthographicSize = 5;
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* panel = GameObject::Create("Panel", canvas);
+    panel->AddComponent<RectTransform>()->sizeDelta = {400, 400};
+    GameObject* button = GameObject::Create("Ok", panel);
+    auto* rt = button->AddComponent<RectTransform>();
+    rt->anchoredPosition = {100, -300};
+    rt->sizeDelta = {50, 50};
+    GameObject* emitter = GameObject::Create("Emitter");
+    emitter->transform.localPosition = {0, 3.5f, 0};
+
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(ParseScript("0 press 100 200\n0.5 release\n1 tap Canvas/Panel/Ok\n2 drop -1\n", cmds, error));
+    ScriptPlayer player(std::move(cmds));
+    auto frame = [&] {
+        player.BeforeFrame(Time::unscaledTime);
+        const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);
+        const Vector2 at = Input::mousePosition();
+        host.Frame();
+        return std::tuple{down, up, at};
+    };
+    auto [down, up, at] = frame();
+    EXPECT_TRUE(down);
+    EXPECT_EQ(at, Vector2(100, 1920 - 200));
+    for (int i = 1; i < 30; ++i) frame();
+    std::tie(down, up, at) = frame();  // frame 30: 0.5 s
+    EXPECT_TRUE(up);
+    for (int i = 31; i < 60; ++i) frame();
+    std::tie(down, up, at) = frame();  // 1 s: the tap's press
+    EXPECT_TRUE(down);
+    EXPECT_NEAR(at.x, 540 + 100, 1e-3f);
+    EXPECT_NEAR(at.y, 960 - 300, 1e-3f);
+    std::tie(down, up, at) = frame();
+    EXPECT_TRUE(up) << "the tap releases on the next frame";
+    for (int i = 62; i < 120; ++i) frame();
+    std::tie(down, up, at) = frame();  // 2 s: the drop
+    EXPECT_TRUE(down);
+    const Vector3 world = Camera::main()->ScreenToWorldPoint(Vector3(at));
+    EXPECT_NEAR(world.x, -1, 1e-4f);
+    EXPECT_NEAR(world.y, 3.5f, 1e-4f);
+    std::tie(down, up, at) = frame();
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(player.Finished());
+
+    // Without an emitter the drop presses one unit below the top of the view.
+    Destroy(emitter);
+    host.Frame();
+    EXPECT_EQ(ScriptPlayer::DropPoint(2).y, 4);
+}
+
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("sugarfall_program_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        RegisterGalleryScene();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "sugarfall");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return RunProgram(static_cast<int>(argv.size()), argv.data());
+    }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ProgramRunTest, BadScriptOrOptionStopsBeforeTheFirstFrameWithCodeTwo) {
+    std::ofstream(File("bad.txt")) << "0.5 press 1 2\n0.7 fly away\n";
+    testing::internal::CaptureStderr();
+    const int code = Run({"--headless", "--scene", "Gallery", "--data-dir", File("data"), "--script", File("bad.txt"),
+                          "--trace", File("trace.jsonl")});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(err.find("line 2: unknown command 'fly'"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(File("trace.jsonl"))) << "nothing ran";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"--headless", "--scene", "NoSuchScene"}), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("NoSuchScene"), std::string::npos);
+}
+
+TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {
+    std::ofstream(File("tap.txt")) << "0.1 tap Canvas/Panel/PlayButton\n";
+    testing::internal::CaptureStdout();
+    const int code = Run({"--headless", "--scene", "Gallery", "--frames", "20", "--size", "270x480", "--data-dir",
+                          File("data"), "--script", File("tap.txt"), "--trace", File("trace.jsonl"), "--screenshot",
+                          File("shot.png"), "--dump-tree"});
+    const std::string tree = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(tree.find("PlayButton"), std::string::npos);
+    EXPECT_NE(tree.find("\"Type your name…\""), std::string::npos) << "label texts are in the tree";
+    EXPECT_TRUE(std::filesystem::exists(File("data/log.txt")));
+    EXPECT_GT(std::filesystem::file_size(File("shot.png")), 1000u);
+
+    std::ifstream trace(File("trace.jsonl"));
+    std::stringstream all;
+    all << trace.rdbuf();
+    const std::string lines = all.str();
+    EXPECT_NE(lines.find("\"event\":\"scene\""), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\"name\":\"Gallery\""), std::string::npos);
+    EXPECT_NE(lines.find("\"event\":\"log\""), std::string::npos) << "the screenshot's log line is traced";
+}
+
+}  // namespace

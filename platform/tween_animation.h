@@ -18,6 +18,9 @@ public:
     bool yoyo = false;
     bool playOnStart = false;
     bool realtime = false;
+    // When set, the object's sprite also fades from fadeFrom to fadeTo alpha.
+    bool fadeSprite = false;
+    float fadeFrom = 1, fadeTo = 0;
 
     // Plays from the start again, ending a play that is under way.
     void Restart();

@@ -11,6 +11,7 @@
 #include "merge/factor_controller.h"
 #include "merge/initializor.h"
 #include "merge/line_texture.h"
+#include "merge/upright_label.h"
 #include "merge/vfx_controller.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -89,7 +90,7 @@ void BuildBoard(Board& b, GameMode mode) {
     const float jarH = kJarViewHeight * unit;
     b.container = GameObject::Create("Container");
     b.container->transform.localScale = {kContainerWidth, 1, 1};
-    b.container->transform.localPosition.y = kFloorY - (kJarFloorView - kJarViewHeight * 0.5f) * unit;
+    b.container->transform.localPosition.y = kFloorY + (kJarFloorView - kJarViewHeight * 0.5f) * unit;
     AddSprite(b.container, Kit::Art("board/jar.svg", {kJarViewWidth * unit / kContainerWidth, jarH}, 1000, 1200),
               kJarBackOrder, Color(1, 1, 1, 0.55f));
     GameObject* glass = GameObject::Create("Glass", b.container);
@@ -184,6 +185,7 @@ void BuildBoard(Board& b, GameMode mode) {
         circle->friction = 0.3f;
         candy->AddComponent<CollisionDetection>();
         GameObject* label = GameObject::Create("Label", candy);
+        label->AddComponent<UprightLabel>();
         auto* text = label->AddComponent<WorldText>();
         text->text = CandyName(value);
         text->fontSize = 1.25f;
@@ -227,6 +229,9 @@ VFXController* BuildEffects(GameObject* holder) {
         grow->duration = 0.3f;
         grow->ease = Ease::OutQuad;
         grow->playOnStart = true;
+        grow->fadeSprite = true;
+        grow->fadeFrom = 0.9f;
+        grow->fadeTo = 0;
         ring->transform.localScale = {0, 0, 1};
         vfx->mergeEffect.emplace_back(e);
     }

@@ -1,0 +1,224 @@
+// The saved keys and the sound controller: defaults, key texts and kinds, the yes/no
+// rule, the merge-sound table, the volumes, and what a real game leaves in the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "merge/candies_pack_controller.h"
+#include "platform/audio.h"
+#include "platform/headless/headless_host.h"
+#include "platform/log.h"
+#include "platform/pref_store.h"
+#include "prefs_sound/game_sounds.h"
+#include "prefs_sound/saved_prefs.h"
+#include "prefs_sound/sfx_controller.h"
+#include "rules/game_controller.h"
+#include "scenes/play_scene.h"
+
+namespace {
+
+std::string TempDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("sugarfall_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+const char* KindName(PrefKind k) {
+    switch (k) {
+        case PrefKind::Int: return "int";
+        case PrefKind::Float: return "float";
+        case PrefKind::String: return "string";
+    }
+    return "";
+}
+
+nlohmann::json ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in);
+}
+
+TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARestart) {
+    struct Case {
+        const char* key;
+        PrefKind kind;
+        std::function<std::string()> read;  // through the game's own accessor
+        std::function<void()> write;
+        std::string fresh, written;
+    };
+    const std::vector<Case> cases = {
+        {"HighScore", PrefKind::Int, [] { return std::to_string(SavedPrefs::HighScore()); }, [] { SavedPrefs::SetHighScore(640); }, "0", "640"},
+        {"MaxUnlockLevels", PrefKind::Int, [] { return std::to_string(SavedPrefs::MaxUnlockLevels()); }, [] { SavedPrefs::SetMaxUnlockLevels(4); }, "1", "4"},
+        {"SelectedCandies", PrefKind::Int, [] { return std::to_string(SavedPrefs::CandiesPack()); }, [] { SavedPrefs::SetCandiesPack(3); }, "1", "3"},
+        {"PowerUp1", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(1)); }, [] { SavedPrefs::SetPowerUpCount(1, 0); }, "1", "0"},
+        {"PowerUp2", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(2)); }, [] { SavedPrefs::SetPowerUpCount(2, 5); }, "1", "5"},
+        {"PowerUp3", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(3)); }, [] { SavedPrefs::SetPowerUpCount(3, 2); }, "1", "2"},
+        {"SoundVolume", PrefKind::Float, [] { return std::to_string(SavedPrefs::SoundVolume()); }, [] { SavedPrefs::SetSoundVolume(0.25f); }, "1.000000", "0.250000"},
+        {"MusicVolume", PrefKind::Float, [] { return std::to_string(SavedPrefs::MusicVolume()); }, [] { SavedPrefs::SetMusicVolume(0.5f); }, "1.000000", "0.500000"},
+        {"Vibration", PrefKind::String, [] { return SavedPrefs::isVibrationOn(); }, [] { SavedPrefs::SetVibration("false"); }, "true", "false"},
+        {"LANGUAGE", PrefKind::String, [] { return SavedPrefs::Language(); }, [] { SavedPrefs::SetLanguage("Korean"); }, "English", "Korean"},
+        {"LANGUAGE_Index", PrefKind::Int, [] { return std::to_string(SavedPrefs::LanguageIndex()); }, [] { SavedPrefs::SetLanguageIndex(7); }, "0", "7"},
+        {"PlayerName", PrefKind::String, [] { return PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName); }, [] { PlayerPrefs::SetString(PrefKey::PlayerName, "Mira"); }, "Zembo", "Mira"},
+        {"ProfilePhoto", PrefKind::Int, [] { return std::to_string(PlayerPrefs::GetInt(PrefKey::ProfilePhoto, SavedPrefs::kNoProfilePhoto)); }, [] { PlayerPrefs::SetInt(PrefKey::ProfilePhoto, 2); }, "100", "2"},
+        {"RateUsPressed", PrefKind::String, [] { return PlayerPrefs::GetString(PrefKey::RateUsPressed, "false"); }, [] { PlayerPrefs::SetString(PrefKey::RateUsPressed, "true"); }, "false", "true"},
+        {"USER_RATED", PrefKind::String, [] { return PlayerPrefs::GetString(PrefKey::UserRated, ""); }, [] { PlayerPrefs::SetString(PrefKey::UserRated, "TRUE"); }, "", "TRUE"},
+    };
+    ASSERT_EQ(AllPrefKeys().size(), cases.size());
+    const std::string dir = TempDir("keys");
+    HeadlessHost::Options options;
+    options.dataDir = dir;
+    HeadlessHost host(options);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.key);
+        EXPECT_STREQ(AllPrefKeys()[i].key, c.key);
+        EXPECT_EQ(AllPrefKeys()[i].kind, c.kind);
+        EXPECT_FALSE(PlayerPrefs::HasKey(c.key));
+        EXPECT_EQ(c.read(), c.fresh);
+        c.write();
+        EXPECT_EQ(c.read(), c.written);
+    }
+    host.RestartPrefs();
+    const nlohmann::json file = ReadFile(host.prefs().FilePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.read(), c.written);
+        ASSERT_TRUE(file.contains(c.key));
+        EXPECT_TRUE(file[c.key].contains(KindName(c.kind)));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SavedPrefsTest, OnlyExactlyTrueIsOn) {
+    const std::pair<const char*, bool> cases[] = {{"true", true}, {"TRUE", false}, {"", false}, {"True", false},
+                                                  {"false", false}, {" true", false}};
+    for (auto [text, on] : cases) EXPECT_EQ(SavedPrefs::IsOn(text), on) << "\"" << text << "\"";
+}
+
+TEST(SavedPrefsTest, AnIndexOutsideItsTableAnswersTheFirstEntryWithOneWarning) {
+    HeadlessHost host;
+    SavedPrefs::ResetWarnings();
+    Log::ClearCapture();
+    EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, 9, 6), 0);
+    EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, -3, 6), 0);
+    EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, 5, 6), 5);
+    int warnings = 0;
+    for (const LogLine& l : Log::Captured()) warnings += l.level == LogLevel::Warning;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST(SavedPrefsTest, AHandEditedPackNumberDressesTheGameWithTheFirstPack) {
+    HeadlessHost host;
+    RegisterPlayScenes();
+    PlayerPrefs::SetInt(PrefKey::SelectedCandies, 42);
+    host.LoadScene("FreeMode");
+    host.Frame();
+    auto* packs = FindObjectOfType<CandiesPackController>();
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(packs->GetCandiesPacks()[0], packs->AllPacks[0]->AllSprites[0]);
+    EXPECT_EQ(packs->InGameRenderers[1]->sprite, packs->AllPacks[0]->AllSprites[1]);
+}
+
+class SoundControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::RegisterScene("SoundTest", [](Scene&) {
+            GameObject* o = GameObject::Create("Sound");
+            const GameSounds& s = GetGameSounds();
+            auto* sfx = o->AddComponent<SFXController>();
+            sfx->soundAudioSource = GameObject::Create("Effects", o)->AddComponent<AudioSource>();
+            sfx->musicAudioSource = GameObject::Create("Music", o)->AddComponent<AudioSource>();
+            sfx->musicAudioSource->clip = s.music;
+            for (int i = 0; i < 8; ++i) sfx->mergeSound.push_back(s.merge[i]);
+            sfx->clickSound = s.click;
+            sfx->powerUp1Consumed = s.powerUp1Consumed;
+            sfx->powerUp2Consumed = s.powerUp2Consumed;
+            sfx->powerUp3Consumed = s.powerUp3Consumed;
+        });
+    }
+    SFXController* Load() {
+        host.LoadScene("SoundTest");
+        host.Frame();
+        Audio::ClearRecords();
+        return SFXController::Instance.get();
+    }
+    std::vector<AudioEvent> OneShots() const {
+        std::vector<AudioEvent> out;
+        for (const AudioEvent& e : Audio::Recorded()) {
+            if (e.kind == AudioEvent::Kind::OneShot) out.push_back(e);
+        }
+        return out;
+    }
+    HeadlessHost host;
+};
+
+TEST_F(SoundControllerTest, MergeSoundsFollowTheTierTable) {
+    SFXController* sfx = Load();
+    const std::pair<int, int> table[] = {{2, 0}, {4, 1}, {8, 2},  {16, 3},   {32, 4}, {64, 5},
+                                         {128, 6}, {256, 7}, {512, 0}, {1024, 0}, {3, 0}};
+    for (auto [value, clip] : table) {
+        Audio::ClearRecords();
+        sfx->PlayMergeSound(value);
+        ASSERT_EQ(OneShots().size(), 1u);
+        EXPECT_EQ(OneShots()[0].clip, sfx->mergeSound[clip]->name) << value;
+    }
+}
+
+TEST_F(SoundControllerTest, OnlyPowerUpsOneToThreeSound) {
+    SFXController* sfx = Load();
+    for (int i : {0, 4, -1}) sfx->UsePowerUp(i);
+    EXPECT_TRUE(OneShots().empty());
+    for (int i : {1, 2, 3}) sfx->UsePowerUp(i);
+    ASSERT_EQ(OneShots().size(), 3u);
+    EXPECT_EQ(OneShots()[2].clip, sfx->powerUp3Consumed->name);
+}
+
+TEST_F(SoundControllerTest, VolumesComeFromTheSavedSettingsAndZeroSilencesEffectsOnly) {
+    PlayerPrefs::SetFloat(PrefKey::SoundVolume, 0);
+    PlayerPrefs::SetFloat(PrefKey::MusicVolume, 0.4f);
+    SFXController* sfx = Load();
+    EXPECT_FLOAT_EQ(sfx->soundAudioSource->volume(), 0);
+    EXPECT_FLOAT_EQ(sfx->musicAudioSource->volume(), 0.4f);
+    sfx->PlayClick();
+    sfx->PlayMusic();
+    ASSERT_EQ(OneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(OneShots()[0].volume, 0);
+    EXPECT_TRUE(sfx->musicAudioSource->isPlaying());
+}
+
+TEST(SavedFileTest, AShortGameLeavesOnlyTheGamesKeysWithTheirKinds) {
+    const std::string dir = TempDir("game");
+    {
+        HeadlessHost::Options options;
+        options.dataDir = dir;
+        HeadlessHost host(options);
+        RegisterPlayScenes();
+        GameController::TargetName.clear();
+        host.LoadScene("FreeMode");
+        host.Frame();
+        for (int i = 0; i < 8; ++i) {
+            host.PressWorld({-2.0f + 0.5f * i, 4});
+            host.Frame();
+            host.Release();
+            host.Seconds(1.2);
+        }
+        host.Seconds(2);
+    }
+    const nlohmann::json file = ReadFile((std::filesystem::path(dir) / "prefs.json").string());
+    std::map<std::string, std::string> kinds;
+    for (const PrefKeyInfo& k : AllPrefKeys()) kinds[k.key] = KindName(k.kind);
+    ASSERT_TRUE(file.is_object());
+    EXPECT_FALSE(file.empty());
+    for (auto it = file.begin(); it != file.end(); ++it) {
+        SCOPED_TRACE(it.key());
+        ASSERT_TRUE(kinds.count(it.key())) << "not a key of the game";
+        ASSERT_TRUE(it.value().is_object());
+        EXPECT_TRUE(it.value().contains(kinds[it.key()]));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

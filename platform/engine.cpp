@@ -90,7 +90,7 @@ void Engine::DeactivateComponent(Component* c) {
     c->OnDisable();
 }
 
-void Engine::QueueStart(Component* c) { startQueue_.push_back(c); }
+void Engine::QueueStart(Component* c) { startQueue_.emplace_back(c); }
 
 void Engine::FlushAwakeQueue() {
     // Awake runs in creation order once the layout has filled every field.
@@ -206,10 +206,11 @@ void Engine::PhysicsPhase() {
 
 void Engine::StartPhase() {
     while (!startQueue_.empty()) {
-        std::vector<Component*> queue;
+        std::vector<Ref<Component>> queue;
         queue.swap(startQueue_);
-        for (Component* c : queue) {
-            if (c->destroyed_ || c->started_ || !c->live_) continue;
+        for (const Ref<Component>& ref : queue) {
+            Component* c = ref.get();
+            if (!c || c->destroyed_ || c->started_ || !c->live_) continue;
             c->started_ = true;
             c->Start();
         }
@@ -236,7 +237,7 @@ bool Engine::ResumeRoutine(size_t index) {
     bool ready = false;
     switch (w.kind) {
         case RoutineWait::Kind::None:
-        case RoutineWait::Kind::NextFrame: ready = true; break;
+        case RoutineWait::Kind::NextFrame: ready = Time::frameCount > w.until; break;
         case RoutineWait::Kind::GameTime: ready = Time::time + kClockSlack >= w.until; break;
         case RoutineWait::Kind::RealTime: ready = Time::unscaledTime + kClockSlack >= w.until; break;
     }
@@ -288,6 +289,7 @@ void Engine::DestroyComponentNow(Component* c) {
     DeactivateComponent(c);
     c->destroyed_ = true;
     if (c->awakened_) c->OnDestroy();
+    StopRoutines(c);  // now, while the component its frame points at still exists
     ForgetComponent(c);
 }
 
@@ -548,6 +550,11 @@ void DontDestroyOnLoad(GameObject* object) {
 WaitForSeconds::WaitForSeconds(double seconds) {
     wait.kind = RoutineWait::Kind::GameTime;
     wait.until = Time::time + seconds;
+}
+
+NextFrame::NextFrame() {
+    wait.kind = RoutineWait::Kind::NextFrame;
+    wait.until = static_cast<double>(Time::frameCount);
 }
 
 WaitForSecondsRealtime::WaitForSecondsRealtime(double seconds) {

@@ -95,7 +95,7 @@ private:
 
     std::unique_ptr<Scene> activeScene_;
     std::vector<Component*> components_;  // creation order; null once destroyed
-    std::vector<Component*> startQueue_;
+    std::vector<Ref<Component>> startQueue_;  // weak: one may go before its Start
     std::vector<Component*> awakeQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

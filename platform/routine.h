@@ -9,7 +9,7 @@
 struct RoutineWait {
     enum class Kind { None, NextFrame, GameTime, RealTime };
     Kind kind = Kind::None;
-    double until = 0;  // the clock value at which the routine resumes
+    double until = 0;  // the clock value to resume at; for NextFrame, the frame to wait out
 };
 
 class Routine {
@@ -62,6 +62,7 @@ struct WaitForSeconds : WaitBase {
 struct WaitForSecondsRealtime : WaitBase {
     explicit WaitForSecondsRealtime(double seconds);
 };
+// Resumes in the frame after the one it was awaited in, wherever in the frame that was.
 struct NextFrame : WaitBase {
-    NextFrame() { wait.kind = RoutineWait::Kind::NextFrame; }
+    NextFrame();
 };

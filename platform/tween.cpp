@@ -11,7 +11,7 @@ struct TweenState {
     RefBase target;
     bool hasTarget = false;
     float duration = 0;
-    float elapsed = 0;
+    double elapsed = 0;  // summed like the engine's clocks, so whole frames end on time
     float delay = 0;
     Ease ease = Ease::Default;
     bool realtime = false;
@@ -25,6 +25,9 @@ struct TweenState {
 };
 
 namespace {
+// As the engine's clocks: the rounding of summed frame times must not add a frame.
+constexpr double kClockSlack = 1e-6;
+
 std::vector<std::shared_ptr<TweenState>>& Running() {
     static std::vector<std::shared_ptr<TweenState>> running;
     return running;
@@ -160,7 +163,8 @@ void UpdateTweens(float deltaTime, float unscaledDeltaTime) {
             s->delay = 0;
         }
         s->elapsed += dt;
-        const float t = s->duration > 0 ? std::min(s->elapsed / s->duration, 1.0f) : 1.0f;
+        const bool finished = s->elapsed + kClockSlack >= s->duration;
+        const float t = finished ? 1.0f : static_cast<float>(s->elapsed / s->duration);
         const float e = Evaluate(s->ease, s->backwards ? 1 - t : t);
         s->apply(e);
         for (auto& fn : s->onUpdate) {

@@ -16,6 +16,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/safe_area_fitter.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -174,12 +175,14 @@ void BuildCanvas() {
     GameObject* canvasObj = GameObject::Create("Canvas");
     canvasObj->AddComponent<RectTransform>();
     canvasObj->AddComponent<Canvas>()->sortingOrder = 0;
+    GameObject* safe = Stretch("SafeArea", canvasObj);
+    safe->AddComponent<SafeAreaFitter>();
 
-    GameObject* title = GameObject::Create("Title", canvasObj);
+    GameObject* title = GameObject::Create("Title", safe);
     Place(title, {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-80, 110});
     Label(title, "Sugarfall · Gallery", 72, kInk);
 
-    GameObject* panel = GameObject::Create("Panel", canvasObj);
+    GameObject* panel = GameObject::Create("Panel", safe);
     Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 1040});
     panel->AddComponent<Image>()->sprite = UiSprite("panel", 256, 256, 64, 64, 64, 64);
 

@@ -206,7 +206,7 @@ TEST_F(ProgramRunTest, BadScriptOrOptionStopsBeforeTheFirstFrameWithCodeTwo) {
 }
 
 TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {
-    std::ofstream(File("tap.txt")) << "0.1 tap Canvas/Panel/PlayButton\n";
+    std::ofstream(File("tap.txt")) << "0.1 tap Canvas/SafeArea/Panel/PlayButton\n";
     testing::internal::CaptureStdout();
     const int code = Run({"--headless", "--scene", "Gallery", "--frames", "20", "--size", "270x480", "--data-dir",
                           File("data"), "--script", File("tap.txt"), "--trace", File("trace.jsonl"), "--screenshot",

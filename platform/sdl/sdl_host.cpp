@@ -18,6 +18,7 @@
 #include "platform/pref_store.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "platform/sdl/offscreen_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sprite.h"
@@ -355,54 +356,12 @@ int SdlHost::Run(const Options& options) {
     return code;
 }
 
-namespace {
-// Draws the scene into a new surface; null on failure.
-SDL_Surface* RenderSceneSurface(int width, int height) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        Log::Warning(std::string("Screenshot surface could not be made: ") + SDL_GetError());
-        return nullptr;
-    }
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    if (!r) {
-        Log::Warning(std::string("Software renderer could not be made: ") + SDL_GetError());
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
-    const int oldW = Screen::width, oldH = Screen::height;
-    Screen::width = width;
-    Screen::height = height;
-    {
-        SdlRenderer renderer(r);
-        DrawList list;
-        list.Build();
-        const SDL_Rect area{0, 0, width, height};
-        renderer.Draw(list, area);
-        SDL_RenderPresent(r);
-    }
-    SDL_DestroyRenderer(r);
-    Screen::width = oldW;
-    Screen::height = oldH;
-    return surface;
-}
-}  // namespace
-
 bool RenderScenePixels(int width, int height, PixelImage& out) {
-    SDL_Surface* s = RenderSceneSurface(width, height);
-    if (!s) return false;
-    out.width = width;
-    out.height = height;
-    out.rgba.resize(static_cast<size_t>(width) * height);
-    const bool ok = SDL_ConvertPixels(width, height, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA8888,
-                                      out.rgba.data(), width * 4) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    OffscreenRenderer r(width, height);
+    return r.DrawScene() && r.ReadPixels(out);
 }
 
 bool RenderSceneToPng(const std::string& path, int width, int height) {
-    SDL_Surface* s = RenderSceneSurface(width, height);
-    if (!s) return false;
-    const bool ok = SavePng(s, path);
-    SDL_FreeSurface(s);
-    return ok;
+    OffscreenRenderer r(width, height);
+    return r.DrawScene() && r.SavePng(path);
 }

@@ -333,6 +333,18 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
             }
         }
     }
+    // A simulated notch and home bar hide what is under them, as a phone's would.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (Screen::simulatedNotchTop > 0) {
+        const SDL_Rect top{area.x, area.y, area.w, std::min(Screen::simulatedNotchTop, area.h)};
+        SDL_RenderFillRect(renderer_, &top);
+    }
+    if (Screen::simulatedNotchBottom > 0) {
+        const int h = std::min(Screen::simulatedNotchBottom, area.h);
+        const SDL_Rect bottom{area.x, area.y + area.h - h, area.w, h};
+        SDL_RenderFillRect(renderer_, &bottom);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 120 == 0) Evict();
 }

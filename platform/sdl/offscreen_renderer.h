@@ -1,0 +1,32 @@
+// Draws the active scene into an offscreen picture through SDL's software renderer: no
+// window or display needed (headless screenshots, tests, benchmarks). The texture cache
+// lives as long as the object, so later frames cost what a running game's frames cost.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct PixelImage;
+struct SDL_Surface;
+struct SDL_Renderer;
+class SdlRenderer;
+
+class OffscreenRenderer {
+public:
+    OffscreenRenderer(int width, int height);
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    // Builds the draw list with Screen set to this size (restored after) and draws it.
+    bool DrawScene();
+    bool ReadPixels(PixelImage& out) const;
+    bool SavePng(const std::string& path) const;
+
+private:
+    int width_, height_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+};

@@ -300,7 +300,8 @@ void Engine::DestroyNow(GameObject* o) {
         for (const auto& child : order[i]->children_) order.push_back(child.get());
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        for (const auto& c : (*it)->components_) DestroyComponentNow(c.get());
+        // By index: an OnDestroy may add a component to the object it is on.
+        for (size_t i = 0; i < (*it)->components_.size(); ++i) DestroyComponentNow((*it)->components_[i].get());
     }
     auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
     auto found = std::find_if(list.begin(), list.end(), [o](const auto& p) { return p.get() == o; });
@@ -380,7 +381,15 @@ void Engine::SwapScene(const std::string& name) {
             if (!root->survivesSceneChange_) doomed.push_back(root.get());
         }
         for (GameObject* o : doomed) DestroyNow(o);
-        survivors.swap(activeScene_->roots_);
+        // Only marked roots move on; anything an OnDestroy made just now stays behind.
+        for (auto& root : activeScene_->roots_) {
+            if (root->survivesSceneChange_) survivors.push_back(std::move(root));
+        }
+        std::vector<GameObject*> leftovers;
+        for (auto& root : activeScene_->roots_) {
+            if (root) leftovers.push_back(root.get());
+        }
+        for (GameObject* o : leftovers) DestroyNow(o);
     }
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;

@@ -58,9 +58,12 @@ bool ChooseScene(const std::string& asked, std::string& scene) {
         std::fprintf(stderr, "sugarfall: there is no scene named '%s' (scenes: %s)\n", asked.c_str(), known.c_str());
         return false;
     }
-    if (SceneManager::HasScene("Loading")) {
-        scene = "Loading";
-        return true;
+    // The loading scene opens the game; until a build has one, the main menu does.
+    for (const char* first : {"Loading", "MainMenu"}) {
+        if (SceneManager::HasScene(first)) {
+            scene = first;
+            return true;
+        }
     }
     if (!names.empty()) {
         scene = names.front();

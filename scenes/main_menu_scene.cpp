@@ -33,7 +33,7 @@ void BuildMainMenu(Scene&) {
     };
     for (const auto& c : pile)
         AddImage(MakeRect("Candy", logo, kCenter, {c.x, c.y}, {c.d, c.d}), candies[c.tier])->raycastTarget = false;
-    GameObject* title = MakeLabel("Title", canvas, kTop, {0, -650}, {1000, 170}, "Sugarfall", 150, Color::White());
+    GameObject* title = MakeLabel("Title", canvas, kTop, {0, -660}, {1000, 230}, "Sugarfall", 150, Color::White());
     title->GetComponent<Text>()->outlineWidth = 8;
     title->GetComponent<Text>()->outlineColor = Color::FromHex(0xC0485A);
 

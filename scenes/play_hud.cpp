@@ -57,14 +57,14 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
 GameObject* ScoreLines(GameObject* card, UIController* ui, float y) {
     GameObject* scoreLine = MakeLabel("ScoreLabel", card, kTop, {0, y}, {700, 120}, "0", 96, Palette::Cocoa);
     ui->scoreText.emplace_back(scoreLine->GetComponent<Text>());
-    GameObject* bestLine = MakeRect("Best", card, kTop, {0, y - 120}, {700, 70});
+    GameObject* bestLine = MakeRect("Best", card, kTop, {0, y - 165}, {700, 70});
     GameObject* trophy = MakeRect("Trophy", bestLine, kCenter, {-110, 0}, {64, 64});
     AddImage(trophy, Art("ui/trophy.svg", {1, 1}, 128, 128))->raycastTarget = false;
     GameObject* bestValue = MakeLabel("HighScoreLabel", bestLine, kCenter, {40, 0}, {240, 70}, "0", 52, Palette::CocoaLight);
     ui->highScoreText.emplace_back(bestValue->GetComponent<Text>());
-    GameObject* mark = MakeRect("NewRecord", card, kTop, {0, y + 10}, {300, 300});
+    GameObject* mark = MakeRect("NewRecord", card, kTop, {0, y + 20}, {230, 230});
     AddImage(mark, Art("ui/starburst.svg", {1, 1}))->raycastTarget = false;
-    MakeLabel("Caption", mark, kCenter, {0, 0}, {200, 120}, "NEW\nBEST!", 44, Color::White())
+    MakeLabel("Caption", mark, kCenter, {0, 0}, {170, 100}, "NEW\nBEST!", 36, Color::White())
         ->GetComponent<Text>()->outlineWidth = 3;
     auto* pop = mark->AddComponent<TweenAnimation>();
     pop->from = {0.4f, 0.4f, 1};
@@ -122,9 +122,11 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         ui->highScoreText.emplace_back(best->GetComponent<Text>());
     }
     if (mode == GameMode::Stages) {
-        GameObject* goal = Card("GoalCard", canvas, kTop, {0, -262}, {300, 90});
-        MakeLabel("Caption", goal, kCenter, {-70, 0}, {120, 60}, "GOAL", 32, Palette::CocoaLight);
-        GameObject* level = MakeLabel("LevelText", goal, kCenter, {50, 0}, {160, 70}, "", 44, Palette::Cocoa);
+        // A dark pill, so the goal's bright yellow mark-up reads.
+        GameObject* goal = MakeRect("GoalCard", canvas, kTop, {-370, -255}, {250, 84});
+        AddImage(goal, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa);
+        MakeLabel("Caption", goal, kCenter, {-62, 0}, {110, 60}, "GOAL", 28, Palette::Cream);
+        GameObject* level = MakeLabel("LevelText", goal, kCenter, {44, 0}, {140, 70}, "", 40, Palette::Cocoa);
         level->GetComponent<Text>()->outlineWidth = 3;
         game->LevelText = level->GetComponent<Text>();
     }

@@ -47,6 +47,8 @@ bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, 
     const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
     out.samples.resize(bytes / sizeof(float));
     std::memcpy(out.samples.data(), buf.data(), out.samples.size() * sizeof(float));
+    // The mixer's resampler can ring a little past full scale; clips stay within -1..1.
+    for (float& s : out.samples) s = std::clamp(s, -1.0f, 1.0f);
     out.channels = channels;
     out.sampleRate = rate;
     return true;
@@ -54,9 +56,14 @@ bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, 
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(std::string("No audio, sounds are off: ") + SDL_GetError());
+        return nullptr;
+    }
     if (Mix_OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE) < 0) {
         Log::Warning(std::string("No audio device, sounds are off: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int rate = 0, channels = 0;
@@ -67,6 +74,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
         Mix_CloseAudio();
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
             Log::Warning(std::string("No audio device, sounds are off: ") + Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
         Mix_QuerySpec(&rate, &format, &channels);
@@ -82,6 +90,7 @@ SdlAudioDevice::~SdlAudioDevice() {
     Mix_HaltChannel(-1);
     for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {

@@ -15,8 +15,8 @@ class SdlAudioDevice : public AudioDevice {
 public:
     static constexpr int kVoices = 32;
 
-    // Opens the mixer; null (with a logged line) when there is no audio device. Needs
-    // SDL_INIT_AUDIO done.
+    // Starts SDL's audio and opens the mixer; null (with a logged line) when there is no
+    // audio device.
     static std::unique_ptr<SdlAudioDevice> Open();
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;

@@ -126,7 +126,7 @@ bool Window::Open() {
         return false;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
-    if (SDL_WasInit(SDL_INIT_AUDIO)) audio_ = SdlAudioDevice::Open();
+    audio_ = SdlAudioDevice::Open();
     Audio::device = audio_.get();
     Application::urlOpener = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Could not open " + url + ": " + SDL_GetError());
@@ -328,7 +328,6 @@ int SdlHost::Run(const Options& options) {
         Log::Error(std::string("SDL could not start: ") + SDL_GetError());
         return 1;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) Log::Warning(std::string("No audio: ") + SDL_GetError());
     int code = 1;
     {
         Engine::Get().Reset();

@@ -1,0 +1,100 @@
+// The SDL2_mixer device on SDL's dummy audio driver: clips of any rate and channel count
+// play, voices stop and report, the oldest voice gives way when all are busy, and sound
+// files read into float samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/audio_clip.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace {
+
+std::shared_ptr<AudioClip> Tone(const char* name, int rate, int channels, double seconds) {
+    std::vector<float> s(static_cast<size_t>(rate * seconds) * channels);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * std::sin(i * 0.05f);
+    return AudioClip::FromSamples(name, std::move(s), rate, channels);
+}
+
+// A 16-bit mono WAV, written by hand.
+void WriteWav(const std::string& path, int rate, const std::vector<short>& samples) {
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](unsigned v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](unsigned short v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const unsigned bytes = static_cast<unsigned>(samples.size() * 2);
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    f.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        device_ = SdlAudioDevice::Open();
+        if (!device_) GTEST_SKIP() << "no audio device even on the dummy driver";
+    }
+    std::unique_ptr<SdlAudioDevice> device_;
+};
+
+TEST_F(SdlAudioTest, VoicesPlayStopAndTheOldestGivesWay) {
+    auto mono = Tone("mono", 22050, 1, 2.0);
+    auto stereo = Tone("stereo", 48000, 2, 2.0);
+    const int a = device_->Start(mono, 0.5f, false);
+    const int b = device_->Start(stereo, 1.0f, true);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_TRUE(device_->IsPlaying(a));
+    device_->Stop(a);
+    EXPECT_FALSE(device_->IsPlaying(a));
+    EXPECT_TRUE(device_->IsPlaying(b));
+
+    // Fill every voice; one more start takes the oldest (b) and b's id goes quiet.
+    std::vector<int> voices;
+    for (int i = 0; i < SdlAudioDevice::kVoices; ++i) voices.push_back(device_->Start(mono, 1, false));
+    for (int v : voices) EXPECT_GT(v, 0);
+    EXPECT_FALSE(device_->IsPlaying(b));
+    EXPECT_TRUE(device_->IsPlaying(voices.back()));
+    device_->Stop(b);  // a stale id touches nothing
+    EXPECT_TRUE(device_->IsPlaying(voices.back()));
+
+    EXPECT_EQ(device_->Start(nullptr, 1, false), -1);
+    EXPECT_EQ(device_->Start(AudioClip::FromSamples("empty", {}), 1, false), -1);
+}
+
+TEST_F(SdlAudioTest, FilesReadIntoFloatsAndBadFilesGiveNull) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string wav = (dir / "sugarfall_audio_test.wav").string();
+    std::vector<short> tone(4410);  // 0.2 s of 441 Hz at half scale
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(16384 * std::sin(i * 2 * M_PI / 50));
+    WriteWav(wav, 22050, tone);
+    auto clip = AudioClip::FromFile(wav);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name, "sugarfall_audio_test");
+    EXPECT_NEAR(clip->Seconds(), 0.2, 0.01);
+    float peak = 0;
+    for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+    EXPECT_NEAR(peak, 0.5f, 0.03f);
+
+    const std::string junk = (dir / "sugarfall_audio_junk.wav").string();
+    std::ofstream(junk) << "not a sound";
+    EXPECT_EQ(AudioClip::FromFile(junk), nullptr);
+    EXPECT_EQ(AudioClip::FromFile((dir / "no_such_sound.ogg").string()), nullptr);
+    std::filesystem::remove(wav);
+    std::filesystem::remove(junk);
+}
+
+}  // namespace

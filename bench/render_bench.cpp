@@ -21,7 +21,8 @@
 
 namespace {
 
-RectTransform* Element(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+RectTransform* Element(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos,
+                       Vector2 size) {
     GameObject* o = GameObject::Create(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = anchor;
@@ -53,8 +54,9 @@ void BuildBoard() {
         c->transform.localRotation = Random::Range(0.0f, 360.0f);
         const float size = 0.4f + 0.08f * tier;
         auto* sr = c->AddComponent<SpriteRenderer>();
-        sr->sprite = Sprite::FromResource(std::to_string(values[tier]),
-                                          "art/candies/classic/" + std::to_string(values[tier]) + ".svg", {size, size});
+        sr->sprite = Sprite::FromResource(
+            std::to_string(values[tier]),
+            "art/candies/classic/" + std::to_string(values[tier]) + ".svg", {size, size});
         auto* label = c->AddComponent<WorldText>();
         label->text = std::to_string(values[tier]);
         label->fontSize = size * 0.4f;
@@ -67,10 +69,14 @@ void BuildBoard() {
     canvas->AddComponent<Canvas>();
     RectTransform* top = Element("ScorePanel", canvas, {0.5f, 1}, {0, -110}, {900, 180});
     top->gameObject()->AddComponent<Image>()->sprite = Ui("panel", 256, 256, 64);
-    auto* score = Element("Score", top->gameObject(), {0.5f, 0.5f}, {0, 10}, {800, 120})->gameObject()->AddComponent<Text>();
+    auto* score = Element("Score", top->gameObject(), {0.5f, 0.5f}, {0, 10}, {800, 120})
+                      ->gameObject()
+                      ->AddComponent<Text>();
     score->text = "12 480";
     score->fontSize = 96;
-    auto* best = Element("Best", top->gameObject(), {0.5f, 0}, {0, 30}, {800, 50})->gameObject()->AddComponent<Text>();
+    auto* best = Element("Best", top->gameObject(), {0.5f, 0}, {0, 30}, {800, 50})
+                     ->gameObject()
+                     ->AddComponent<Text>();
     best->text = "Best <color=#E8484F>25 600</color>";
     best->fontSize = 40;
     const char* icons[] = {"pause", "settings", "restart"};
@@ -78,22 +84,31 @@ void BuildBoard() {
         RectTransform* b = Element(icons[i], canvas, {1, 1}, {-80.0f - 130 * i, -280}, {110, 110});
         b->gameObject()->AddComponent<Image>()->sprite = Ui("round_button", 256, 256, 0);
         b->gameObject()->AddComponent<Button>();
-        Element("Icon", b->gameObject(), {0.5f, 0.5f}, {0, 0}, {64, 64})->gameObject()->AddComponent<Image>()->sprite =
-            Ui(icons[i], 256, 256, 0);
+        Element("Icon", b->gameObject(), {0.5f, 0.5f}, {0, 0}, {64, 64})
+            ->gameObject()
+            ->AddComponent<Image>()
+            ->sprite = Ui(icons[i], 256, 256, 0);
     }
     const char* powerups[] = {"powerup_remove", "powerup_bigger", "powerup_small"};
     for (int i = 0; i < 3; ++i) {
-        RectTransform* well = Element("Well", canvas, {0.5f, 0}, {-300.0f + 300 * i, 140}, {220, 180});
+        RectTransform* well =
+            Element("Well", canvas, {0.5f, 0}, {-300.0f + 300 * i, 140}, {220, 180});
         well->gameObject()->AddComponent<Image>()->sprite = Ui("well", 256, 256, 48);
-        Element("Power", well->gameObject(), {0.5f, 0.5f}, {0, 0}, {120, 120})->gameObject()->AddComponent<Image>()->sprite =
-            Ui(powerups[i], 256, 256, 0);
+        Element("Power", well->gameObject(), {0.5f, 0.5f}, {0, 0}, {120, 120})
+            ->gameObject()
+            ->AddComponent<Image>()
+            ->sprite = Ui(powerups[i], 256, 256, 0);
         RectTransform* badge = Element("Badge", well->gameObject(), {1, 1}, {-20, -20}, {64, 64});
         badge->gameObject()->AddComponent<Image>()->sprite = Ui("badge", 64, 64, 0);
-        auto* count = Element("Count", badge->gameObject(), {0.5f, 0.5f}, {0, 0}, {64, 64})->gameObject()->AddComponent<Text>();
+        auto* count = Element("Count", badge->gameObject(), {0.5f, 0.5f}, {0, 0}, {64, 64})
+                          ->gameObject()
+                          ->AddComponent<Text>();
         count->text = std::to_string(3 - i);
         count->fontSize = 40;
     }
-    auto* hint = Element("Hint", canvas, {0.5f, 0}, {0, 300}, {1000, 60})->gameObject()->AddComponent<Text>();
+    auto* hint = Element("Hint", canvas, {0.5f, 0}, {0, 300}, {1000, 60})
+                     ->gameObject()
+                     ->AddComponent<Text>();
     hint->text = "Drop candies — two of a kind merge!";
     hint->fontSize = 40;
 }
@@ -117,7 +132,8 @@ void BM_DrawFrameSoftware1080x1920(benchmark::State& state) {
     OffscreenRenderer target(1080, 1920);
     target.DrawScene();  // the first frame rasterises every picture and text once
     for (auto _ : state) target.DrawScene();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawFrameSoftware1080x1920)->Unit(benchmark::kMillisecond);
 

@@ -24,10 +24,13 @@ bool OnScreen(const Rect& r) {
     // Rotation can swing a corner out by up to half the diagonal.
     const float pad = 0.5f * std::sqrt(r.width * r.width + r.height * r.height);
     const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
-    return cx + pad >= 0 && cx - pad <= Screen::width && cy + pad >= 0 && cy - pad <= Screen::height;
+    return cx + pad >= 0 && cx - pad <= Screen::width && cy + pad >= 0 &&
+           cy - pad <= Screen::height;
 }
 
-Rect Centered(Vector2 c, float w, float h) { return Rect{c.x - w * 0.5f, c.y - h * 0.5f, w, h}; }
+Rect Centered(Vector2 c, float w, float h) {
+    return Rect{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+}
 
 void AddSprite(std::vector<DrawItem>& out, const SpriteRenderer& sr, const Camera& cam, float ppu) {
     if (!sr.sprite || sr.color.a <= 0) return;
@@ -71,8 +74,8 @@ void AddWorldText(std::vector<DrawItem>& out, const WorldText& wt, const Camera&
     const float sx = std::fabs(s.x), sy = std::fabs(s.y);
     DrawItem d;
     d.kind = DrawItem::Kind::Text;
-    d.dest = Centered(cam.WorldToScreenPoint(wt.transform().position()).xy(), wt.boxSize.x * sx * ppu,
-                      wt.boxSize.y * sy * ppu);
+    d.dest = Centered(cam.WorldToScreenPoint(wt.transform().position()).xy(),
+                      wt.boxSize.x * sx * ppu, wt.boxSize.y * sy * ppu);
     if (!OnScreen(d.dest) || d.dest.width < 1 || d.dest.height < 1) return;
     d.rotation = wt.transform().rotation();
     d.color = wt.color;
@@ -87,8 +90,8 @@ void AddWorldText(std::vector<DrawItem>& out, const WorldText& wt, const Camera&
     out.push_back(std::move(d));
 }
 
-void AddImage(std::vector<DrawItem>& out, const Image& img, const RectTransform::Placement& p, const Rect& screen,
-              float rotation) {
+void AddImage(std::vector<DrawItem>& out, const Image& img, const RectTransform::Placement& p,
+              const Rect& screen, float rotation) {
     const Color col = img.DrawColor();
     if (col.a <= 0 || screen.width <= 0 || screen.height <= 0) return;
     DrawItem d;
@@ -107,7 +110,8 @@ void AddImage(std::vector<DrawItem>& out, const Image& img, const RectTransform:
     d.sprite = sprite;
     d.flipX = p.scale.x < 0;
     d.flipY = p.scale.y < 0;
-    const bool hasBorder = sprite->border[0] > 0 || sprite->border[1] > 0 || sprite->border[2] > 0 || sprite->border[3] > 0;
+    const bool hasBorder = sprite->border[0] > 0 || sprite->border[1] > 0 ||
+                           sprite->border[2] > 0 || sprite->border[3] > 0;
     if (img.type == ImageType::Filled) {
         d.fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
         if (d.fill <= 0) return;
@@ -117,16 +121,21 @@ void AddImage(std::vector<DrawItem>& out, const Image& img, const RectTransform:
     } else if (img.preserveAspect && sprite->pictureWidth > 0 && sprite->pictureHeight > 0) {
         const float aspect = sprite->pictureWidth / sprite->pictureHeight;
         float w = d.dest.width, h = d.dest.height;
-        if (w / h > aspect) w = h * aspect; else h = w / aspect;
-        d.dest = Rect{screen.x + (screen.width - w) * 0.5f, screen.y + (screen.height - h) * 0.5f, w, h};
+        if (w / h > aspect)
+            w = h * aspect;
+        else
+            h = w / aspect;
+        d.dest =
+            Rect{screen.x + (screen.width - w) * 0.5f, screen.y + (screen.height - h) * 0.5f, w, h};
     }
     out.push_back(std::move(d));
 }
 
-void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Placement& p, const Rect& screen,
-             float rotation) {
+void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Placement& p,
+             const Rect& screen, float rotation) {
     const Color col = t.DrawColor();
-    if ((t.text.empty() && !t.showCaret) || col.a <= 0 || screen.width < 1 || screen.height < 1) return;
+    if ((t.text.empty() && !t.showCaret) || col.a <= 0 || screen.width < 1 || screen.height < 1)
+        return;
     DrawItem d;
     d.kind = DrawItem::Kind::Text;
     d.dest = screen;
@@ -153,8 +162,10 @@ void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation) {
         const Rect screen = rt->ScreenRect();
         for (const auto& c : o.components()) {
             if (!c->isActiveAndEnabled()) continue;
-            if (auto* img = dynamic_cast<const Image*>(c.get())) AddImage(out, *img, p, screen, rotation);
-            else if (auto* txt = dynamic_cast<const Text*>(c.get())) AddText(out, *txt, p, screen, rotation);
+            if (auto* img = dynamic_cast<const Image*>(c.get()))
+                AddImage(out, *img, p, screen, rotation);
+            else if (auto* txt = dynamic_cast<const Text*>(c.get()))
+                AddText(out, *txt, p, screen, rotation);
         }
     }
     for (const auto& child : o.children()) AddUi(out, *child, rotation);
@@ -169,16 +180,23 @@ void DrawList::Build() {
         const float ppu = Screen::height / (2 * cam->orthographicSize);
         std::vector<WorldEntry> world;
         for (Component* c : AllLiveComponents()) {
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) world.push_back({sr->sortingOrder, c});
-            else if (auto* pb = dynamic_cast<ParticleBurst*>(c)) world.push_back({pb->sortingOrder, c});
-            else if (auto* wt = dynamic_cast<WorldText*>(c)) world.push_back({wt->sortingOrder, c});
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(c))
+                world.push_back({sr->sortingOrder, c});
+            else if (auto* pb = dynamic_cast<ParticleBurst*>(c))
+                world.push_back({pb->sortingOrder, c});
+            else if (auto* wt = dynamic_cast<WorldText*>(c))
+                world.push_back({wt->sortingOrder, c});
         }
-        std::stable_sort(world.begin(), world.end(),
-                         [](const WorldEntry& a, const WorldEntry& b) { return a.order < b.order; });
+        std::stable_sort(world.begin(), world.end(), [](const WorldEntry& a, const WorldEntry& b) {
+            return a.order < b.order;
+        });
         for (const WorldEntry& e : world) {
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(e.component)) AddSprite(items, *sr, *cam, ppu);
-            else if (auto* pb = dynamic_cast<ParticleBurst*>(e.component)) AddBurst(items, *pb, *cam, ppu);
-            else if (auto* wt = dynamic_cast<WorldText*>(e.component)) AddWorldText(items, *wt, *cam, ppu);
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(e.component))
+                AddSprite(items, *sr, *cam, ppu);
+            else if (auto* pb = dynamic_cast<ParticleBurst*>(e.component))
+                AddBurst(items, *pb, *cam, ppu);
+            else if (auto* wt = dynamic_cast<WorldText*>(e.component))
+                AddWorldText(items, *wt, *cam, ppu);
         }
     }
     for (const Canvas* canvas : RootCanvasesInDrawOrder()) AddUi(items, *canvas->gameObject(), 0);

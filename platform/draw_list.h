@@ -43,7 +43,7 @@ struct DrawItem {
 };
 
 class DrawList {
-public:
+  public:
     std::vector<DrawItem> items;
     // Refills the list from the active scene; the background is the main camera's colour.
     void Build();

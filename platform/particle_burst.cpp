@@ -15,7 +15,8 @@ void ParticleBurst::Play() {
     for (int i = 0; i < count; ++i) {
         Spark s;
         // Evenly spread angles with a little jitter read as a burst, not a clump.
-        const float angle = (i + Random::Range(-0.35f, 0.35f)) / std::max(count, 1) * 2 * std::numbers::pi_v<float>;
+        const float angle =
+            (i + Random::Range(-0.35f, 0.35f)) / std::max(count, 1) * 2 * std::numbers::pi_v<float>;
         const float speed = Random::Range(speedMin, speedMax);
         s.position = origin.xy();
         s.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};

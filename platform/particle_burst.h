@@ -13,16 +13,17 @@
 #include "platform/vector.h"
 
 class ParticleBurst : public Component {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;  // null: a soft round dot
     int count = 16;
-    float speedMin = 1.5f, speedMax = 3.5f;  // world units per second
-    float gravity = 4;                       // world units per second², downwards
-    float lifetime = 0.5f;                   // seconds of game time
-    float lifetimeJitter = 0.2f;             // each spark lives lifetime × (1 ± jitter)
+    float speedMin = 1.5f, speedMax = 3.5f;    // world units per second
+    float gravity = 4;                         // world units per second², downwards
+    float lifetime = 0.5f;                     // seconds of game time
+    float lifetimeJitter = 0.2f;               // each spark lives lifetime × (1 ± jitter)
     float startSize = 0.18f, endSize = 0.06f;  // world units across
     Color color = Color::White();
-    Color endColor = Color::White();  // multiplied in over the life (alpha fades to endColor.a × fade)
+    Color endColor =
+        Color::White();  // multiplied in over the life (alpha fades to endColor.a × fade)
     bool fade = true;
     int sortingOrder = 50;
     bool playOnStart = true;
@@ -48,6 +49,6 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     std::vector<Spark> sparks_;
 };

@@ -55,7 +55,8 @@ bool ChooseScene(const std::string& asked, std::string& scene) {
             scene = asked;
             return true;
         }
-        std::fprintf(stderr, "sugarfall: there is no scene named '%s' (scenes: %s)\n", asked.c_str(), known.c_str());
+        std::fprintf(stderr, "sugarfall: there is no scene named '%s' (scenes: %s)\n",
+                     asked.c_str(), known.c_str());
         return false;
     }
     // The loading scene opens the game; until a build has one, the main menu does.
@@ -146,7 +147,9 @@ int RunProgram(int argc, char** argv) {
         if (limit < 0 && o.seconds < 0) {
             // Without a limit: a second, or until a second after the script's last line.
             limit = 60;
-            if (script) limit = std::max(limit, static_cast<long>(std::ceil((script->LastTime() + 1) * 60)));
+            if (script)
+                limit =
+                    std::max(limit, static_cast<long>(std::ceil((script->LastTime() + 1) * 60)));
         }
         for (long n = 0;; ++n) {
             if (limit >= 0 && n >= limit) break;

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "platform/camera.h"
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/engine.h"
 
 namespace {
 bool ToLong(std::string_view s, long& out) {
@@ -37,7 +37,8 @@ bool ToDouble(std::string_view s, double& out) {
 
 bool ToPair(std::string_view s, char sep, long& a, long& b) {
     const size_t at = s.find(sep);
-    return at != std::string_view::npos && ToLong(s.substr(0, at), a) && ToLong(s.substr(at + 1), b);
+    return at != std::string_view::npos && ToLong(s.substr(0, at), a) &&
+           ToLong(s.substr(at + 1), b);
 }
 
 std::vector<std::string> Words(std::string_view line) {
@@ -67,12 +68,14 @@ const char* ProgramUsage() {
            "  --script FILE        play timed input from FILE\n"
            "  --trace FILE         write the game's events as JSON lines\n"
            "  --screenshot FILE    draw the last frame into a PNG\n"
-           "  --size WxH           screen size headless (default 1080x1920), window size otherwise\n"
+           "  --size WxH           screen size headless (default 1080x1920), window size "
+           "otherwise\n"
            "  --dump-tree          print the scene's object tree at the end\n"
            "  --notch TOP,BOTTOM   keep that many pixels clear at the top and bottom\n";
 }
 
-bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out, std::string& error) {
+bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
+                         std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string opt = argv[i];
         auto value = [&](std::string& v) {
@@ -156,7 +159,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++lineNo;
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         const std::vector<std::string> w = Words(line);
         if (w.empty()) {
             if (end == text.size()) break;
@@ -168,7 +172,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         };
         ScriptCommand c;
         c.line = lineNo;
-        if (!ToDouble(w[0], c.time) || c.time < 0) return fail("'" + w[0] + "' is not a time in seconds");
+        if (!ToDouble(w[0], c.time) || c.time < 0)
+            return fail("'" + w[0] + "' is not a time in seconds");
         if (w.size() < 2) return fail("a command is missing after the time");
         const std::string& cmd = w[1];
         const size_t args = w.size() - 2;
@@ -180,7 +185,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         if (cmd == "press" || cmd == "move") {
             if (!wantArgs(2, "X Y (screen pixels)")) return false;
             double x, y;
-            if (!ToDouble(w[2], x) || !ToDouble(w[3], y)) return fail(cmd + " wants numbers for X and Y");
+            if (!ToDouble(w[2], x) || !ToDouble(w[3], y))
+                return fail(cmd + " wants numbers for X and Y");
             c.kind = cmd == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Move;
             c.point = {static_cast<float>(x), static_cast<float>(y)};
         } else if (cmd == "release") {
@@ -189,7 +195,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         } else if (cmd == "drop") {
             if (!wantArgs(1, "a world X")) return false;
             double x;
-            if (!ToDouble(w[2], x)) return fail("drop wants a number for the world X, not '" + w[2] + "'");
+            if (!ToDouble(w[2], x))
+                return fail("drop wants a number for the world X, not '" + w[2] + "'");
             c.kind = ScriptCommand::Kind::Drop;
             c.worldX = static_cast<float>(x);
         } else if (cmd == "tap") {
@@ -209,20 +216,24 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         out.push_back(std::move(c));
         if (end == text.size()) break;
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+    std::stable_sort(out.begin(), out.end(), [](const ScriptCommand& a, const ScriptCommand& b) {
+        return a.time < b.time;
+    });
     return true;
 }
 
 Vector2 ScriptPlayer::DropPoint(float worldX) {
-    if (GameObject* emitter = GameObject::Find("Emitter")) return {worldX, emitter->transform.position().y};
+    if (GameObject* emitter = GameObject::Find("Emitter"))
+        return {worldX, emitter->transform.position().y};
     const Camera* cam = Camera::main();
     if (!cam) return {worldX, 0};
     return {worldX, cam->transform().position().y + cam->orthographicSize - 1};
 }
 
 namespace {
-Vector2 FromTopLeft(Vector2 p) { return {p.x, Screen::height - p.y}; }
+Vector2 FromTopLeft(Vector2 p) {
+    return {p.x, Screen::height - p.y};
+}
 
 Vector2 WorldToScreen(Vector2 world) {
     const Camera* cam = Camera::main();
@@ -247,10 +258,18 @@ void ScriptPlayer::BeforeFrame(double now) {
     while (next_ < commands_.size() && commands_[next_].time <= now + 1e-6) {
         const ScriptCommand& c = commands_[next_++];
         switch (c.kind) {
-            case ScriptCommand::Kind::Press: Input::FeedPress(FromTopLeft(c.point)); break;
-            case ScriptCommand::Kind::Move: Input::FeedMove(FromTopLeft(c.point)); break;
-            case ScriptCommand::Kind::Release: Input::FeedRelease(Input::mousePosition()); break;
-            case ScriptCommand::Kind::Key: Input::FeedKey(c.key); break;
+            case ScriptCommand::Kind::Press:
+                Input::FeedPress(FromTopLeft(c.point));
+                break;
+            case ScriptCommand::Kind::Move:
+                Input::FeedMove(FromTopLeft(c.point));
+                break;
+            case ScriptCommand::Kind::Release:
+                Input::FeedRelease(Input::mousePosition());
+                break;
+            case ScriptCommand::Kind::Key:
+                Input::FeedKey(c.key);
+                break;
             case ScriptCommand::Kind::Drop: {
                 releaseAt_ = WorldToScreen(DropPoint(c.worldX));
                 Input::FeedPress(releaseAt_);
@@ -261,11 +280,13 @@ void ScriptPlayer::BeforeFrame(double now) {
                 GameObject* target = FindByPath(c.path);
                 const RectTransform* rt = RectOf(target);
                 if (!target || !rt) {
-                    Log::Warning("Script line " + std::to_string(c.line) + ": no UI control at " + c.path);
+                    Log::Warning("Script line " + std::to_string(c.line) + ": no UI control at " +
+                                 c.path);
                     break;
                 }
                 if (!target->activeInHierarchy())
-                    Log::Warning("Script line " + std::to_string(c.line) + ": " + c.path + " is not active");
+                    Log::Warning("Script line " + std::to_string(c.line) + ": " + c.path +
+                                 " is not active");
                 releaseAt_ = rt->ScreenCenter();
                 Input::FeedPress(releaseAt_);
                 releasePending_ = true;

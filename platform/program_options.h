@@ -27,7 +27,8 @@ struct ProgramOptions {
 
 // Reads argv; false with a one-line reason in error for an unknown option, a missing or
 // bad value.
-bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out, std::string& error);
+bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
+                         std::string& error);
 const char* ProgramUsage();
 
 struct ScriptCommand {
@@ -48,7 +49,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
 // Feeds a parsed script into Input: call BeforeFrame with the time since start before
 // each frame. Drops and taps press now and release before the next frame.
 class ScriptPlayer {
-public:
+  public:
     explicit ScriptPlayer(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
     void BeforeFrame(double now);
     bool Finished() const { return next_ >= commands_.size() && !releasePending_; }
@@ -58,7 +59,7 @@ public:
     // else one unit below the top of the main camera's view.
     static Vector2 DropPoint(float worldX);
 
-private:
+  private:
     std::vector<ScriptCommand> commands_;
     size_t next_ = 0;
     bool releasePending_ = false;

@@ -27,13 +27,14 @@ constexpr float kWorldWidth = 5.8f;  // what the camera always shows across
 
 // Fits the camera to the gallery's width on any screen shape and replays the burst.
 class GalleryMotion : public Component {
-public:
+  public:
     Ref<ParticleBurst> burst;
     float every = 1.6f;
 
     void Update() override {
         if (Camera* cam = GetComponent<Camera>()) {
-            const float aspect = Screen::height > 0 ? static_cast<float>(Screen::width) / Screen::height : 0.5625f;
+            const float aspect =
+                Screen::height > 0 ? static_cast<float>(Screen::width) / Screen::height : 0.5625f;
             cam->orthographicSize = std::max(5.0f, kWorldWidth * 0.5f / aspect);
         }
         clock_ += Time::deltaTime;
@@ -43,12 +44,12 @@ public:
         }
     }
 
-private:
+  private:
     float clock_ = 0;
 };
 
-std::shared_ptr<Sprite> UiSprite(const std::string& name, float w, float h, float l = 0, float b = 0, float r = 0,
-                                 float t = 0) {
+std::shared_ptr<Sprite> UiSprite(const std::string& name, float w, float h, float l = 0,
+                                 float b = 0, float r = 0, float t = 0) {
     auto s = Sprite::FromResource(name, "art/ui/" + name + ".svg", {w / 100, h / 100}, w, h);
     s->border[0] = l;
     s->border[1] = b;
@@ -57,7 +58,8 @@ std::shared_ptr<Sprite> UiSprite(const std::string& name, float w, float h, floa
     return s;
 }
 
-RectTransform* Place(GameObject* o, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 pos, Vector2 size) {
+RectTransform* Place(GameObject* o, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 pos,
+                     Vector2 size) {
     auto* rt = o->AddComponent<RectTransform>();
     rt->anchorMin = aMin;
     rt->anchorMax = aMax;
@@ -74,14 +76,16 @@ GameObject* TopChild(const std::string& name, GameObject* parent, Vector2 pos, V
     return o;
 }
 
-GameObject* Stretch(const std::string& name, GameObject* parent, Vector2 oMin = {}, Vector2 oMax = {}) {
+GameObject* Stretch(const std::string& name, GameObject* parent, Vector2 oMin = {},
+                    Vector2 oMax = {}) {
     GameObject* o = GameObject::Create(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
     rt->SetAnchorsAndOffsets({0, 0}, {1, 1}, oMin, oMax);
     return o;
 }
 
-Text* Label(GameObject* o, const std::string& text, float size, Color color, TextAnchor align = TextAnchor::MiddleCenter) {
+Text* Label(GameObject* o, const std::string& text, float size, Color color,
+            TextAnchor align = TextAnchor::MiddleCenter) {
     auto* t = o->AddComponent<Text>();
     t->text = text;
     t->fontSize = size;
@@ -92,8 +96,8 @@ Text* Label(GameObject* o, const std::string& text, float size, Color color, Tex
 
 const Color kInk = Color::FromHex(0x5A3E36);
 
-Button* MakeButton(GameObject* parent, const std::string& name, Vector2 pos, const std::string& sprite,
-                   const std::string& caption) {
+Button* MakeButton(GameObject* parent, const std::string& name, Vector2 pos,
+                   const std::string& sprite, const std::string& caption) {
     GameObject* o = TopChild(name, parent, pos, {290, 116});
     auto* img = o->AddComponent<Image>();
     img->sprite = UiSprite(sprite, 256, 128, 52, 60, 52, 60);
@@ -111,7 +115,8 @@ void BuildWorld() {
 
     GameObject* bg = GameObject::Create("Background");
     auto* bgr = bg->AddComponent<SpriteRenderer>();
-    bgr->sprite = Sprite::FromResource("background", "art/board/background.svg", {9, 16}, 1080, 1920);
+    bgr->sprite =
+        Sprite::FromResource("background", "art/board/background.svg", {9, 16}, 1080, 1920);
     bgr->sortingOrder = -100;
 
     // Every tier in two rows, each with its value printed on it.
@@ -122,8 +127,8 @@ void BuildWorld() {
         c->transform.localPosition = {-2.2f + (i % 5) * 1.1f, i < 5 ? 3.55f : 2.45f};
         const float size = 0.8f + 0.04f * i;
         auto* sr = c->AddComponent<SpriteRenderer>();
-        sr->sprite = Sprite::FromResource(std::to_string(v), "art/candies/classic/" + std::to_string(v) + ".svg",
-                                          {size, size});
+        sr->sprite = Sprite::FromResource(
+            std::to_string(v), "art/candies/classic/" + std::to_string(v) + ".svg", {size, size});
         auto* label = c->AddComponent<WorldText>();
         label->text = std::to_string(v);
         label->fontSize = v >= 1000 ? 0.26f : v >= 100 ? 0.32f : 0.4f;
@@ -153,7 +158,8 @@ void BuildWorld() {
         c->transform.localPosition = {s.x, 1.3f};
         c->transform.localRotation = s.turn;
         auto* sr = c->AddComponent<SpriteRenderer>();
-        sr->sprite = Sprite::FromResource(s.value, std::string("art/candies/classic/") + s.value + ".svg", {1.1f, 1.1f});
+        sr->sprite = Sprite::FromResource(
+            s.value, std::string("art/candies/classic/") + s.value + ".svg", {1.1f, 1.1f});
         sr->sortingOrder = s.order;
         sr->color = s.tint;
         sr->flipX = s.flip;
@@ -190,7 +196,8 @@ void BuildCanvas() {
     MakeButton(panel, "PlayButton", {-320, -95}, "button_green", "Play");
     Button* pressed = MakeButton(panel, "PressedButton", {0, -95}, "button_blue", "Pressed");
     pressed->colors.normalColor = pressed->colors.pressedColor;
-    MakeButton(panel, "DisabledButton", {320, -95}, "button_pink", "Disabled")->interactable = false;
+    MakeButton(panel, "DisabledButton", {320, -95}, "button_pink", "Disabled")->interactable =
+        false;
 
     // A slider with its track, fill and knob, and a toggle.
     GameObject* sliderObj = TopChild("VolumeSlider", panel, {-150, -222}, {600, 56});
@@ -222,9 +229,11 @@ void BuildCanvas() {
     fieldObj->AddComponent<Image>()->sprite = UiSprite("well", 256, 256, 48, 48, 48, 48);
     auto* field = fieldObj->AddComponent<InputField>();
     field->characterLimit = 16;
-    Text* placeholder = Label(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "Type your name…", 44,
-                              Color::FromHex(0xB59A8A), TextAnchor::MiddleLeft);
-    Text* typed = Label(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk, TextAnchor::MiddleLeft);
+    Text* placeholder =
+        Label(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "Type your name…", 44,
+              Color::FromHex(0xB59A8A), TextAnchor::MiddleLeft);
+    Text* typed =
+        Label(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk, TextAnchor::MiddleLeft);
     typed->wrap = false;
     field->placeholder = placeholder;
     field->textComponent = typed;

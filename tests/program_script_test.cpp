@@ -60,25 +60,19 @@ TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
         const char* says;
     };
     const Case cases[] = {
-        {"soon press 1 2", "is not a time"},
-        {"-1 press 1 2", "is not a time"},
-        {"1.0", "command is missing"},
-        {"1.0 jump", "unknown command 'jump'"},
-        {"1.0 press 10", "press takes X Y"},
-        {"1.0 press 10 20 30", "press takes X Y"},
-        {"1.0 move ten 20", "wants numbers"},
-        {"1.0 release now", "release takes nothing"},
-        {"1.0 drop", "drop takes a world X"},
-        {"1.0 drop left", "wants a number for the world X"},
-        {"1.0 tap", "tap takes a path"},
-        {"1.0 tap Canvas//Button", "is not a path"},
-        {"1.0 key", "key takes a key name"},
-        {"1.0 key Hyper", "unknown key 'Hyper'"},
+        {"soon press 1 2", "is not a time"},  {"-1 press 1 2", "is not a time"},
+        {"1.0", "command is missing"},        {"1.0 jump", "unknown command 'jump'"},
+        {"1.0 press 10", "press takes X Y"},  {"1.0 press 10 20 30", "press takes X Y"},
+        {"1.0 move ten 20", "wants numbers"}, {"1.0 release now", "release takes nothing"},
+        {"1.0 drop", "drop takes a world X"}, {"1.0 drop left", "wants a number for the world X"},
+        {"1.0 tap", "tap takes a path"},      {"1.0 tap Canvas//Button", "is not a path"},
+        {"1.0 key", "key takes a key name"},  {"1.0 key Hyper", "unknown key 'Hyper'"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptCommand> cmds;
         std::string error;
-        const std::string text = std::string("0.1 press 1 1\n# fine so far\n") + c.line + "\n2 release\n";
+        const std::string text =
+            std::string("0.1 press 1 1\n# fine so far\n") + c.line + "\n2 release\n";
         EXPECT_FALSE(ParseScript(text, cmds, error)) << c.line;
         EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << c.line << " -> " << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " -> " << error;
@@ -86,8 +80,9 @@ TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
 }
 
 TEST(ProgramScriptTest, OptionsParseAndRejectBadValues) {
-    const char* good[] = {"sugarfall", "--headless", "--scene", "Gallery", "--seed", "42", "--frames", "10",
-                          "--size", "540x960", "--notch", "80,40", "--dump-tree", "--seconds", "1.5"};
+    const char* good[] = {"sugarfall", "--headless", "--scene",     "Gallery",   "--seed",
+                          "42",        "--frames",   "10",          "--size",    "540x960",
+                          "--notch",   "80,40",      "--dump-tree", "--seconds", "1.5"};
     ProgramOptions o;
     std::string error;
     ASSERT_TRUE(ParseProgramOptions(std::size(good), good, o, error)) << error;
@@ -103,13 +98,15 @@ TEST(ProgramScriptTest, OptionsParseAndRejectBadValues) {
     EXPECT_DOUBLE_EQ(o.seconds, 1.5);
 
     const std::vector<std::vector<const char*>> bad = {
-        {"sugarfall", "--size", "540"},  {"sugarfall", "--size", "0x10"}, {"sugarfall", "--frames", "-3"},
-        {"sugarfall", "--seed", "x"},    {"sugarfall", "--notch", "10"},  {"sugarfall", "--scene"},
+        {"sugarfall", "--size", "540"},  {"sugarfall", "--size", "0x10"},
+        {"sugarfall", "--frames", "-3"}, {"sugarfall", "--seed", "x"},
+        {"sugarfall", "--notch", "10"},  {"sugarfall", "--scene"},
         {"sugarfall", "--fullscreen"},
     };
     for (const auto& args : bad) {
         ProgramOptions b;
-        EXPECT_FALSE(ParseProgramOptions(static_cast<int>(args.size()), args.data(), b, error)) << args[1];
+        EXPECT_FALSE(ParseProgramOptions(static_cast<int>(args.size()), args.data(), b, error))
+            << args[1];
         EXPECT_FALSE(error.empty());
     }
 }
@@ -134,7 +131,8 @@ TEST(ProgramScriptTest, PlayerFeedsInputAtTheRightPlaces) {
 
     std::vector<ScriptCommand> cmds;
     std::string error;
-    ASSERT_TRUE(ParseScript("0 press 100 200\n0.5 release\n1 tap Canvas/Panel/Ok\n2 drop -1\n", cmds, error));
+    ASSERT_TRUE(ParseScript("0 press 100 200\n0.5 release\n1 tap Canvas/Panel/Ok\n2 drop -1\n",
+                            cmds, error));
     ScriptPlayer player(std::move(cmds));
     auto frame = [&] {
         player.BeforeFrame(Time::unscaledTime);
@@ -173,9 +171,10 @@ TEST(ProgramScriptTest, PlayerFeedsInputAtTheRightPlaces) {
 }
 
 class ProgramRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("sugarfall_program_test_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("sugarfall_program_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         RegisterGalleryScene();
     }
@@ -193,8 +192,8 @@ protected:
 TEST_F(ProgramRunTest, BadScriptOrOptionStopsBeforeTheFirstFrameWithCodeTwo) {
     std::ofstream(File("bad.txt")) << "0.5 press 1 2\n0.7 fly away\n";
     testing::internal::CaptureStderr();
-    const int code = Run({"--headless", "--scene", "Gallery", "--data-dir", File("data"), "--script", File("bad.txt"),
-                          "--trace", File("trace.jsonl")});
+    const int code = Run({"--headless", "--scene", "Gallery", "--data-dir", File("data"),
+                          "--script", File("bad.txt"), "--trace", File("trace.jsonl")});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("line 2: unknown command 'fly'"), std::string::npos) << err;
@@ -208,9 +207,9 @@ TEST_F(ProgramRunTest, BadScriptOrOptionStopsBeforeTheFirstFrameWithCodeTwo) {
 TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {
     std::ofstream(File("tap.txt")) << "0.1 tap Canvas/SafeArea/Panel/PlayButton\n";
     testing::internal::CaptureStdout();
-    const int code = Run({"--headless", "--scene", "Gallery", "--frames", "20", "--size", "270x480", "--data-dir",
-                          File("data"), "--script", File("tap.txt"), "--trace", File("trace.jsonl"), "--screenshot",
-                          File("shot.png"), "--dump-tree"});
+    const int code = Run({"--headless", "--scene", "Gallery", "--frames", "20", "--size", "270x480",
+                          "--data-dir", File("data"), "--script", File("tap.txt"), "--trace",
+                          File("trace.jsonl"), "--screenshot", File("shot.png"), "--dump-tree"});
     const std::string tree = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 0);
     EXPECT_NE(tree.find("PlayButton"), std::string::npos);
@@ -224,7 +223,8 @@ TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {
     const std::string lines = all.str();
     EXPECT_NE(lines.find("\"event\":\"scene\""), std::string::npos) << lines;
     EXPECT_NE(lines.find("\"name\":\"Gallery\""), std::string::npos);
-    EXPECT_NE(lines.find("\"event\":\"log\""), std::string::npos) << "the screenshot's log line is traced";
+    EXPECT_NE(lines.find("\"event\":\"log\""), std::string::npos)
+        << "the screenshot's log line is traced";
 }
 
 }  // namespace

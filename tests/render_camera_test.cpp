@@ -93,7 +93,8 @@ TEST(RenderDrawListTest, WorldBySortingOrderThenCanvasesBySortingOrder) {
     EXPECT_NEAR(t.dest.width, 2 * 192, 1e-3f);
     EXPECT_TRUE(t.flipX);
     EXPECT_FALSE(t.flipY);
-    EXPECT_EQ(list.items[3].kind, DrawItem::Kind::Solid) << "an image without a sprite is a plain rectangle";
+    EXPECT_EQ(list.items[3].kind, DrawItem::Kind::Solid)
+        << "an image without a sprite is a plain rectangle";
     EXPECT_NEAR(list.items[3].dest.width, 200, 1e-3f);
 }
 

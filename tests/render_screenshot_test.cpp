@@ -33,7 +33,8 @@ TEST(RenderScreenshotTest, GalleryHeadlessIsAFullPicture) {
     // The 2 candy (cherry red) sits in the upper left, the panel (cream) low in the middle.
     auto near = [](std::uint32_t c, std::uint32_t want) {
         for (int shift : {24, 16, 8}) {
-            if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 40)
+            if (std::abs(static_cast<int>((c >> shift) & 0xFF) -
+                         static_cast<int>((want >> shift) & 0xFF)) > 40)
                 return false;
         }
         return true;
@@ -44,7 +45,8 @@ TEST(RenderScreenshotTest, GalleryHeadlessIsAFullPicture) {
     }
     EXPECT_GT(red, 500) << "the red candy is missing from the upper left";
 
-    const std::string path = (std::filesystem::temp_directory_path() / "sugarfall_gallery_test.png").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "sugarfall_gallery_test.png").string();
     ASSERT_TRUE(RenderSceneToPng(path, 540, 960));
     std::ifstream in(path, std::ios::binary);
     unsigned char head[24] = {};

@@ -41,7 +41,7 @@ void WriteWav(const std::string& path, int rate, const std::vector<short>& sampl
 }
 
 class SdlAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         device_ = SdlAudioDevice::Open();
@@ -64,7 +64,8 @@ TEST_F(SdlAudioTest, VoicesPlayStopAndTheOldestGivesWay) {
 
     // Fill every voice; one more start takes the oldest (b) and b's id goes quiet.
     std::vector<int> voices;
-    for (int i = 0; i < SdlAudioDevice::kVoices; ++i) voices.push_back(device_->Start(mono, 1, false));
+    for (int i = 0; i < SdlAudioDevice::kVoices; ++i)
+        voices.push_back(device_->Start(mono, 1, false));
     for (int v : voices) EXPECT_GT(v, 0);
     EXPECT_FALSE(device_->IsPlaying(b));
     EXPECT_TRUE(device_->IsPlaying(voices.back()));
@@ -79,7 +80,8 @@ TEST_F(SdlAudioTest, FilesReadIntoFloatsAndBadFilesGiveNull) {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string wav = (dir / "sugarfall_audio_test.wav").string();
     std::vector<short> tone(4410);  // 0.2 s of 441 Hz at half scale
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(16384 * std::sin(i * 2 * M_PI / 50));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<short>(16384 * std::sin(i * 2 * M_PI / 50));
     WriteWav(wav, 22050, tone);
     auto clip = AudioClip::FromFile(wav);
     ASSERT_NE(clip, nullptr);

@@ -22,7 +22,7 @@ namespace {
 
 // World code as the dropper would read the pointer.
 class PointerWatcher : public Component {
-public:
+  public:
     int downs = 0, helds = 0, ups = 0;
     void Update() override {
         downs += Input::GetMouseButtonDown(0) ? 1 : 0;
@@ -43,7 +43,7 @@ RectTransform* Box(const std::string& name, GameObject* parent, Vector2 center, 
 // A 1080×1920 screen and canvas (one canvas unit = one pixel) with a button, a slider,
 // an input field and a plain panel; pixel positions are easy to read.
 class UiEventSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SceneManager::RegisterScene("UiEventSystemTest", [this](Scene&) { Build(); });
         host_.LoadScene("UiEventSystemTest");
@@ -59,7 +59,10 @@ protected:
         b->gameObject()->AddComponent<Image>();
         button_ = b->gameObject()->AddComponent<Button>();
         button_->onClick.AddListener([this] { ++clicks_; });
-        Box("Label", b->gameObject(), {100, 50}, {200, 100})->gameObject()->AddComponent<Text>()->text = "Go";
+        Box("Label", b->gameObject(), {100, 50}, {200, 100})
+            ->gameObject()
+            ->AddComponent<Text>()
+            ->text = "Go";
 
         panel_ = Box("Panel", canvas, {800, 1500}, {300, 300})->gameObject();
         panel_->AddComponent<Image>();
@@ -72,7 +75,8 @@ protected:
         RectTransform* f = Box("Field", canvas, {540, 700}, {800, 100});
         f->gameObject()->AddComponent<Image>();
         field_ = f->gameObject()->AddComponent<InputField>();
-        field_->textComponent = Box("Text", f->gameObject(), {400, 50}, {760, 100})->gameObject()->AddComponent<Text>();
+        field_->textComponent =
+            Box("Text", f->gameObject(), {400, 50}, {760, 100})->gameObject()->AddComponent<Text>();
         field_->onSubmit.AddListener([this](const std::string& t) { submitted_.push_back(t); });
 
         watcher_ = GameObject::Create("World")->AddComponent<PointerWatcher>();
@@ -103,7 +107,8 @@ TEST_F(UiEventSystemTest, PressOnAControlSelectsItAndAnywhereElseClearsIt) {
     EXPECT_TRUE(button_->isPressed());
     host_.Release();
     host_.Frame();
-    EXPECT_EQ(EventSystem::currentSelectedGameObject(), button_->gameObject()) << "stays selected after release";
+    EXPECT_EQ(EventSystem::currentSelectedGameObject(), button_->gameObject())
+        << "stays selected after release";
 
     // A press on a panel that is no control: the selection goes, the press stays UI's.
     Tap({800, 1500});
@@ -242,10 +247,8 @@ TEST(UiInputFieldTest, Utf8Helpers) {
         int count;
     };
     const Case cases[] = {
-        {"abc", 2, "ab", 3},
-        {"가나다", 2, "가나", 3},
-        {"€😀a", 1, "€", 3},
-        {"hé", 0, "hé", 2},  // no limit
+        {"abc", 2, "ab", 3}, {"가나다", 2, "가나", 3},
+        {"€😀a", 1, "€", 3},  {"hé", 0, "hé", 2},  // no limit
         {"", 3, "", 0},
     };
     for (const Case& c : cases) {

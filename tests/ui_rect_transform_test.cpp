@@ -16,7 +16,7 @@ struct ScreenCase {
 };
 
 class UiRectTransformTest : public ::testing::TestWithParam<ScreenCase> {
-protected:
+  protected:
     UiRectTransformTest() : host_(Options()) {
         canvas_ = GameObject::Create("Canvas");
         canvas_->AddComponent<RectTransform>();
@@ -53,7 +53,8 @@ TEST_P(UiRectTransformTest, StretchedRectKeepsItsMarginsInCanvasUnits) {
     EXPECT_EQ(rt->offsetMax(), Vector2(-60, -200));
     EXPECT_NEAR(rt->size().x, canvasSize.x - 100, 0.01f);
     EXPECT_NEAR(rt->size().y, canvasSize.y - 300, 0.01f);
-    ExpectRect(rt->ScreenRect(), 40 * sc.scale, 100 * sc.scale, sc.width - 100 * sc.scale, sc.height - 300 * sc.scale);
+    ExpectRect(rt->ScreenRect(), 40 * sc.scale, 100 * sc.scale, sc.width - 100 * sc.scale,
+               sc.height - 300 * sc.scale);
 }
 
 TEST_P(UiRectTransformTest, CentredRectWithPivotSitsAtItsAnchor) {
@@ -73,7 +74,8 @@ TEST_P(UiRectTransformTest, CentredRectWithPivotSitsAtItsAnchor) {
     // A child stretched inside it with a 10-unit inset follows it, and so does a scale.
     RectTransform* inner = Child(rt->gameObject());
     inner->SetAnchorsAndOffsets({0, 0}, {1, 1}, {10, 10}, {-10, -10});
-    ExpectRect(inner->ScreenRect(), left + 10 * sc.scale, top - 110 * sc.scale, 280 * sc.scale, 100 * sc.scale);
+    ExpectRect(inner->ScreenRect(), left + 10 * sc.scale, top - 110 * sc.scale, 280 * sc.scale,
+               100 * sc.scale);
     rt->transform().localScale = {2, 2, 1};
     ExpectRect(rt->ScreenRect(), left, top - 240 * sc.scale, 600 * sc.scale, 240 * sc.scale);
 }
@@ -107,7 +109,8 @@ TEST_P(UiRectTransformTest, LocalPositionIsThePivotRelativeToTheParentPivot) {
 // grows in height) and a wide window (the canvas grows in width).
 INSTANTIATE_TEST_SUITE_P(Screens, UiRectTransformTest,
                          ::testing::Values(ScreenCase{1080, 1920, 1.0f}, ScreenCase{540, 960, 0.5f},
-                                           ScreenCase{1080, 2400, 1.0f}, ScreenCase{1920, 1080, 0.5625f}));
+                                           ScreenCase{1080, 2400, 1.0f},
+                                           ScreenCase{1920, 1080, 0.5625f}));
 
 TEST(UiCanvasTest, MatchWidthOrHeightBlendsTheTwoScales) {
     HeadlessHost::Options o;

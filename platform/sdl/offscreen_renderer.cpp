@@ -50,8 +50,9 @@ bool OffscreenRenderer::ReadPixels(PixelImage& out) const {
     out.width = width_;
     out.height = height_;
     out.rgba.resize(static_cast<size_t>(width_) * height_);
-    return SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
-                             SDL_PIXELFORMAT_RGBA8888, out.rgba.data(), width_ * 4) == 0;
+    return SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels,
+                             surface_->pitch, SDL_PIXELFORMAT_RGBA8888, out.rgba.data(),
+                             width_ * 4) == 0;
 }
 
 bool OffscreenRenderer::SavePng(const std::string& path) const {

@@ -12,7 +12,7 @@ struct SDL_Renderer;
 class SdlRenderer;
 
 class OffscreenRenderer {
-public:
+  public:
     OffscreenRenderer(int width, int height);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
@@ -24,7 +24,7 @@ public:
     bool ReadPixels(PixelImage& out) const;
     bool SavePng(const std::string& path) const;
 
-private:
+  private:
     int width_, height_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;

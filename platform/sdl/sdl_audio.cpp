@@ -34,10 +34,11 @@ std::vector<float> Convert(const AudioClip& clip, int rate, int channels) {
 }
 
 // Any SDL audio buffer to interleaved floats through SDL's converter.
-bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, int rate, AudioClip& out) {
+bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, int rate,
+              AudioClip& out) {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, fmt, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, static_cast<Uint8>(channels),
-                          rate) < 0)
+    if (SDL_BuildAudioCVT(&cvt, fmt, static_cast<Uint8>(channels), rate, AUDIO_F32SYS,
+                          static_cast<Uint8>(channels), rate) < 0)
         return false;
     std::vector<Uint8> buf(static_cast<size_t>(len) * std::max(cvt.len_mult, 1));
     std::memcpy(buf.data(), data, len);
@@ -119,7 +120,8 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
     } else {
         c.bytes.resize(samples.size() * sizeof(Sint16));
         auto* out = reinterpret_cast<Sint16*>(c.bytes.data());
-        for (size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<Sint16>(std::lround(samples[i] * 32767));
+        for (size_t i = 0; i < samples.size(); ++i)
+            out[i] = static_cast<Sint16>(std::lround(samples[i] * 32767));
     }
     c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
     if (!c.chunk) return nullptr;
@@ -176,7 +178,8 @@ void SdlAudioDevice::Resume(int voice) {
 
 void SdlAudioDevice::SetVolume(int voice, float volume) {
     if (const int ch = ChannelOf(voice); ch >= 0)
-        Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        Mix_Volume(ch,
+                   static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {

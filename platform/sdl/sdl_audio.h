@@ -12,7 +12,7 @@
 struct Mix_Chunk;
 
 class SdlAudioDevice : public AudioDevice {
-public:
+  public:
     static constexpr int kVoices = 32;
 
     // Starts SDL's audio and opens the mixer; null (with a logged line) when there is no
@@ -29,7 +29,7 @@ public:
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
 
-private:
+  private:
     SdlAudioDevice(int rate, unsigned short format, int channels);
     struct Converted {
         std::weak_ptr<AudioClip> clip;

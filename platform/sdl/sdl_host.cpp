@@ -28,31 +28,53 @@
 namespace {
 KeyCode MapKey(SDL_Keycode k) {
     switch (k) {
-        case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::Escape;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_DELETE: return KeyCode::Delete;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_HOME: return KeyCode::Home;
-        case SDLK_END: return KeyCode::End;
-        case SDLK_F11: return KeyCode::F11;
-        case SDLK_p: return KeyCode::P;
-        case SDLK_r: return KeyCode::R;
-        case SDLK_m: return KeyCode::M;
-        default: return KeyCode::None;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_F11:
+            return KeyCode::F11;
+        case SDLK_p:
+            return KeyCode::P;
+        case SDLK_r:
+            return KeyCode::R;
+        case SDLK_m:
+            return KeyCode::M;
+        default:
+            return KeyCode::None;
     }
 }
 
 // Keys that also type text: while an input field has the keyboard they are text only.
-bool TypesText(KeyCode k) { return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M; }
+bool TypesText(KeyCode k) {
+    return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M;
+}
 // Keys that repeat while held (editing); the rest act once per press.
 bool Repeats(KeyCode k) {
-    return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow || k == KeyCode::RightArrow;
+    return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
+           k == KeyCode::RightArrow;
 }
 
 bool SavePng(SDL_Surface* s, const std::string& path) {
@@ -65,13 +87,13 @@ bool SavePng(SDL_Surface* s, const std::string& path) {
 }
 
 class Window {
-public:
+  public:
     explicit Window(const SdlHost::Options& o) : options_(o) {}
     ~Window();
     bool Open();
     int Loop();
 
-private:
+  private:
     void UpdateArea();
     Vector2 FromWindow(float x, float y) const;
     Vector2 FromTouch(float nx, float ny) const;
@@ -111,14 +133,16 @@ bool Window::Open() {
     // A mouse click is a mouse click; touch makes its own events (we skip SDL's mouse copies).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
-    window_ = SDL_CreateWindow("Sugarfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                               options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow("Sugarfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.width, options_.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::Error(std::string("The window could not be made: ") + SDL_GetError());
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {
@@ -129,12 +153,15 @@ bool Window::Open() {
     audio_ = SdlAudioDevice::Open();
     Audio::device = audio_.get();
     Application::urlOpener = [](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Could not open " + url + ": " + SDL_GetError());
+        if (SDL_OpenURL(url.c_str()) != 0)
+            Log::Warning("Could not open " + url + ": " + SDL_GetError());
     };
     Haptics::device = [this](HapticPulse p) {
         if (!controller_) return;
-        if (p == HapticPulse::Light) SDL_GameControllerRumble(controller_, 0x3000, 0x1800, 40);
-        else SDL_GameControllerRumble(controller_, 0x9000, 0x6000, 90);
+        if (p == HapticPulse::Light)
+            SDL_GameControllerRumble(controller_, 0x3000, 0x1800, 40);
+        else
+            SDL_GameControllerRumble(controller_, 0x9000, 0x6000, 90);
     };
     Input::textInputListener = [this](bool on, float x, float y, float w, float h) {
         if (!on) {
@@ -144,9 +171,11 @@ bool Window::Open() {
         // The input method's window goes next to the field: engine pixels to window points.
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
-        const float sx = static_cast<float>(ww) / std::max(outputW_, 1), sy = static_cast<float>(wh) / std::max(outputH_, 1);
-        SDL_Rect r{static_cast<int>((area_.x + x) * sx), static_cast<int>((area_.y + area_.h - y - h) * sy),
-                   static_cast<int>(w * sx), static_cast<int>(h * sy)};
+        const float sx = static_cast<float>(ww) / std::max(outputW_, 1),
+                    sy = static_cast<float>(wh) / std::max(outputH_, 1);
+        SDL_Rect r{static_cast<int>((area_.x + x) * sx),
+                   static_cast<int>((area_.y + area_.h - y - h) * sy), static_cast<int>(w * sx),
+                   static_cast<int>(h * sy)};
         SDL_SetTextInputRect(&r);
         SDL_StartTextInput();
     };
@@ -156,7 +185,9 @@ bool Window::Open() {
 }
 
 void Window::UpdateArea() {
-    if (SDL_GetRendererOutputSize(sdlRenderer_, &outputW_, &outputH_) != 0 || outputW_ <= 0 || outputH_ <= 0) return;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &outputW_, &outputH_) != 0 || outputW_ <= 0 ||
+        outputH_ <= 0)
+        return;
     SdlHost::LetterboxArea(outputW_, outputH_, &area_);
     Screen::width = area_.w;
     Screen::height = area_.h;
@@ -183,18 +214,35 @@ void Window::SetFocus(bool focus) {
 
 void Window::Handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: case SDL_WINDOWEVENT_MINIMIZED: SetFocus(false); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: case SDL_WINDOWEVENT_RESTORED: SetFocus(true); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateArea(); break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    SetFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    SetFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateArea();
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: SetFocus(false); break;
-        case SDL_APP_DIDENTERFOREGROUND: SetFocus(true); break;
-        case SDL_APP_TERMINATING: quit_ = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            SetFocus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetFocus(true);
+            break;
+        case SDL_APP_TERMINATING:
+            quit_ = true;
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             Log::Info("The renderer was reset; pictures are drawn afresh");
@@ -209,7 +257,8 @@ void Window::Handle(const SDL_Event& e) {
                 Input::FeedRelease(FromWindow(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMove(FromWindow(e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::FeedMove(FromWindow(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
             if (!fingerDown_) {
@@ -219,7 +268,8 @@ void Window::Handle(const SDL_Event& e) {
             }
             break;
         case SDL_FINGERMOTION:
-            if (fingerDown_ && e.tfinger.fingerId == finger_) Input::FeedMove(FromTouch(e.tfinger.x, e.tfinger.y));
+            if (fingerDown_ && e.tfinger.fingerId == finger_)
+                Input::FeedMove(FromTouch(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERUP:
             if (fingerDown_ && e.tfinger.fingerId == finger_) {
@@ -243,24 +293,30 @@ void Window::Handle(const SDL_Event& e) {
             Input::FeedText(e.text.text);
             Input::FeedComposition("");
             break;
-        case SDL_TEXTEDITING: Input::FeedComposition(e.edit.text); break;
+        case SDL_TEXTEDITING:
+            Input::FeedComposition(e.edit.text);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == e.cdevice.which) {
+            if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) ==
+                                   e.cdevice.which) {
                 SDL_GameControllerClose(controller_);
                 controller_ = nullptr;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void Window::SaveShot() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area_.w, area_.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, area_.w, area_.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return;
-    if (SDL_RenderReadPixels(sdlRenderer_, &area_, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
+    if (SDL_RenderReadPixels(sdlRenderer_, &area_, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) ==
+        0) {
         SavePng(s, options_.screenshot);
     } else {
         Log::Warning(std::string("Screenshot could not be read back: ") + SDL_GetError());
@@ -291,9 +347,10 @@ int Window::Loop() {
 
         list_.Build();
         renderer_->Draw(list_, area_);
-        const bool lastFrame = (options_.frames >= 0 && frames >= options_.frames) ||
-                               (options_.seconds >= 0 && Time::unscaledTime >= options_.seconds - 1e-9) ||
-                               Application::QuitRequested();
+        const bool lastFrame =
+            (options_.frames >= 0 && frames >= options_.frames) ||
+            (options_.seconds >= 0 && Time::unscaledTime >= options_.seconds - 1e-9) ||
+            Application::QuitRequested();
         if (lastFrame && !options_.screenshot.empty()) SaveShot();
         SDL_RenderPresent(sdlRenderer_);
         if (lastFrame) break;

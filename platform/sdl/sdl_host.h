@@ -11,15 +11,15 @@
 struct SDL_Rect;
 
 class SdlHost {
-public:
+  public:
     struct Options {
         int width = 540, height = 960;  // window size in points
         std::string dataDir;            // prefs.json and log.txt go here (made when missing)
         std::uint64_t seed = 0;
         std::string startScene;
-        long frames = -1;               // stop after this many frames (-1: run until closed)
-        double seconds = -1;            // stop after this many seconds (-1: run until closed)
-        std::string screenshot;         // PNG of the last frame's drawing area
+        long frames = -1;        // stop after this many frames (-1: run until closed)
+        double seconds = -1;     // stop after this many seconds (-1: run until closed)
+        std::string screenshot;  // PNG of the last frame's drawing area
         // Called before every frame with the seconds since start (script playback).
         std::function<void(double)> beforeFrame;
         // Called once after the last frame, while the scene still stands.

@@ -31,7 +31,8 @@ bool EndsWith(const std::string& s, const char* suffix) {
     const size_t n = std::strlen(suffix);
     if (s.size() < n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
     }
     return true;
 }
@@ -42,17 +43,31 @@ SDL_FRect ToSdl(const Rect& r, const SDL_Rect& area) {
 
 TextAlignH AlignH(TextAnchor a) {
     switch (a) {
-        case TextAnchor::UpperLeft: case TextAnchor::MiddleLeft: case TextAnchor::LowerLeft: return TextAlignH::Left;
-        case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight: return TextAlignH::Right;
-        default: return TextAlignH::Center;
+        case TextAnchor::UpperLeft:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::LowerLeft:
+            return TextAlignH::Left;
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight:
+            return TextAlignH::Right;
+        default:
+            return TextAlignH::Center;
     }
 }
 
 TextAlignV AlignV(TextAnchor a) {
     switch (a) {
-        case TextAnchor::UpperLeft: case TextAnchor::UpperCenter: case TextAnchor::UpperRight: return TextAlignV::Top;
-        case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight: return TextAlignV::Bottom;
-        default: return TextAlignV::Middle;
+        case TextAnchor::UpperLeft:
+        case TextAnchor::UpperCenter:
+        case TextAnchor::UpperRight:
+            return TextAlignV::Top;
+        case TextAnchor::LowerLeft:
+        case TextAnchor::LowerCenter:
+        case TextAnchor::LowerRight:
+            return TextAlignV::Bottom;
+        default:
+            return TextAlignV::Middle;
     }
 }
 
@@ -64,22 +79,29 @@ TextStyle StyleOf(const DrawItem& item, float pixelSize, float ratio) {
     style.alignV = AlignV(item.alignment);
     style.wrap = item.wrap;
     style.lineSpacing = item.lineSpacing;
-    style.outlinePixels = item.outlinePixels > 0 ? std::max(1, static_cast<int>(std::lround(item.outlinePixels * ratio))) : 0;
+    style.outlinePixels =
+        item.outlinePixels > 0
+            ? std::max(1, static_cast<int>(std::lround(item.outlinePixels * ratio)))
+            : 0;
     style.outlineColor = Color(item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, 1);
     style.richText = item.richText;
     return style;
 }
 
 void SetMods(SDL_Texture* t, const Color& c, bool tint) {
-    if (tint) SDL_SetTextureColorMod(t, c.R8(), c.G8(), c.B8());
-    else SDL_SetTextureColorMod(t, 255, 255, 255);
+    if (tint)
+        SDL_SetTextureColorMod(t, c.R8(), c.G8(), c.B8());
+    else
+        SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, c.A8());
 }
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-SdlRenderer::~SdlRenderer() { DropTextures(); }
+SdlRenderer::~SdlRenderer() {
+    DropTextures();
+}
 
 void SdlRenderer::DropTextures() {
     for (auto& [key, e] : cache_) {
@@ -102,17 +124,19 @@ void SdlRenderer::Evict() {
     }
 }
 
-SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH, int* texW,
-                                          int* texH) {
+SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW,
+                                         float drawH, int* texW, int* texH) {
     std::string key;
     bool sized = false;
     if (sprite->pixels) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "px:%p:%d", static_cast<const void*>(sprite.get()), sprite->version);
+        std::snprintf(buf, sizeof buf, "px:%p:%d", static_cast<const void*>(sprite.get()),
+                      sprite->version);
         key = buf;
     } else if (EndsWith(sprite->path, ".svg")) {
         // Rasterise at the drawn size, keeping the picture's own aspect.
-        const float aspect = sprite->pictureHeight > 0 ? sprite->pictureWidth / sprite->pictureHeight : 1;
+        const float aspect =
+            sprite->pictureHeight > 0 ? sprite->pictureWidth / sprite->pictureHeight : 1;
         int w, h;
         if (drawW / std::max(drawH, 1.0f) >= aspect) {
             w = QuantiseUp(drawW);
@@ -146,9 +170,10 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
     SDL_Surface* surface = nullptr;
     if (sprite->pixels) {
         PixelImage& px = *sprite->pixels;
-        if (px.width > 0 && px.height > 0 && px.rgba.size() >= static_cast<size_t>(px.width) * px.height) {
-            surface = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.width, px.height, 32, px.width * 4,
-                                                         SDL_PIXELFORMAT_RGBA8888);
+        if (px.width > 0 && px.height > 0 &&
+            px.rgba.size() >= static_cast<size_t>(px.width) * px.height) {
+            surface = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.width, px.height, 32,
+                                                         px.width * 4, SDL_PIXELFORMAT_RGBA8888);
         }
     } else {
         const auto file = Resources::ResolvePath(sprite->path);
@@ -185,14 +210,15 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
     return e.texture;
 }
 
-SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW,
-                                       int* texH) {
+SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize,
+                                      int* texW, int* texH) {
     const TextStyle style = StyleOf(item, pixelSize, pixelSize / std::max(item.pixelSize, 0.01f));
     char head[160];
-    std::snprintf(head, sizeof head, "tx:%d:%d:%d:%d:%d:%.3f:%d:%02x%02x%02x:%02x%02x%02x:%dx%d|", style.pixelSize,
-                  static_cast<int>(style.alignH), static_cast<int>(style.alignV), style.wrap, style.richText,
-                  style.lineSpacing, style.outlinePixels, item.color.R8(), item.color.G8(), item.color.B8(),
-                  item.outlineColor.R8(), item.outlineColor.G8(), item.outlineColor.B8(), boxW, boxH);
+    std::snprintf(head, sizeof head, "tx:%d:%d:%d:%d:%d:%.3f:%d:%02x%02x%02x:%02x%02x%02x:%dx%d|",
+                  style.pixelSize, static_cast<int>(style.alignH), static_cast<int>(style.alignV),
+                  style.wrap, style.richText, style.lineSpacing, style.outlinePixels,
+                  item.color.R8(), item.color.G8(), item.color.B8(), item.outlineColor.R8(),
+                  item.outlineColor.G8(), item.outlineColor.B8(), boxW, boxH);
     std::string key = head;
     key += item.text;
     auto it = cache_.find(key);
@@ -233,13 +259,16 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
     const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
 
     if (item.sliced) {
-        const float pw = std::max(item.sprite->pictureWidth, 1.0f), ph = std::max(item.sprite->pictureHeight, 1.0f);
+        const float pw = std::max(item.sprite->pictureWidth, 1.0f),
+                    ph = std::max(item.sprite->pictureHeight, 1.0f);
         const float kx = tw / pw, ky = th / ph;  // texture pixels per picture pixel
         // border: left, bottom, right, top in picture pixels.
         float sl = item.sprite->border[0] * kx, sb = item.sprite->border[1] * ky;
         float sr = item.sprite->border[2] * kx, st = item.sprite->border[3] * ky;
-        float dl = item.sprite->border[0] * item.borderScale, db = item.sprite->border[1] * item.borderScale;
-        float dr = item.sprite->border[2] * item.borderScale, dt = item.sprite->border[3] * item.borderScale;
+        float dl = item.sprite->border[0] * item.borderScale,
+              db = item.sprite->border[1] * item.borderScale;
+        float dr = item.sprite->border[2] * item.borderScale,
+              dt = item.sprite->border[3] * item.borderScale;
         // A rect smaller than its corners shrinks them evenly instead of overlapping.
         const float fx = (dl + dr) > dst.w ? dst.w / (dl + dr) : 1;
         const float fy = (db + dt) > dst.h ? dst.h / (db + dt) : 1;
@@ -250,7 +279,9 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
         const float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
         for (int j = 0; j < 3; ++j) {
             for (int i = 0; i < 3; ++i) {
-                if (sx[i + 1] <= sx[i] || sy[j + 1] <= sy[j] || dx[i + 1] <= dx[i] || dy[j + 1] <= dy[j]) continue;
+                if (sx[i + 1] <= sx[i] || sy[j + 1] <= sy[j] || dx[i + 1] <= dx[i] ||
+                    dy[j + 1] <= dy[j])
+                    continue;
                 const SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]),
                                    static_cast<int>(sx[i + 1]) - static_cast<int>(sx[i]),
                                    static_cast<int>(sy[j + 1]) - static_cast<int>(sy[j])};
@@ -263,10 +294,12 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
     if (item.fill < 1) {
         const SDL_Rect src{0, 0, std::max(1, static_cast<int>(tw * item.fill)), th};
         const SDL_FRect d{dst.x, dst.y, dst.w * item.fill, dst.h};
-        SDL_RenderCopyExF(renderer_, tex, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, tex, &src, &d, 0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
         return;
     }
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
@@ -283,7 +316,8 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
         SDL_Texture* tex = TextTexture(item, boxW, boxH, px, &tw, &th);
         if (tex) {
             SetMods(tex, item.color, false);
-            SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr,
+                              SDL_FLIP_NONE);
         }
     }
     if (item.caret) {
@@ -300,7 +334,8 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
         if (style.alignV == TextAlignV::Top) y = dst.y;
         if (style.alignV == TextAlignV::Bottom) y = dst.y + dst.h - caretH;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(), item.color.A8());
+        SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(),
+                               item.color.A8());
         const SDL_FRect caret{x, y, caretW, caretH};
         SDL_RenderFillRectF(renderer_, &caret);
     }
@@ -317,17 +352,23 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
     SDL_SetRenderDrawColor(renderer_, (kLetterboxColor >> 16) & 0xFF, (kLetterboxColor >> 8) & 0xFF,
                            kLetterboxColor & 0xFF, 255);
     SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, list.background.R8(), list.background.G8(), list.background.B8(), 255);
+    SDL_SetRenderDrawColor(renderer_, list.background.R8(), list.background.G8(),
+                           list.background.B8(), 255);
     SDL_RenderFillRect(renderer_, &area);
     SDL_RenderSetClipRect(renderer_, &area);
     for (const DrawItem& item : list.items) {
         switch (item.kind) {
-            case DrawItem::Kind::Picture: DrawPicture(item, area); break;
-            case DrawItem::Kind::Text: DrawText(item, area); break;
+            case DrawItem::Kind::Picture:
+                DrawPicture(item, area);
+                break;
+            case DrawItem::Kind::Text:
+                DrawText(item, area);
+                break;
             case DrawItem::Kind::Solid: {
                 const SDL_FRect dst = ToSdl(item.dest, area);
                 SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(), item.color.A8());
+                SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(),
+                                       item.color.A8());
                 SDL_RenderFillRectF(renderer_, &dst);
                 break;
             }

@@ -14,7 +14,7 @@ struct SDL_Texture;
 struct SDL_Rect;
 
 class SdlRenderer {
-public:
+  public:
     // The renderer stays the caller's; it must outlive this object.
     explicit SdlRenderer(SDL_Renderer* renderer);
     ~SdlRenderer();
@@ -32,16 +32,18 @@ public:
     // Colour of the bars around a letterboxed drawing area.
     static constexpr unsigned kLetterboxColor = 0x2B2320;
 
-private:
+  private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         long lastUsed = 0;
-        bool evictable = false;  // sized pictures and texts come and go with animations
+        bool evictable = false;       // sized pictures and texts come and go with animations
         std::weak_ptr<Sprite> owner;  // for pixels made in code
     };
-    SDL_Texture* PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH, int* texW, int* texH);
-    SDL_Texture* TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW, int* texH);
+    SDL_Texture* PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH,
+                                int* texW, int* texH);
+    SDL_Texture* TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW,
+                             int* texH);
     void DrawPicture(const DrawItem& item, const SDL_Rect& area);
     void DrawText(const DrawItem& item, const SDL_Rect& area);
     void Evict();

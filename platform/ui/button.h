@@ -5,7 +5,7 @@
 #include "platform/ui/ui_event.h"
 
 class Button : public Selectable {
-public:
+  public:
     UiEvent<> onClick;
 
     void OnPointerClick() override {

@@ -22,4 +22,6 @@ Vector2 Canvas::size() const {
     return {Screen::width / s, Screen::height / s};
 }
 
-void Canvas::Awake() { EventSystem::Install(); }
+void Canvas::Awake() {
+    EventSystem::Install();
+}

@@ -17,7 +17,7 @@ enum class CanvasScaleMode {
 // the RectTransform is driven to its size. Canvases draw in ascending sortingOrder (later
 // made first among equals), over all world sprites. Awake installs the event system.
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;
     Vector2 referenceResolution{1080, 1920};
     CanvasScaleMode scaleMode = CanvasScaleMode::Expand;

@@ -40,8 +40,9 @@ std::vector<Canvas*> RootCanvasesInDrawOrder() {
     for (Canvas* c : FindObjectsOfType<Canvas>()) {
         if (!HasCanvasAbove(c->gameObject())) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     return roots;
 }
 
@@ -89,7 +90,9 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
     if (next) next->OnSelect();
 }
 
-bool EventSystem::IsPointerOverUI() { return RaycastGraphic(Input::mousePosition()) != nullptr; }
+bool EventSystem::IsPointerOverUI() {
+    return RaycastGraphic(Input::mousePosition()) != nullptr;
+}
 
 void EventSystem::Process() {
     const Vector2 pos = Input::mousePosition();

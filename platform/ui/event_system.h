@@ -18,7 +18,7 @@ class Canvas;
 std::vector<Canvas*> RootCanvasesInDrawOrder();
 
 class EventSystem {
-public:
+  public:
     // Installs Process as Engine::Get().inputPhase (idempotent; every Canvas does it).
     static void Install();
     // One frame of pointer handling. A press on an interactable control selects it; a
@@ -39,7 +39,7 @@ public:
     // The interactable control that a hit on this object goes to (itself or a parent).
     static Selectable* SelectableFor(const GameObject* hit);
 
-private:
+  private:
     static inline Ref<Selectable> selected_;
     static inline Ref<Selectable> pressed_;
 };

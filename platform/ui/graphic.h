@@ -5,7 +5,7 @@
 #include "platform/component.h"
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();  // alpha fades the element
     bool raycastTarget = true;     // catches presses (and keeps them from the world)
 
@@ -15,6 +15,6 @@ public:
     void SetStateTint(Color c) { stateTint_ = c; }
     Color DrawColor() const { return color * stateTint_; }
 
-private:
+  private:
     Color stateTint_ = Color::White();
 };

@@ -10,7 +10,7 @@
 enum class ImageType { Simple, Sliced, Filled };
 
 class Image : public Graphic {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     std::shared_ptr<Sprite> overrideSprite;  // shown instead of sprite while set
     bool preserveAspect = false;             // fit the picture inside the rect, centred
@@ -21,5 +21,7 @@ public:
     // Canvas units per picture pixel of the sliced border (bigger corners above 1).
     float borderScale = 1;
 
-    const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
+    const std::shared_ptr<Sprite>& activeSprite() const {
+        return overrideSprite ? overrideSprite : sprite;
+    }
 };

@@ -9,7 +9,9 @@
 #include "platform/ui/rect_transform.h"
 
 namespace {
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 }  // namespace
 
 int CodePointCount(const std::string& utf8) {
@@ -22,7 +24,8 @@ std::string TruncateCodePoints(const std::string& utf8, int maxCodePoints) {
     if (maxCodePoints <= 0) return utf8;
     int n = 0;
     for (size_t i = 0; i < utf8.size(); ++i) {
-        if (!IsContinuation(static_cast<unsigned char>(utf8[i])) && n++ == maxCodePoints) return utf8.substr(0, i);
+        if (!IsContinuation(static_cast<unsigned char>(utf8[i])) && n++ == maxCodePoints)
+            return utf8.substr(0, i);
     }
     return utf8;
 }

@@ -11,7 +11,7 @@
 #include "platform/ui/ui_event.h"
 
 class InputField : public Selectable {
-public:
+  public:
     Ref<Text> textComponent;  // shows the text (and the caret while editing)
     Ref<Text> placeholder;    // shown while the text is empty
     int characterLimit = 0;   // in code points; 0 for no limit
@@ -30,7 +30,7 @@ public:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     void Show();
     void StopTextInput();
     std::string text_;

@@ -4,17 +4,23 @@
 #include "platform/ui/canvas.h"
 
 namespace {
-Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 
 // The screen in pixels, for elements with no rectangle above them.
-Rect ScreenAsParent() { return Rect{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)}; }
+Rect ScreenAsParent() {
+    return Rect{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+}
 }  // namespace
 
 RectTransform* RectOf(const GameObject* object) {
     return object ? object->GetComponent<RectTransform>() : nullptr;
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition - Mul(sizeDelta, pivot); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition - Mul(sizeDelta, pivot);
+}
 
 Vector2 RectTransform::offsetMax() const {
     return anchoredPosition + Mul(sizeDelta, Vector2(1 - pivot.x, 1 - pivot.y));
@@ -68,8 +74,10 @@ void RectTransform::Sync(const Rect& parentRect) const {
 
 namespace {
 Rect RectInParent(const RectTransform& rt, const Rect& parent) {
-    const Vector2 aMin{parent.x + rt.anchorMin.x * parent.width, parent.y + rt.anchorMin.y * parent.height};
-    const Vector2 aMax{parent.x + rt.anchorMax.x * parent.width, parent.y + rt.anchorMax.y * parent.height};
+    const Vector2 aMin{parent.x + rt.anchorMin.x * parent.width,
+                       parent.y + rt.anchorMin.y * parent.height};
+    const Vector2 aMax{parent.x + rt.anchorMax.x * parent.width,
+                       parent.y + rt.anchorMax.y * parent.height};
     const Vector2 size = aMax - aMin + rt.sizeDelta;
     return Rect{-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
 }
@@ -101,7 +109,9 @@ RectTransform::Placement RectTransform::ComputePlacement() const {
     return out;
 }
 
-Rect RectTransform::rect() const { return ComputePlacement().local; }
+Rect RectTransform::rect() const {
+    return ComputePlacement().local;
+}
 
 Vector2 RectTransform::size() const {
     const Rect r = rect();

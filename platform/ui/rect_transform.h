@@ -14,11 +14,11 @@ class Canvas;
 // transform.localPosition was changed last wins at the next layout query. localScale
 // scales the element about its pivot; localRotation turns its drawing (hit tests ignore it).
 class RectTransform : public Component {
-public:
+  public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition;  // the pivot relative to the anchors' reference point
+    Vector2 anchoredPosition;     // the pivot relative to the anchors' reference point
     Vector2 sizeDelta{100, 100};  // the size minus the anchors' span
 
     // Lower-left and upper-right corners relative to anchorMin and anchorMax.
@@ -49,7 +49,7 @@ public:
     };
     Placement ComputePlacement() const;
 
-private:
+  private:
     // Pulls a moved localPosition into anchoredPosition, or pushes anchoredPosition out.
     void Sync(const Rect& parentRect) const;
     Vector2 AnchorReference(const Rect& parentRect) const;

@@ -6,7 +6,7 @@
 #include "platform/ui/rect_transform.h"
 
 class SafeAreaFitter : public Component {
-public:
+  public:
     void Awake() override { Fit(); }
     void Update() override { Fit(); }
 
@@ -15,7 +15,8 @@ public:
         if (!rt || Screen::width <= 0 || Screen::height <= 0) return;
         const Rect safe = Screen::safeArea();
         rt->anchorMin = {safe.x / Screen::width, safe.y / Screen::height};
-        rt->anchorMax = {(safe.x + safe.width) / Screen::width, (safe.y + safe.height) / Screen::height};
+        rt->anchorMax = {(safe.x + safe.width) / Screen::width,
+                         (safe.y + safe.height) / Screen::height};
         rt->sizeDelta = {0, 0};
         rt->anchoredPosition = {0, 0};
     }

@@ -16,7 +16,7 @@ struct ColorBlock {
 };
 
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     // The graphic that shows the state; null: the Graphic on the same object, if any.
     Ref<Graphic> targetGraphic;
@@ -40,10 +40,10 @@ public:
     void Update() override { ApplyTint(); }
     void OnDisable() override;
 
-protected:
+  protected:
     void ApplyTint();
 
-private:
+  private:
     bool pressed_ = false;
     bool selected_ = false;
 };

@@ -51,7 +51,9 @@ void Slider::OnPointerDown(Vector2 screen) {
     SetFromPointer(screen);
 }
 
-void Slider::OnDrag(Vector2 screen) { SetFromPointer(screen); }
+void Slider::OnDrag(Vector2 screen) {
+    SetFromPointer(screen);
+}
 
 void Slider::Awake() {
     Selectable::Awake();

@@ -8,7 +8,7 @@
 #include "platform/ui/ui_event.h"
 
 class Slider : public Selectable {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -26,7 +26,7 @@ public:
     void OnDrag(Vector2 screen) override;
     void Awake() override;
 
-private:
+  private:
     void SetFromPointer(Vector2 screen);
     float Clamp(float v) const;
     void Show();

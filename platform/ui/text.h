@@ -7,22 +7,28 @@
 #include "platform/ui/graphic.h"
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // Labels do not catch presses unless asked to (raycastTarget = true), so a score or hint
 // drawn over the board never swallows a drop.
 class Text : public Graphic {
-public:
+  public:
     Text() { raycastTarget = false; }
 
     std::string text;
     float fontSize = 48;  // em size in canvas units
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool wrap = true;        // wrap at the rectangle's width; else one line per line break
-    bool richText = true;    // <color=#RGB>…</color> mark-up
+    bool wrap = true;      // wrap at the rectangle's width; else one line per line break
+    bool richText = true;  // <color=#RGB>…</color> mark-up
     float lineSpacing = 1;
     float outlineWidth = 0;  // canvas units; 0 for none
     Color outlineColor = Color::FromHex(0x3A2A20);
@@ -39,7 +45,7 @@ public:
     static const std::string& language() { return language_; }
     static int languageVersion() { return languageVersion_; }
 
-private:
+  private:
     static inline std::string language_ = "English";
     static inline int languageVersion_ = 0;
 };

@@ -7,7 +7,7 @@
 #include "platform/ui/ui_event.h"
 
 class Toggle : public Selectable {
-public:
+  public:
     Ref<Graphic> graphic;  // shown while on
     UiEvent<bool> onValueChanged;
 
@@ -18,7 +18,7 @@ public:
     void OnPointerClick() override;
     void Awake() override;
 
-private:
+  private:
     void Show();
     bool isOn_ = true;
 };

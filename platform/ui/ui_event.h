@@ -7,8 +7,10 @@
 
 template <class... Args>
 class UiEvent {
-public:
-    void AddListener(std::function<void(Args...)> listener) { listeners.push_back(std::move(listener)); }
+  public:
+    void AddListener(std::function<void(Args...)> listener) {
+        listeners.push_back(std::move(listener));
+    }
     void RemoveAllListeners() { listeners.clear(); }
     // Calls every listener in the order added. A listener may add or remove listeners;
     // the change counts from the next call.

@@ -113,10 +113,12 @@ private:
     struct Pair {
         Collider2D* a;
         Collider2D* b;
+        bool several = false;  // the pair may come through more than one contact
     };
     std::vector<Pair> begins;
     std::unordered_set<std::uint64_t> beginKeys;
     std::vector<Pair> stays;
+    std::unordered_set<std::uint64_t> seenSeveral;
 };
 
 void PhysicsWorld2D::PushTransforms() {
@@ -151,8 +153,12 @@ void PhysicsWorld2D::ReadBack() {
         Transform& t = link.object->transform;
         t.SetPosition(Vector3(p.x, p.y, t.position().z));
         t.SetRotation(angle * kDegPerRad);
-        link.lastPosition = p;
-        link.lastAngle = angle;
+        // Keep what the transform reads back, not Box2D's values: radians to degrees and
+        // back (or through a parent) may differ in the last bit, and PushTransforms would
+        // take that for a move by code, teleport the body and keep it from sleeping.
+        const Vector3 now = t.position();
+        link.lastPosition.Set(now.x, now.y);
+        link.lastAngle = t.rotation() / kDegPerRad;
     }
 }
 
@@ -188,19 +194,28 @@ void PhysicsWorld2D::Dispatch() {
     stays.clear();
     for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || !c->IsEnabled()) continue;
-        Collider2D* a = ColliderOf(c->GetFixtureA());
-        Collider2D* b = ColliderOf(c->GetFixtureB());
-        if (!a || !b || a == b || beginKeys.count(PairKey(a, b))) continue;
-        stays.push_back({a, b});
+        b2Fixture* fa = c->GetFixtureA();
+        b2Fixture* fb = c->GetFixtureB();
+        Collider2D* a = ColliderOf(fa);
+        Collider2D* b = ColliderOf(fb);
+        if (!a || !b || a == b) continue;
+        if (!beginKeys.empty() && beginKeys.count(PairKey(a, b))) continue;
+        // Only a chain (one fixture, many edges) or a collider of several fixtures can
+        // touch the same collider through several contacts; the rest need no check.
+        const bool several = fa->GetShape()->GetChildCount() > 1 ||
+                             fb->GetShape()->GetChildCount() > 1 || a->fixtures_.size() > 1 ||
+                             b->fixtures_.size() > 1;
+        stays.push_back({a, b, several});
     }
     std::vector<Pair> firsts;
     firsts.swap(begins);
     beginKeys.clear();
     for (const Pair& p : firsts) DeliverPair(p.a, p.b, true);
-    // A pair made of several fixtures is one contact for the game.
-    std::unordered_set<std::uint64_t> seen;
+    // A pair made of several contacts is one contact for the game.
+    seenSeveral.clear();
     for (const Pair& p : stays) {
-        if (seen.insert(PairKey(p.a, p.b)).second) DeliverPair(p.a, p.b, false);
+        if (p.several && !seenSeveral.insert(PairKey(p.a, p.b)).second) continue;
+        DeliverPair(p.a, p.b, false);
     }
 }
 

@@ -1,6 +1,8 @@
 // Modes, scoring, outcomes, the countdown and navigation.
 #include "rules/game_controller.h"
 
+#include <vector>
+
 #include "frontend/main_menu_controller.h"
 #include "frontend/ui_controller.h"
 #include "merge/candies_pack_controller.h"
@@ -224,9 +226,17 @@ Routine GameController::GameWinTimeBasedAnimation() {
     SFXController* sfx = SFXController::Instance.get();
     if (sfx && sfx->musicAudioSource) sfx->musicAudioSource->Stop();
     const int target = ParseCandyValue(TargetName);
+    // The board is taken as it stands now: a candy that the winning merge absorbed leaves it
+    // at the end of this frame, and counting children across the waits would skip the one
+    // that moves into its place.
+    std::vector<Ref<GameObject>> others;
     for (int i = 0; AllActiveContainer && i < AllActiveContainer->childCount(); ++i) {
         GameObject* candy = AllActiveContainer->GetChild(i);
-        if (candy->name == TargetName) continue;
+        if (candy->name != TargetName && !candy->IsPendingDestroy()) others.emplace_back(candy);
+    }
+    for (const Ref<GameObject>& other : others) {
+        GameObject* candy = other.get();
+        if (!candy) continue;
         if (VFXController::Instance) {
             if (GameObject* effect = VFXController::Instance->GetMergeEffect(target))
                 Instantiate(effect, candy->transform.position(), 0, nullptr, 1);

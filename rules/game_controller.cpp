@@ -69,6 +69,12 @@ void GameController::Start() {
             break;
         case GameMode::TimeChallenge: SetUpTimeChallenge(); break;
         case GameMode::Stages:
+            // A stage opened with no level chosen (level 0 needs 0 points and would be won
+            // by the first merge) plays level 1.
+            if (LevelNumber < 1) {
+                LevelNumber = 1;
+                RequiredScore = RequiredScoreFor(1);
+            }
             score = 0;
             highScore = SavedPrefs::HighScore();
             UpdateScoreUI();

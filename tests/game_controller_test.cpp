@@ -221,6 +221,17 @@ TEST_F(GameControllerTest, StageSetUpShowsTheGoalAndTheLevelsObstacle) {
     }
 }
 
+TEST_F(GameControllerTest, AStageOpenedWithNoLevelChosenPlaysLevelOne) {
+    HeadlessHost host;
+    GameController::LevelNumber = 0;
+    GameController::RequiredScore = 0;
+    GameController& game = Play(host, "Levels");
+    EXPECT_EQ(game.LevelText->text, "<color=#FF1>580</color>");
+    EXPECT_TRUE(game.ObstacleContainer->GetChild(1)->activeSelf());
+    game.AddScore(4);
+    EXPECT_FALSE(game.isGameFailed);
+}
+
 TEST_F(GameControllerTest, PlayNextLevelFromLevelOneLoadsLevelTwo) {
     HeadlessHost host;
     GameController::LevelNumber = 1;

@@ -97,7 +97,12 @@ void SetMods(SDL_Texture* t, const Color& c, bool tint) {
 }
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    // SDL's software renderer blends a scaled copy pixel by pixel, several times slower
+    // than a 1:1 copy; there, pictures and texts are made at exactly the drawn size.
+    SDL_RendererInfo info;
+    exactSizes_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SdlRenderer::~SdlRenderer() {
     DropTextures();
@@ -124,6 +129,15 @@ void SdlRenderer::Evict() {
     }
 }
 
+SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Smooth edges when scaled or turned, whatever the process-wide hint says.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
 SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW,
                                          float drawH, int* texW, int* texH) {
     std::string key;
@@ -139,10 +153,12 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
             sprite->pictureHeight > 0 ? sprite->pictureWidth / sprite->pictureHeight : 1;
         int w, h;
         if (drawW / std::max(drawH, 1.0f) >= aspect) {
-            w = QuantiseUp(drawW);
+            w = exactSizes_ ? std::clamp(static_cast<int>(std::lround(drawW)), 1, kMaxTexture)
+                            : QuantiseUp(drawW);
             h = std::max(1, static_cast<int>(std::lround(w / aspect)));
         } else {
-            h = QuantiseUp(drawH);
+            h = exactSizes_ ? std::clamp(static_cast<int>(std::lround(drawH)), 1, kMaxTexture)
+                            : QuantiseUp(drawH);
             w = std::max(1, static_cast<int>(std::lround(h * aspect)));
         }
         w = std::min(w, kMaxTexture);
@@ -197,11 +213,10 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
     e.evictable = sized || sprite->pixels != nullptr;
     if (sprite->pixels) e.owner = sprite;
     if (surface) {
-        e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        e.texture = MakeTexture(surface);
         e.width = surface->w;
         e.height = surface->h;
         SDL_FreeSurface(surface);
-        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
     // A failed load is cached too (as no texture), so a broken file is not re-read every frame.
     cache_[key] = e;
@@ -232,16 +247,27 @@ SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, 
     e.lastUsed = frame_;
     e.evictable = true;
     if (SDL_Surface* s = FontLibrary::Get().Render(item.text, style, boxW, boxH)) {
-        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        e.texture = MakeTexture(s);
         e.width = s->w;
         e.height = s->h;
         SDL_FreeSurface(s);
-        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
     cache_[key] = e;
     *texW = e.width;
     *texH = e.height;
     return e.texture;
+}
+
+void SdlRenderer::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
+                       int flip) {
+    // The plain copy is the fast path of every backend; the software one makes a turned
+    // copy of the picture for every call of the other.
+    if (rotation == 0 && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(renderer_, tex, src, &dst);
+    } else {
+        SDL_RenderCopyExF(renderer_, tex, src, &dst, -rotation, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
 }
 
 void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
@@ -294,19 +320,17 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
     if (item.fill < 1) {
         const SDL_Rect src{0, 0, std::max(1, static_cast<int>(tw * item.fill)), th};
         const SDL_FRect d{dst.x, dst.y, dst.w * item.fill, dst.h};
-        SDL_RenderCopyExF(renderer_, tex, &src, &d, 0, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        Copy(tex, &src, d, 0, flip);
         return;
     }
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    Copy(tex, nullptr, dst, item.rotation, flip);
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
     // Big sizes render in steps of 4 px and are scaled to fit, so a growing label does
     // not make a new texture every frame.
     float px = item.pixelSize;
-    if (px > 24) px = std::ceil(px / 4) * 4;
+    if (px > 24 && !exactSizes_) px = std::ceil(px / 4) * 4;
     const float ratio = px / std::max(item.pixelSize, 0.01f);
     const int boxW = std::max(1, static_cast<int>(std::lround(item.dest.width * ratio)));
     const int boxH = std::max(1, static_cast<int>(std::lround(item.dest.height * ratio)));
@@ -316,8 +340,7 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
         SDL_Texture* tex = TextTexture(item, boxW, boxH, px, &tw, &th);
         if (tex) {
             SetMods(tex, item.color, false);
-            SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr,
-                              SDL_FLIP_NONE);
+            Copy(tex, nullptr, dst, item.rotation, SDL_FLIP_NONE);
         }
     }
     if (item.caret) {

@@ -12,6 +12,8 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_Surface;
 
 class SdlRenderer {
   public:
@@ -40,10 +42,13 @@ class SdlRenderer {
         bool evictable = false;       // sized pictures and texts come and go with animations
         std::weak_ptr<Sprite> owner;  // for pixels made in code
     };
+    SDL_Texture* MakeTexture(SDL_Surface* surface);
     SDL_Texture* PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH,
                                 int* texW, int* texH);
     SDL_Texture* TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW,
                              int* texH);
+    void Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
+              int flip);
     void DrawPicture(const DrawItem& item, const SDL_Rect& area);
     void DrawText(const DrawItem& item, const SDL_Rect& area);
     void Evict();
@@ -53,4 +58,5 @@ class SdlRenderer {
     std::unordered_map<std::string, bool> missing_;  // paths already reported
     long frame_ = 0;
     int languageVersion_ = -1;
+    bool exactSizes_ = false;
 };

@@ -127,15 +127,17 @@ struct Board {
     HeadlessHost host;
 };
 
+// Arg 1: smooth turning (as headless screenshots draw), 0: plain turning (as a window on
+// the software renderer draws).
 void BM_DrawFrameSoftware1080x1920(benchmark::State& state) {
     Board board;
-    OffscreenRenderer target(1080, 1920);
+    OffscreenRenderer target(1080, 1920, state.range(0) != 0);
     target.DrawScene();  // the first frame rasterises every picture and text once
     for (auto _ : state) target.DrawScene();
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawFrameSoftware1080x1920)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrameSoftware1080x1920)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_BuildDrawList(benchmark::State& state) {
     Board board;

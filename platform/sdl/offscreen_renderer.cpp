@@ -10,7 +10,8 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sprite.h"
 
-OffscreenRenderer::OffscreenRenderer(int width, int height) : width_(width), height_(height) {
+OffscreenRenderer::OffscreenRenderer(int width, int height, bool smooth)
+    : width_(width), height_(height) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
         Log::Warning(std::string("Offscreen picture could not be made: ") + SDL_GetError());
@@ -21,7 +22,7 @@ OffscreenRenderer::OffscreenRenderer(int width, int height) : width_(width), hei
         Log::Warning(std::string("Software renderer could not be made: ") + SDL_GetError());
         return;
     }
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, smooth);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {

@@ -13,7 +13,8 @@ class SdlRenderer;
 
 class OffscreenRenderer {
   public:
-    OffscreenRenderer(int width, int height);
+    // smooth: turned pictures get smooth edges (about four times the cost of plain turns).
+    OffscreenRenderer(int width, int height, bool smooth = true);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

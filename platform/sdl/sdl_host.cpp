@@ -149,7 +149,12 @@ bool Window::Open() {
         Log::Error(std::string("No renderer for the window: ") + SDL_GetError());
         return false;
     }
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) {
+        Log::Info(std::string("Renderer: ") + info.name +
+                  ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, /*smoothOnSoftware=*/false);
     audio_ = SdlAudioDevice::Open();
     Audio::device = audio_.get();
     Application::urlOpener = [](const std::string& url) {

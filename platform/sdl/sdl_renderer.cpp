@@ -97,11 +97,12 @@ void SetMods(SDL_Texture* t, const Color& c, bool tint) {
 }
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool smoothOnSoftware) : renderer_(renderer) {
     // SDL's software renderer blends a scaled copy pixel by pixel, several times slower
     // than a 1:1 copy; there, pictures and texts are made at exactly the drawn size.
     SDL_RendererInfo info;
     exactSizes_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    smooth_ = !exactSizes_ || smoothOnSoftware;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -133,8 +134,8 @@ SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    // Smooth edges when scaled or turned, whatever the process-wide hint says.
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    // Smooth edges when scaled or turned (unless asked otherwise), whatever SDL's hint says.
+    SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return t;
 }
 

@@ -17,8 +17,10 @@ struct SDL_Surface;
 
 class SdlRenderer {
   public:
-    // The renderer stays the caller's; it must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // The renderer stays the caller's; it must outlive this object. On SDL's software
+    // renderer smooth turning costs about four times a plain turn; a window that has no
+    // GPU turns it off for its frame rate, pictures for looking at keep it.
+    explicit SdlRenderer(SDL_Renderer* renderer, bool smoothOnSoftware = true);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -59,4 +61,5 @@ class SdlRenderer {
     long frame_ = 0;
     int languageVersion_ = -1;
     bool exactSizes_ = false;
+    bool smooth_ = true;
 };

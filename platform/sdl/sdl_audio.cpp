@@ -199,7 +199,11 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
     Uint16 format = 0;
     if (Mix_QuerySpec(&rate, &format, &channels)) {
         // The mixer reads WAV and OGG, converted to its own format.
-        if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+        // The file is closed here: the mixer leaks it when it cannot tell the format.
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (chunk) {
             const bool ok = ToFloats(chunk->abuf, chunk->alen, format, channels, rate, *clip);
             Mix_FreeChunk(chunk);
             if (ok) return clip;

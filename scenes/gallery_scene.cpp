@@ -21,6 +21,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/world_text.h"
+#include "scenes/scene_kit.h"
 
 namespace {
 constexpr float kWorldWidth = 5.8f;  // what the camera always shows across
@@ -84,16 +85,6 @@ GameObject* Stretch(const std::string& name, GameObject* parent, Vector2 oMin = 
     return o;
 }
 
-Text* Label(GameObject* o, const std::string& text, float size, Color color,
-            TextAnchor align = TextAnchor::MiddleCenter) {
-    auto* t = o->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->alignment = align;
-    return t;
-}
-
 const Color kInk = Color::FromHex(0x5A3E36);
 
 Button* MakeButton(GameObject* parent, const std::string& name, Vector2 pos,
@@ -103,7 +94,7 @@ Button* MakeButton(GameObject* parent, const std::string& name, Vector2 pos,
     img->sprite = UiSprite(sprite, 256, 128, 52, 60, 52, 60);
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = img;
-    Label(Stretch("Label", o, {0, 8}, {0, 0}), caption, 44, Color::White())->outlineWidth = 2;
+    Kit::AddText(Stretch("Label", o, {0, 8}, {0, 0}), caption, 44, Color::White())->outlineWidth = 2;
     return button;
 }
 
@@ -186,7 +177,7 @@ void BuildCanvas() {
 
     GameObject* title = GameObject::Create("Title", safe);
     Place(title, {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-80, 110});
-    Label(title, "Sugarfall · Gallery", 72, kInk);
+    Kit::AddText(title, "Sugarfall · Gallery", 72, kInk);
 
     GameObject* panel = GameObject::Create("Panel", safe);
     Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 1040});
@@ -230,10 +221,10 @@ void BuildCanvas() {
     auto* field = fieldObj->AddComponent<InputField>();
     field->characterLimit = 16;
     Text* placeholder =
-        Label(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "Type your name…", 44,
+        Kit::AddText(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "Type your name…", 44,
               Color::FromHex(0xB59A8A), TextAnchor::MiddleLeft);
     Text* typed =
-        Label(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk, TextAnchor::MiddleLeft);
+        Kit::AddText(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk, TextAnchor::MiddleLeft);
     typed->wrap = false;
     field->placeholder = placeholder;
     field->textComponent = typed;
@@ -256,12 +247,12 @@ void BuildCanvas() {
     for (const char* line : lines) {
         GameObject* o = GameObject::Create("Line" + std::to_string(++n), panel);
         Place(o, {0, 1}, {1, 1}, {0.5f, 0.5f}, {0, y}, {-100, 60});
-        Label(o, line, 40, kInk, TextAnchor::MiddleLeft)->wrap = false;
+        Kit::AddText(o, line, 40, kInk, TextAnchor::MiddleLeft)->wrap = false;
         y -= 60;
     }
     GameObject* numbers = GameObject::Create("CandyNumbers", panel);
     Place(numbers, {0, 1}, {1, 1}, {0.5f, 0.5f}, {0, y - 14}, {-100, 92});
-    Text* t = Label(numbers, "2 16 128 1024", 80, Color::White());
+    Text* t = Kit::AddText(numbers, "2 16 128 1024", 80, Color::White());
     t->outlineWidth = 5;
 }
 }  // namespace

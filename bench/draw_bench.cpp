@@ -1,0 +1,178 @@
+// Drawing a whole free-mode frame (board, 200 candies with their labels, the HUD) at
+// 1080×1920 offscreen through SDL's software renderer, against a bare SDL program that
+// clears the same target and copies the same 200 candy textures at the same places.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/draw_list.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/resources.h"
+#include "platform/sdl/offscreen_renderer.h"
+#include "rules/game_mode.h"
+#include "scenes/play_scene.h"
+
+namespace {
+
+constexpr int kWidth = 1080, kHeight = 1920;
+constexpr int kCandies = 200;
+
+// Seeded, the same every run: values of the game's mix, places across the jar below the
+// overflow line, any turn (a settled pile has them at every angle).
+struct BoardRng {
+    std::uint64_t state = 0x5EED5EEDull;
+    double Unit() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
+    }
+};
+
+int TierValue(double roll) {
+    const int values[] = {2, 4, 8, 16, 32, 64};
+    const double cumulative[] = {0.30, 0.55, 0.80, 0.90, 0.96, 1.0};
+    for (int i = 0; i < 6; ++i) {
+        if (roll < cumulative[i]) return values[i];
+    }
+    return 2;
+}
+
+// The FreeMode scene with its HUD, and 200 candies put on the board.
+class FreeModeBoard {
+  public:
+    FreeModeBoard() : host_(Options()) {
+        RegisterPlayScenes();
+        host_.LoadScene(SceneName::FreeMode);
+        BoardRng rng;
+        const float half = PlayLayout::kContainerWidth * 0.5f - 0.4f;
+        for (int i = 0; i < kCandies; ++i) {
+            const int value = TierValue(rng.Unit());
+            const float x = static_cast<float>(-half + rng.Unit() * 2 * half);
+            const float y = static_cast<float>(
+                PlayLayout::kFloorY + 0.4 +
+                rng.Unit() * (PlayLayout::kOverflowY - 0.8 - PlayLayout::kFloorY));
+            GameObject* candy = PlaceCandy(value, {x, y});
+            if (candy) candy->transform.localRotation = static_cast<float>(rng.Unit() * 360);
+        }
+        host_.Frame();  // Start and a first Update; too short for a physics step
+    }
+    static HeadlessHost::Options Options() {
+        HeadlessHost::Options o;
+        o.width = kWidth;
+        o.height = kHeight;
+        return o;
+    }
+
+  private:
+    HeadlessHost host_;
+};
+
+bool IsCandy(const DrawItem& item) {
+    return item.kind == DrawItem::Kind::Picture && item.sprite &&
+           item.sprite->path.find("art/candies/") != std::string::npos;
+}
+
+void BM_DrawFreeModeFrame(benchmark::State& state) {
+    FreeModeBoard board;
+    OffscreenRenderer target(kWidth, kHeight);
+    if (!target.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    target.DrawScene();  // rasterise every picture and text once, as a running game has
+    DrawList list;
+    list.Build();
+    int candies = 0;
+    for (const DrawItem& item : list.items) candies += IsCandy(item);
+    for (auto _ : state) target.DrawScene();
+    state.counters["items"] = static_cast<double>(list.items.size());
+    state.counters["candies"] = candies;
+}
+
+// The bare program: one software renderer on the same kind of surface, the candies'
+// textures made once at their drawn size (as our renderer makes them), then per frame a
+// clear, 200 copies and a present.
+void BM_DrawMinimalSdl(benchmark::State& state) {
+    std::vector<DrawItem> candies;
+    {
+        FreeModeBoard board;
+        DrawList list;
+        Screen::width = kWidth;
+        Screen::height = kHeight;
+        list.Build();
+        for (const DrawItem& item : list.items) {
+            if (IsCandy(item)) candies.push_back(item);
+        }
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no software renderer");
+        if (surface) SDL_FreeSurface(surface);
+        return;
+    }
+    struct Copy {
+        SDL_Texture* texture;
+        SDL_FRect dst;
+        double angle;
+    };
+    std::map<std::string, SDL_Texture*> textures;
+    std::vector<Copy> copies;
+    for (const DrawItem& item : candies) {
+        const int w = std::max(1, static_cast<int>(std::lround(item.dest.width)));
+        const int h = std::max(1, static_cast<int>(std::lround(item.dest.height)));
+        const std::string key =
+            item.sprite->path + "@" + std::to_string(w) + "x" + std::to_string(h);
+        SDL_Texture*& tex = textures[key];
+        if (!tex) {
+            const auto file = Resources::ResolvePath(item.sprite->path);
+            SDL_RWops* rw = file ? SDL_RWFromFile(file->c_str(), "rb") : nullptr;
+            SDL_Surface* picture = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+            if (rw) SDL_RWclose(rw);
+            SDL_Surface* argb =
+                picture ? SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            if (argb) {
+                tex = SDL_CreateTextureFromSurface(renderer, argb);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_FreeSurface(argb);
+            }
+            if (picture) SDL_FreeSurface(picture);
+        }
+        if (!tex) continue;
+        const SDL_FRect dst{item.dest.x, kHeight - (item.dest.y + item.dest.height),
+                            item.dest.width, item.dest.height};
+        copies.push_back({tex, dst, -item.rotation});
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0xFD, 0xF1, 0xE4, 0xFF);
+        SDL_RenderClear(renderer);
+        for (const Copy& c : copies) {
+            if (c.angle == 0)
+                SDL_RenderCopyF(renderer, c.texture, nullptr, &c.dst);
+            else
+                SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, c.angle, nullptr,
+                                  SDL_FLIP_NONE);
+        }
+        SDL_RenderPresent(renderer);
+    }
+    state.counters["candies"] = static_cast<double>(copies.size());
+    for (auto& [key, tex] : textures) {
+        if (tex) SDL_DestroyTexture(tex);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DrawFreeModeFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DrawMinimalSdl)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+BENCHMARK_MAIN();

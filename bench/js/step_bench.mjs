@@ -1,0 +1,129 @@
+// Steps the benchmark pile (pile_N.json, written by physics_bench --write-piles=DIR) in
+// matter-js and planck the way the game steps it, and prints one JSON line per engine
+// with the milliseconds per step. Usage: node step_bench.mjs PILE.json [TIMED_STEPS]
+//
+// planck is a Box2D port: metres, y up, world.step(0.02, 8, 3), as the game.
+// matter-js works in pixels with y down and its own gravity units: a body gains
+// gravity.y * gravity.scale pixels per ms² (Verlet). At 100 px per metre, 9.81 m/s² is
+// 9.81 * 100 / 1e6 px/ms², so gravity.y = 0.981 with the default scale 0.001. A step is
+// Engine.update(engine, 20) (20 ms), with 8 velocity and 3 position iterations.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const Matter = require('matter-js');
+const planck = require('planck');
+Matter.Common.logLevel = 0;  // it warns that 20 ms is a long update; the game's step is 20 ms
+
+const pileFile = process.argv[2];
+const timedSteps = Number(process.argv[3] ?? 1500);
+if (!pileFile) {
+    console.error('usage: node step_bench.mjs PILE.json [TIMED_STEPS]');
+    process.exit(2);
+}
+let pile;
+try {
+    pile = JSON.parse(readFileSync(pileFile, 'utf8'));
+} catch (e) {
+    console.error(`step_bench: cannot read ${pileFile}: ${e.message}`);
+    process.exit(2);
+}
+const settleSteps = Math.round(pile.settleSeconds / pile.step);
+const box = pile.container;
+const half = box.width / 2;
+const t = box.thickness;
+// Floor (top at y = 0) and two walls, as centre and size in metres.
+const walls = [
+    { x: 0, y: -t / 2, w: box.width + 2 * t, h: t },
+    { x: -half - t / 2, y: box.height / 2, w: t, h: box.height },
+    { x: half + t / 2, y: box.height / 2, w: t, h: box.height },
+];
+
+function timeSteps(step) {
+    for (let i = 0; i < settleSteps; i++) step();
+    const ms = new Float64Array(timedSteps);
+    for (let i = 0; i < timedSteps; i++) {
+        const t0 = process.hrtime.bigint();
+        step();
+        ms[i] = Number(process.hrtime.bigint() - t0) / 1e6;
+    }
+    const sorted = Array.from(ms).sort((a, b) => a - b);
+    const mean = sorted.reduce((s, v) => s + v, 0) / sorted.length;
+    const at = (q) => sorted[Math.floor(q * (sorted.length - 1))];
+    return { mean, median: at(0.5), p95: at(0.95) };
+}
+
+function matterWorld() {
+    const S = 100;  // pixels per metre
+    const engine = Matter.Engine.create({
+        gravity: { x: 0, y: 0.981, scale: 0.001 },
+        velocityIterations: pile.velocityIterations,
+        positionIterations: pile.positionIterations,
+        enableSleeping: false,
+    });
+    const bodies = walls.map((w) =>
+        Matter.Bodies.rectangle(w.x * S, -w.y * S, w.w * S, w.h * S, {
+            isStatic: true,
+            friction: pile.friction,
+            restitution: pile.restitution,
+        }),
+    );
+    for (const c of pile.circles) {
+        const b = Matter.Bodies.circle(c.x * S, -c.y * S, c.radius * S, {
+            friction: pile.friction,
+            restitution: pile.restitution,
+            frictionAir: 0,
+        });
+        Matter.Body.setMass(b, c.mass);
+        bodies.push(b);
+    }
+    Matter.Composite.add(engine.world, bodies);
+    return () => Matter.Engine.update(engine, pile.step * 1000);
+}
+
+function planckWorld() {
+    const world = new planck.World({ gravity: planck.Vec2(0, pile.gravity), allowSleep: false });
+    for (const w of walls) {
+        const body = world.createBody({ type: 'static', position: planck.Vec2(w.x, w.y) });
+        body.createFixture(planck.Box(w.w / 2, w.h / 2), {
+            density: 1,
+            friction: pile.friction,
+            restitution: pile.restitution,
+        });
+    }
+    for (const c of pile.circles) {
+        const body = world.createBody({
+            type: 'dynamic',
+            position: planck.Vec2(c.x, c.y),
+            angularDamping: pile.angularDamping,
+        });
+        body.createFixture(planck.Circle(c.radius), {
+            density: 1,
+            friction: pile.friction,
+            restitution: pile.restitution,
+        });
+        // The mass is set and the inertia follows the shape, as the game does it.
+        const md = { mass: 0, center: planck.Vec2(0, 0), I: 0 };
+        body.getMassData(md);
+        body.setMassData({ mass: c.mass, center: planck.Vec2(0, 0), I: (md.I * c.mass) / md.mass });
+    }
+    return () => world.step(pile.step, pile.velocityIterations, pile.positionIterations);
+}
+
+const n = pile.circles.length;
+for (const [engine, make] of [
+    ['matter-js', matterWorld],
+    ['planck', planckWorld],
+]) {
+    const r = timeSteps(make());
+    console.log(
+        JSON.stringify({
+            engine,
+            n,
+            steps: timedSteps,
+            ms_per_step_mean: +r.mean.toFixed(4),
+            ms_per_step_median: +r.median.toFixed(4),
+            ms_per_step_p95: +r.p95.toFixed(4),
+        }),
+    );
+}

@@ -6,6 +6,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
+#include "rules/power_up_controller.h"
 
 namespace {
 void Click() {
@@ -65,8 +66,14 @@ void UIController::ShowPowerUpPanel(int index) {
 }
 
 void UIController::UsePowerUp() {
-    // The board power-ups and their saved stock are not in the game yet; the panel
-    // closes either way.
+    if (PowerUpController* stock = powerUpController.get()) {
+        switch (currentPowerUp_) {
+            case 3: stock->UsePowerUp3(); break;
+            case 2: stock->UsePowerUp2(); break;
+            case 1: stock->UsePowerUp1(); break;
+            default: break;
+        }
+    }
     SetActive(PowerUpPanel, false);
     Click();
 }

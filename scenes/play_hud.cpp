@@ -1,5 +1,6 @@
 // The HUD and the panels of the play scenes: score and best at the top, the stock of
-// droppable candies at the bottom, the pause panel and the result panel of each mode.
+// droppable candies and the power-ups with their counts at the bottom, the pick hint, the
+// power-up and top-up panels, the pause panel and the result panel of each mode.
 #include <string>
 
 #include "frontend/ui_controller.h"
@@ -7,7 +8,9 @@
 #include "merge/candies_pack_controller.h"
 #include "merge/emitter_controller.h"
 #include "platform/tween_animation.h"
+#include "rules/container_controller.h"
 #include "rules/game_controller.h"
+#include "rules/power_up_controller.h"
 #include "scenes/play_scene.h"
 #include "scenes/scene_kit.h"
 
@@ -89,10 +92,12 @@ void Buttons(GameObject* card, float y, std::vector<std::tuple<std::string, std:
 }  // namespace
 
 void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, EmitterController* emitter,
-                  CandiesPackController* packs, AnimateTextToScore* flyText) {
+                  CandiesPackController* packs, AnimateTextToScore* flyText,
+                  ContainerController* board, PowerUpController* powerUps) {
     GameObject* canvas = MakeCanvas("Canvas", 0);
     Ref<GameController> g(game);
     Ref<UIController> u(ui);
+    Ref<PowerUpController> stock(powerUps);
 
     // Top bar: best (or the target), score (or the clock), pause.
     GameObject* scoreCard = Card("ScoreCard", canvas, kTop, {0, -120}, {440, 190});
@@ -160,6 +165,10 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         flyText->animatedTextPrefab = fly;
     }
     const char* icons[] = {"powerup_remove", "powerup_bigger", "powerup_small"};
+    Ref<Text>* countLabels[] = {&powerUps->powerUp1Text, &powerUps->powerUp2Text,
+                                &powerUps->powerUp3Text};
+    std::shared_ptr<Sprite>* pictures[] = {&powerUps->powerUp1Sprite, &powerUps->powerUp2Sprite,
+                                           &powerUps->powerUp3Sprite};
     for (int i = 0; i < 3; ++i) {
         const int index = i + 1;
         const float x = mode == GameMode::FreeStyle ? 175.0f + 130 * i : -150.0f + 150 * i;
@@ -169,6 +178,24 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
                                     });
         // The icons are full colour; the round face stays cream.
         b->gameObject()->GetChild(0)->GetComponent<Image>()->color = Color::White();
+        *pictures[i] = Art("ui/" + std::string(icons[i]) + ".svg", {1, 1}, 128, 128);
+        GameObject* badge = MakeRect("Badge", b->gameObject(), kCenter, {46, 46}, {62, 62});
+        AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
+        GameObject* count =
+            MakeLabel("Count", badge, kCenter, {0, 1}, {62, 62}, "1", 32, Color::White());
+        *countLabels[i] = count->GetComponent<Text>();
+    }
+
+    // Shown over the board while a pick mode waits for a tap; it never takes the tap.
+    {
+        GameObject* hint = MakeRect("PickHint", canvas, kTop, {0, -450}, {380, 76});
+        AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa)->raycastTarget =
+            false;
+        GameObject* caption = MakeLabel("Caption", hint, kCenter, {0, 1}, {360, 70}, "Tap a candy",
+                                        38, Palette::Cream);
+        caption->GetComponent<Text>()->wrap = false;
+        hint->SetActive(false);
+        board->pickHint = hint;
     }
     ui->powerupNames = {"Pop", "Grow", "Sweep"};
     ui->powerupDetails = {"Tap any candy to pop it out of the jar.",
@@ -185,6 +212,22 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         ui->powerupDetail = detail->GetComponent<Text>();
         Buttons(p.card, -520, {{"UseButton", "green", "Use", "", [u] { if (u) u->UsePowerUp(); }},
                                {"CloseButton", "cream", "Not now", "", [p] { p.root->SetActive(false); }}});
+    }
+
+    // The top-up offer for a power-up that has run out.
+    {
+        Panel p = MakePanel("RewardedVideoPanel", canvas, "One more?", 980);
+        GameObject* picture = MakeRect("PowerUpImage", p.card, kTop, {0, -320}, {200, 200});
+        powerUps->rewardedPowerUpImage = AddImage(picture, powerUps->powerUp1Sprite);
+        powerUps->rewardedPowerUpImage->raycastTarget = false;
+        MakeLabel("Offer", p.card, kTop, {0, -520}, {700, 130},
+                  "Out of this power-up. Watch a short video for one more?", 40,
+                  Palette::CocoaLight);
+        Buttons(p.card, -680, {{"WatchVideoButton", "green", "Watch video", "play",
+                                [stock] { if (stock) stock->ShowRewardedVideoAd(); }},
+                               {"NoThanksButton", "cream", "No thanks", "",
+                                [stock] { if (stock) stock->SkipRewardedVideo(); }}});
+        powerUps->rewardedVideoPanel = p.root;
     }
 
     // Pause panel, with the profile and the rate-us entry.

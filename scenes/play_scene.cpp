@@ -23,7 +23,9 @@
 #include "platform/ui/world_text.h"
 #include "prefs_sound/game_sounds.h"
 #include "prefs_sound/sfx_controller.h"
+#include "rules/container_controller.h"
 #include "rules/game_controller.h"
+#include "rules/power_up_controller.h"
 #include "scenes/scene_kit.h"
 
 using namespace PlayLayout;
@@ -299,7 +301,8 @@ SFXController* BuildSound(GameObject* holder) {
 // The HUD and the panels are laid out in play_hud.cpp.
 struct HudRefs;
 void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, EmitterController* emitter,
-                  CandiesPackController* packs, AnimateTextToScore* flyText);
+                  CandiesPackController* packs, AnimateTextToScore* flyText,
+                  ContainerController* board, PowerUpController* powerUps);
 
 void BuildPlayScene(Scene&, GameMode mode) {
     Board board;
@@ -340,9 +343,17 @@ void BuildPlayScene(Scene&, GameMode mode) {
     game->uiController = ui;
     if (auto* sfx = manager->GetComponent<SFXController>()) game->backgroundMusic = sfx->musicAudioSource;
 
+    // Added after the dropper, so in the frame of a pick the dropper (still off) has already
+    // had its turn and does not take the tap that ends the pick for a drop.
+    auto* powerUpBoard = manager->AddComponent<ContainerController>();
+    powerUpBoard->AllActiveCircles = board.allActive;
+    auto* powerUps = manager->AddComponent<PowerUpController>();
+    powerUps->containerController = powerUpBoard;
+    ui->powerUpController = powerUps;
+
     auto* flyText = manager->AddComponent<AnimateTextToScore>();
     flyText->mainCamera = board.camera;
-    BuildPlayHud(mode, game, ui, emitter, packs, flyText);
+    BuildPlayHud(mode, game, ui, emitter, packs, flyText, powerUpBoard, powerUps);
 }
 
 void RegisterPlayScenes() {

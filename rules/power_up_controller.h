@@ -1,0 +1,52 @@
+// The player's stock of the three power-ups, kept in the saved preferences: spending one
+// starts it on the board, an empty one offers a rewarded video that grants one more.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/sprite.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+class ContainerController;
+
+class PowerUpController : public Component {
+  public:
+    Ref<ContainerController> containerController;        // may be null: the stock still counts
+    Ref<Text> powerUp1Text, powerUp2Text, powerUp3Text;  // the counts on the HUD buttons
+    std::shared_ptr<Sprite> powerUp1Sprite, powerUp2Sprite, powerUp3Sprite;
+    Ref<GameObject> rewardedVideoPanel;  // the top-up offer, hidden until needed
+    Ref<Image> rewardedPowerUpImage;     // shows the power-up the offer is for
+    std::string selectedPowerUp;         // "PowerUp1".."PowerUp3"; empty until an offer shows
+
+    // Over "PowerUp1".."PowerUp3", read and written on every access (1 when missing).
+    int powerUp1Count() const;
+    void SetPowerUp1Count(int v);
+    int powerUp2Count() const;
+    void SetPowerUp2Count(int v);
+    int powerUp3Count() const;
+    void SetPowerUp3Count(int v);
+
+    // Spends one and starts it on the board; with none left, offers the video instead.
+    void UsePowerUp1();
+    void UsePowerUp2();
+    void UsePowerUp3();
+    void UpdatePowerUpUI();
+
+    // type is "PowerUp1".."PowerUp3"; any other text shows the panel with no picture change.
+    void ShowRewardedVideoPanel(const std::string& type);
+    // No ad service yet: logs that no video is available and leaves the offer open. An ad
+    // service calls RewardUserForVideo() when a video has been watched to the end.
+    void ShowRewardedVideoAd();
+    // Grants one of the offered power-up and closes the offer.
+    void RewardUserForVideo();
+    void SkipRewardedVideo();
+
+    void Start() override;
+
+  private:
+    void Use(int index);
+};

@@ -1,4 +1,5 @@
-// Draws every result panel of the three play modes into PNG files, for looking at the HUD:
+// Draws every result panel of the three play modes, a pick mode of the power-ups and the
+// power-up top-up offer into PNG files, for looking at the HUD:
 //   panel_shots OUT_DIR
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include "platform/headless/headless_host.h"
 #include "platform/pref_store.h"
 #include "platform/screenshot.h"
+#include "rules/container_controller.h"
 #include "rules/game_controller.h"
+#include "rules/power_up_controller.h"
 #include "scenes/all_scenes.h"
 #include "scenes/play_scene.h"
 
@@ -40,6 +43,14 @@ int main(int argc, char** argv) {
         {"levels_fail.png", "Levels", 420, 300, [](GameController& g) { g.GameFailLevels(); }},
         {"levels_play.png", "Levels", 120, 300, nullptr},
         {"time_play.png", "TimeBased", 0, 0, nullptr},
+        {"free_pick.png", "FreeMode", 120, 300,
+         [](GameController& g) { g.uiController->powerUpController->containerController->OnAny(); }},
+        {"free_top_up.png", "FreeMode", 120, 300,
+         [](GameController& g) {
+             PowerUpController& stock = *g.uiController->powerUpController;
+             stock.SetPowerUp2Count(0);
+             stock.UsePowerUp2();
+         }},
     };
     for (const Shot& s : shots) {
         HeadlessHost host;

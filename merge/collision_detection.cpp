@@ -74,6 +74,7 @@ bool CollisionDetection::TryMerge(const Collision2D& c, bool firstTouch) {
     other->SetBodyType(RigidbodyType2D::Kinematic);
     Ref<CollisionDetection> self(this);
     Ref<Rigidbody2D> absorbed(other);
+    absorbing_ = other;
     mine->TweenPosition(b, kMergeSeconds).SetEase(Ease::Linear).OnComplete([self, absorbed] {
         if (self) self->Upgrade(absorbed.get());
     });
@@ -83,6 +84,7 @@ bool CollisionDetection::TryMerge(const Collision2D& c, bool firstTouch) {
 }
 
 void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
+    absorbing_ = nullptr;
     if (otherBody) Destroy(otherBody->gameObject());
     GameObject* candy = gameObject();
     const int v = ParseCandyValue(candy->name);
@@ -123,6 +125,12 @@ void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
     if (GameController::Instance) GameController::Instance->AddScore(merged);
     if (SFXController::Instance && SFXController::Instance->VibrationEnabled()) Haptics::Light();
     if (effect) Destroy(effect, kEffectLifetime);
+}
+
+void CollisionDetection::OnDestroy() {
+    // Removed in the middle of a merge (a power-up took it): the half-absorbed candy has no
+    // collider left and would stay on the board unseen, so it goes too.
+    if (absorbing_) Destroy(absorbing_->gameObject());
 }
 
 void CollisionDetection::FixedUpdate() {

@@ -15,6 +15,7 @@ public:
     void OnCollisionEnter2D(const Collision2D& c) override;
     void OnCollisionStay2D(const Collision2D& c) override;
     void FixedUpdate() override;
+    void OnDestroy() override;
 
     // Runs on the absorber when its move onto the absorbed candy ends.
     void Upgrade(Rigidbody2D* otherBody);
@@ -23,4 +24,5 @@ private:
     // True when this candy started absorbing the other.
     bool TryMerge(const Collision2D& c, bool firstTouch);
     bool failReported_ = false;
+    Ref<Rigidbody2D> absorbing_;  // the candy this one is moving onto, until Upgrade
 };

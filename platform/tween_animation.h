@@ -17,6 +17,7 @@ public:
     int loops = 0;  // further plays; < 0 for ever
     bool yoyo = false;
     bool playOnStart = false;
+    bool playOnEnable = false;  // every time the object is shown (a looping pulse)
     bool realtime = false;
     // When set, the object's sprite also fades from fadeFrom to fadeTo alpha.
     bool fadeSprite = false;
@@ -28,6 +29,9 @@ public:
 
     void Start() override {
         if (playOnStart) Restart();
+    }
+    void OnEnable() override {
+        if (playOnEnable) Restart();
     }
     void OnDisable() override { Stop(); }
 

@@ -194,9 +194,18 @@ void BuildBoard(Board& b, GameMode mode) {
         text->boxSize = {kCandyDiameter, 1.6f};
         text->outlineWidth = 0.09f;
         text->sortingOrder = kCandyOrder + 1;
+        // The pick marker: a warm ring that breathes while a power-up waits for a tap.
         GameObject* marker = GameObject::Create("Highlight", candy);
-        AddSprite(marker, Kit::Art("ui/ring.svg", {kCandyDiameter * 1.12f, kCandyDiameter * 1.12f}),
-                  kCandyOrder + 2, Color::FromHex(0xFFE27A));
+        AddSprite(marker, Kit::Art("ui/ring.svg", {kCandyDiameter * 1.15f, kCandyDiameter * 1.15f}),
+                  kCandyOrder + 2, Color::FromHex(0xFF9F1C));
+        auto* breathe = marker->AddComponent<TweenAnimation>();
+        breathe->from = {1, 1, 1};
+        breathe->to = {1.12f, 1.12f, 1};
+        breathe->duration = 0.45f;
+        breathe->loops = -1;
+        breathe->yoyo = true;
+        breathe->realtime = true;
+        breathe->playOnEnable = true;
         marker->SetActive(false);
         b.candyTemplates.push_back(candy);
     }

@@ -176,6 +176,17 @@ TEST_F(MergePlayTest, SmallMergesRefillOnArrivalLargeOnesAtOnce) {
     EXPECT_EQ(total, 2);
 }
 
+TEST_F(MergePlayTest, RemovingTheAbsorberMidMergeTakesTheHalfAbsorbedCandyToo) {
+    GameObject* lower = PlaceCandy(2, {0, RestY(2)});
+    GameObject* upper = PlaceCandy(2, {0.02f, 0.5f});
+    // Run until the merge has begun: the lower candy turns kinematic as it is absorbed.
+    for (int i = 0; i < 240 && !lower->GetComponent<Rigidbody2D>()->isKinematic(); ++i) host.Frame();
+    ASSERT_TRUE(lower->GetComponent<Rigidbody2D>()->isKinematic());
+    Destroy(upper);
+    host.Seconds(0.5);
+    EXPECT_TRUE(Candies().empty());
+}
+
 TEST_F(MergePlayTest, ScoresAndEffectsFollowTheTiers) {
     // Two 128s make a 256 with scale 0.9, picture 7 and the merge effect of 128.
     Log::ClearCapture();

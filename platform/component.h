@@ -23,7 +23,12 @@ public:
     Component() = default;
     // Copies carry the layout's fields (done by the derived class's copy) and the
     // enabled flag; engine state starts afresh.
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o)
+        : Object(o),
+          enabled_(o.enabled_),
+          hasUpdate_(o.hasUpdate_),
+          hasFixedUpdate_(o.hasFixedUpdate_),
+          hearsCollisions_(o.hearsCollisions_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -56,6 +61,10 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    // Whether the concrete class overrides the collision callbacks; the physics only
+    // calls components that do.
+    bool HearsCollisions() const { return hearsCollisions_; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -69,6 +78,10 @@ private:
     bool started_ = false;
     bool destroyed_ = false;  // OnDestroy has run
     std::size_t registryIndex_ = 0;
+    std::size_t updateIndex_ = 0, fixedIndex_ = 0;
+    // Which hooks the concrete class overrides (set when it is added), so the frame
+    // loops call only the components that do something there.
+    bool hasUpdate_ = true, hasFixedUpdate_ = true, hearsCollisions_ = true;
     std::unique_ptr<Component> (*copier_)(const Component&) = nullptr;
 };
 

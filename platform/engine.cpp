@@ -46,6 +46,9 @@ void Engine::Reset() {
     invokes_.clear();
     activeScene_.reset();
     components_.clear();
+    updaters_.clear();
+    fixedUpdaters_.clear();
+    compactPending_ = false;
     startQueue_.clear();
     awakeQueue_.clear();
     destroyQueue_.clear();
@@ -61,11 +64,38 @@ void Engine::Reset() {
 void Engine::RegisterComponent(Component* c) {
     c->registryIndex_ = components_.size();
     components_.push_back(c);
+    if (c->hasUpdate_) {
+        c->updateIndex_ = updaters_.size();
+        updaters_.push_back(c);
+    }
+    if (c->hasFixedUpdate_) {
+        c->fixedIndex_ = fixedUpdaters_.size();
+        fixedUpdaters_.push_back(c);
+    }
 }
 
 void Engine::ForgetComponent(Component* c) {
-    if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c)
-        components_[c->registryIndex_] = nullptr;
+    auto forget = [this](std::vector<Component*>& list, size_t index, Component* c) {
+        if (index < list.size() && list[index] == c) {
+            list[index] = nullptr;
+            compactPending_ = true;
+        }
+    };
+    forget(components_, c->registryIndex_, c);
+    forget(updaters_, c->updateIndex_, c);
+    forget(fixedUpdaters_, c->fixedIndex_, c);
+}
+
+void Engine::CompactComponentLists() {
+    // Only after a removal: the lists keep creation order, so indices shift.
+    if (!compactPending_) return;
+    compactPending_ = false;
+    std::erase(components_, nullptr);
+    std::erase(updaters_, nullptr);
+    std::erase(fixedUpdaters_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+    for (size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = i;
+    for (size_t i = 0; i < fixedUpdaters_.size(); ++i) fixedUpdaters_[i]->fixedIndex_ = i;
 }
 
 void Engine::ActivateComponent(Component* c) {
@@ -194,9 +224,9 @@ void Engine::PhysicsPhase() {
             break;
         }
         StartPhase();  // Start comes before a component's first step too
-        const size_t n = components_.size();
+        const size_t n = fixedUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
+            Component* c = fixedUpdaters_[i];
             if (c && c->live_ && c->started_) c->FixedUpdate();
         }
         if (activeScene_ && activeScene_->physics) activeScene_->physics->FixedStep(Time::fixedDeltaTime);
@@ -218,9 +248,9 @@ void Engine::StartPhase() {
 }
 
 void Engine::UpdatePhase() {
-    const size_t n = components_.size();
+    const size_t n = updaters_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c && c->live_ && c->started_) c->Update();
     }
 }
@@ -329,8 +359,7 @@ void Engine::EndOfFramePhase() {
             if (o) DestroyNow(o.get());
         }
     }
-    std::erase(components_, nullptr);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+    CompactComponentLists();
 
     if (prefs) prefs->SaveIfDirty();
     for (auto& listener : endOfFrameListeners) listener();
@@ -391,8 +420,7 @@ void Engine::SwapScene(const std::string& name) {
         }
         for (GameObject* o : leftovers) DestroyNow(o);
     }
-    std::erase(components_, nullptr);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+    CompactComponentLists();
     activeScene_.reset();  // the old physics world goes with it
 
     activeScene_ = std::make_unique<Scene>(name);

@@ -94,7 +94,12 @@ private:
     };
 
     std::unique_ptr<Scene> activeScene_;
+    void CompactComponentLists();
+
     std::vector<Component*> components_;  // creation order; null once destroyed
+    std::vector<Component*> updaters_;       // those that override Update
+    std::vector<Component*> fixedUpdaters_;  // those that override FixedUpdate
+    bool compactPending_ = false;
     std::vector<Ref<Component>> startQueue_;  // weak: one may go before its Start
     std::vector<Component*> awakeQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,12 @@ private:
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    // A hook the class does not override names Component's own member.
+    c->hasUpdate_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    c->hasFixedUpdate_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    c->hearsCollisions_ =
+        !std::is_same_v<decltype(&T::OnCollisionEnter2D), void (Component::*)(const Collision2D&)> ||
+        !std::is_same_v<decltype(&T::OnCollisionStay2D), void (Component::*)(const Collision2D&)>;
     c->copier_ = [](const Component& from) -> std::unique_ptr<Component> {
         return std::make_unique<T>(static_cast<const T&>(from));
     };

@@ -98,7 +98,21 @@ public:
         Collider2D* a = ColliderOf(contact->GetFixtureA());
         Collider2D* b = ColliderOf(contact->GetFixtureB());
         if (!a || !b || a == b) return;
+        // A collider of several fixtures (an edge chain) is one collider for the game: a
+        // new touch through another of its fixtures is no first touch.
+        if ((a->fixtures_.size() > 1 || b->fixtures_.size() > 1) && AlreadyTouching(contact, a, b)) return;
         if (beginKeys.insert(PairKey(a, b)).second) begins.push_back({a, b});
+    }
+
+    static bool AlreadyTouching(b2Contact* contact, const Collider2D* a, const Collider2D* b) {
+        for (b2ContactEdge* e = contact->GetFixtureA()->GetBody()->GetContactList(); e; e = e->next) {
+            b2Contact* other = e->contact;
+            if (other == contact || !other->IsTouching()) continue;
+            const Collider2D* x = ColliderOf(other->GetFixtureA());
+            const Collider2D* y = ColliderOf(other->GetFixtureB());
+            if ((x == a && y == b) || (x == b && y == a)) return true;
+        }
+        return false;
     }
 
     b2World world;
@@ -175,7 +189,7 @@ void Deliver(const Collider2D* self, const Collider2D* other, bool enter) {
     // Handlers may add components; index so a grown list is safe.
     for (size_t i = 0; i < object->components().size(); ++i) {
         Component* c = object->components()[i].get();
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->HearsCollisions() || !c->isActiveAndEnabled()) continue;
         if (enter) c->OnCollisionEnter2D(info); else c->OnCollisionStay2D(info);
         if (!Deliverable(self) || !Deliverable(other)) return;  // a handler ended the contact
     }
@@ -509,17 +523,13 @@ void EdgeCollider2D::BuildShapes(b2Body* body, Vector2 o, Vector3 scale) {
         if (b2DistanceSquared(pts[i], clean.back()) > b2_linearSlop * b2_linearSlop) clean.push_back(pts[i]);
     }
     if (clean.size() < 2) return;
-    if (clean.size() == 2) {
+    // One two-sided edge per segment: Box2D's chains collide from one side only, and a
+    // floor drawn right to left would let candies fall through it.
+    for (size_t i = 0; i + 1 < clean.size(); ++i) {
         b2EdgeShape edge;
-        edge.SetTwoSided(clean[0], clean[1]);
+        edge.SetTwoSided(clean[i], clean[i + 1]);
         AddFixture(body, &edge);
-        return;
     }
-    b2ChainShape chain;
-    const b2Vec2 prev = clean[0] + (clean[0] - clean[1]);
-    const b2Vec2 next = clean.back() + (clean.back() - clean[clean.size() - 2]);
-    chain.CreateChain(clean.data(), static_cast<int32>(clean.size()), prev, next);
-    AddFixture(body, &chain);
 }
 
 // --- queries -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // collider changes inside handlers, and colliders that follow a tweened scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/camera.h"
@@ -79,6 +80,24 @@ TEST_F(PhysicsTest, RestingNeighboursTouchEveryStepAndFirstTouchOnce) {
     EXPECT_EQ(a->GetComponent<ContactCounter>()->enters["B"], 1);
     EXPECT_EQ(b->GetComponent<ContactCounter>()->enters["A"], 1);
     EXPECT_EQ(a->GetComponent<ContactCounter>()->stays["B"] - before, 25);
+}
+
+TEST_F(PhysicsTest, AnEdgeChainHoldsFromEitherSide) {
+    // The same bent floor drawn left to right and right to left.
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "right to left" : "left to right");
+        GameObject* ball = nullptr;
+        Build([&] {
+            GameObject* floor = GameObject::Create("Floor");
+            auto* edge = floor->AddComponent<EdgeCollider2D>();
+            edge->points = {{-5, -1}, {0, -1.5f}, {5, -1}};
+            if (reversed) std::reverse(edge->points.begin(), edge->points.end());
+            ball = MakeBall("Ball", {-2, 2});
+        });
+        host.Seconds(3);
+        EXPECT_GT(ball->transform.position().y, -1.6f);
+        EXPECT_EQ(ball->GetComponent<ContactCounter>()->enters["Floor"], 1);
+    }
 }
 
 TEST_F(PhysicsTest, KinematicBodyStopsFalling) {

@@ -214,11 +214,9 @@ void PhysicsWorld2D::Dispatch() {
         Collider2D* b = ColliderOf(fb);
         if (!a || !b || a == b) continue;
         if (!beginKeys.empty() && beginKeys.count(PairKey(a, b))) continue;
-        // Only a chain (one fixture, many edges) or a collider of several fixtures can
-        // touch the same collider through several contacts; the rest need no check.
-        const bool several = fa->GetShape()->GetChildCount() > 1 ||
-                             fb->GetShape()->GetChildCount() > 1 || a->fixtures_.size() > 1 ||
-                             b->fixtures_.size() > 1;
+        // Only a collider of several fixtures (an edge chain) can touch the same collider
+        // through several contacts; the rest need no check.
+        const bool several = a->fixtures_.size() > 1 || b->fixtures_.size() > 1;
         stays.push_back({a, b, several});
     }
     std::vector<Pair> firsts;

@@ -1,6 +1,8 @@
 // The HUD and the panels of the play scenes: score and best at the top, the stock of
 // droppable candies and the power-ups with their counts at the bottom, the pick hint, the
 // power-up and top-up panels, the pause panel and the result panel of each mode.
+#include "scenes/play_hud.h"
+
 #include <string>
 
 #include "frontend/ui_controller.h"

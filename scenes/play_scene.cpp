@@ -26,6 +26,7 @@
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
 #include "rules/power_up_controller.h"
+#include "scenes/play_hud.h"
 #include "scenes/scene_kit.h"
 
 using namespace PlayLayout;
@@ -306,12 +307,6 @@ SFXController* BuildSound(GameObject* holder) {
 }
 
 }  // namespace
-
-// The HUD and the panels are laid out in play_hud.cpp.
-struct HudRefs;
-void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, EmitterController* emitter,
-                  CandiesPackController* packs, AnimateTextToScore* flyText,
-                  ContainerController* board, PowerUpController* powerUps);
 
 void BuildPlayScene(Scene&, GameMode mode) {
     Board board;

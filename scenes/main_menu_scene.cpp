@@ -5,8 +5,6 @@
 #include "platform/camera.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
-#include "platform/time.h"
-#include "rules/game_controller.h"
 #include "scenes/scene_kit.h"
 
 using namespace Kit;
@@ -22,7 +20,8 @@ void BuildMainMenu(Scene&) {
     auto* bg = background->AddComponent<SpriteRenderer>();
     bg->sprite = Art("board/background.svg", {8.4f, 15.0f}, 1080, 1920);
     bg->sortingOrder = -100;
-    GameObject::Create("Menu")->AddComponent<MainMenuController>();
+    auto* menu = GameObject::Create("Menu")->AddComponent<MainMenuController>();
+    Ref<MainMenuController> m(menu);
 
     GameObject* canvas = MakeCanvas("Canvas", 0);
     // A little pile of candies as the title art.
@@ -37,30 +36,37 @@ void BuildMainMenu(Scene&) {
     title->GetComponent<Text>()->outlineWidth = 8;
     title->GetComponent<Text>()->outlineColor = Color::FromHex(0xC0485A);
 
-    GameObject* card = MakeRect("Modes", canvas, kCenter, {0, -260}, {860, 900});
+    GameObject* card = MakeRect("Modes", canvas, kCenter, {0, -260}, {860, 960});
     AddImage(card, SlicedArt("ui/panel.svg", 64));
-    MakeButton("FreeModeButton", card, kTop, {0, -130}, {640, 150}, "green", "Free play", "play", [] {
-        SceneManager::LoadScene("FreeMode");
+    MakeButton("FreeModeButton", card, kTop, {0, -120}, {640, 150}, "green", "Free play", "play", [m] {
+        if (m) m->OnFreeMode();
     });
-    MakeButton("TimeBasedButton", card, kTop, {0, -300}, {640, 150}, "blue", "Time challenge", "clock", [] {
-        SceneManager::LoadScene("TimeBased");
+    MakeButton("TimeBasedButton", card, kTop, {0, -290}, {640, 150}, "blue", "Time challenge", "clock", [m] {
+        if (m) m->OnTimeBased();
     });
-    MakeButton("LevelsButton", card, kTop, {0, -470}, {640, 150}, "pink", "Levels", "trophy", [] {
-        GameController::LevelNumber = 1;
-        GameController::RequiredScore = GameController::RequiredScoreFor(1);
-        SceneManager::LoadScene("Levels");
-    });
-    MakeLabel("PackCaption", card, kTop, {0, -610}, {700, 60}, "Candy pack", 40, Palette::CocoaLight);
+    MakeLabel("LevelsCaption", card, kTop, {0, -415}, {700, 60}, "Levels", 40, Palette::CocoaLight);
+    GameObject* levels = MakeRect("LevelButtons", card, kTop, {0, -515}, {760, 130});
+    for (int i = 0; i < 5; ++i) {
+        Button* b = MakeButton("Level" + std::to_string(i + 1), levels, kCenter, {-300.0f + 150 * i, 0}, {130, 120},
+                               "pink", "", "", [m] {
+                                   if (m) m->OnLevels();
+                               });
+        GameObject* number = MakeLabel("Number", b->gameObject(), kCenter, {0, 8}, {120, 100}, "", 52, Color::White());
+        number->GetComponent<Text>()->outlineWidth = 3;
+        number->GetComponent<Text>()->outlineColor = Color(0, 0, 0, 0.25f);
+    }
+    menu->levelButtons = levels;
+    MakeLabel("PackCaption", card, kTop, {0, -650}, {700, 60}, "Candy pack", 40, Palette::CocoaLight);
+    GameObject* packRow = MakeRect("PackButtons", card, kTop, {0, -790}, {600, 160});
     const char* packs[] = {"classic", "planets", "contrast"};
     for (int i = 0; i < 3; ++i) {
-        const int number = i + 1;
-        GameObject* b = MakeRect(std::string("Pack") + packs[i], card, kTop, {-200.0f + 200 * i, -740}, {150, 150});
+        GameObject* b = MakeRect(std::string("Pack") + packs[i], packRow, kCenter, {-200.0f + 200 * i, 0}, {150, 150});
         AddImage(b, SlicedArt("ui/well.svg", 64));
-        auto* button = b->AddComponent<Button>();
-        button->onClick.AddListener([number] { MainMenuController::candiesIndex = number; });
+        b->AddComponent<Button>()->onClick.AddListener([m] {
+            if (m) m->OnCandies();
+        });
         AddImage(MakeRect("Candy", b, kCenter, {0, 0}, {110, 110}), CandyPack(packs[i], {1, 1})[5])->raycastTarget = false;
     }
-    Time::timeScale = 1;
 }
 }  // namespace
 

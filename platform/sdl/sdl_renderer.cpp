@@ -88,6 +88,36 @@ TextStyle StyleOf(const DrawItem& item, float pixelSize, float ratio) {
     return style;
 }
 
+// Whether every pixel is fully opaque (32-bit surfaces; others count as see-through).
+bool IsOpaque(SDL_Surface* s) {
+    const Uint32 mask = s->format->Amask;
+    if (mask == 0) return true;
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                          static_cast<size_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & mask) != mask) return false;
+        }
+    }
+    return true;
+}
+
+// The picture smoothly stretched to w × h (the given surface is freed); the original when
+// the stretch fails.
+SDL_Surface* Stretched(SDL_Surface* s, int w, int h) {
+    SDL_Surface* out = s->format->BytesPerPixel == 4
+                           ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format)
+                           : nullptr;
+    if (!out) return s;
+    if (SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        return s;
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
 void SetMods(SDL_Texture* t, const Color& c, bool tint) {
     if (tint)
         SDL_SetTextureColorMod(t, c.R8(), c.G8(), c.B8());
@@ -139,10 +169,11 @@ SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
     return t;
 }
 
-SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW,
-                                         float drawH, int* texW, int* texH) {
+SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& sprite, float drawW,
+                                              float drawH) {
     std::string key;
     bool sized = false;
+    int texW = 0, texH = 0, stretchW = 0, stretchH = 0;
     if (sprite->pixels) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "px:%p:%d", static_cast<const void*>(sprite.get()),
@@ -164,10 +195,18 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
         }
         w = std::min(w, kMaxTexture);
         h = std::min(h, kMaxTexture);
-        key = sprite->path + "@" + std::to_string(w) + "x" + std::to_string(h);
         sized = true;
-        *texW = w;
-        *texH = h;
+        texW = w;
+        texH = h;
+        if (exactSizes_) {
+            // Drawn at another aspect (a background a little wider than its picture): the
+            // stretch is done once here, so every frame's copy stays 1:1.
+            stretchW = std::clamp(static_cast<int>(std::lround(drawW)), 1, kMaxTexture);
+            stretchH = std::clamp(static_cast<int>(std::lround(drawH)), 1, kMaxTexture);
+            if (std::abs(stretchW - w) <= 1 && std::abs(stretchH - h) <= 1) stretchW = stretchH = 0;
+        }
+        key = sprite->path + "@" + std::to_string(stretchW ? stretchW : w) + "x" +
+              std::to_string(stretchH ? stretchH : h);
     } else {
         key = sprite->path;
     }
@@ -179,9 +218,7 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
     }
     if (it != cache_.end()) {
         it->second.lastUsed = frame_;
-        *texW = it->second.width;
-        *texH = it->second.height;
-        return it->second.texture;
+        return &it->second;
     }
 
     SDL_Surface* surface = nullptr;
@@ -199,8 +236,9 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
             missing_[sprite->path] = true;
         } else if (sized) {
             SDL_RWops* rw = SDL_RWFromFile(file->c_str(), "rb");
-            surface = rw ? IMG_LoadSizedSVG_RW(rw, *texW, *texH) : nullptr;
+            surface = rw ? IMG_LoadSizedSVG_RW(rw, texW, texH) : nullptr;
             if (rw) SDL_RWclose(rw);
+            if (surface && stretchW > 0) surface = Stretched(surface, stretchW, stretchH);
         } else {
             surface = IMG_Load(file->c_str());
         }
@@ -217,13 +255,13 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::shared_ptr<Sprite>& sprite, 
         e.texture = MakeTexture(surface);
         e.width = surface->w;
         e.height = surface->h;
+        e.opaque = IsOpaque(surface);
         SDL_FreeSurface(surface);
     }
     // A failed load is cached too (as no texture), so a broken file is not re-read every frame.
-    cache_[key] = e;
-    *texW = e.width;
-    *texH = e.height;
-    return e.texture;
+    Entry& stored = cache_[key];
+    stored = e;
+    return &stored;
 }
 
 SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize,
@@ -259,8 +297,24 @@ SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, 
     return e.texture;
 }
 
-void SdlRenderer::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
-                       int flip) {
+void SdlRenderer::Copy(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src,
+                       const SDL_FRect& dst, float rotation, int flip) {
+    // The software renderer truncates a float rect to whole pixels, so a texture made at
+    // the drawn size would mostly be copied scaled by a pixel (several times the cost of a
+    // 1:1 copy). A whole texture drawn within a pixel of its size goes at its own size on
+    // the nearest pixel instead.
+    if (exactSizes_ && !src && std::abs(dst.w - texW) < 1 && std::abs(dst.h - texH) < 1) {
+        const SDL_Rect whole{static_cast<int>(std::lround(dst.x + (dst.w - texW) * 0.5f)),
+                             static_cast<int>(std::lround(dst.y + (dst.h - texH) * 0.5f)), texW,
+                             texH};
+        if (rotation == 0 && flip == SDL_FLIP_NONE) {
+            SDL_RenderCopy(renderer_, tex, nullptr, &whole);
+        } else {
+            SDL_RenderCopyEx(renderer_, tex, nullptr, &whole, -rotation, nullptr,
+                             static_cast<SDL_RendererFlip>(flip));
+        }
+        return;
+    }
     // The plain copy is the fast path of every backend; the software one makes a turned
     // copy of the picture for every call of the other.
     if (rotation == 0 && flip == SDL_FLIP_NONE) {
@@ -279,10 +333,15 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
         rasterW = item.sprite->pictureWidth * item.borderScale;
         rasterH = item.sprite->pictureHeight * item.borderScale;
     }
-    int tw = 0, th = 0;
-    SDL_Texture* tex = PictureTexture(item.sprite, rasterW, rasterH, &tw, &th);
+    if (item.color.A8() == 0) return;  // fully see-through: nothing to blend
+    const Entry* entry = PictureEntry(item.sprite, rasterW, rasterH);
+    SDL_Texture* tex = entry->texture;
+    const int tw = entry->width, th = entry->height;
     if (!tex || tw <= 0 || th <= 0) return;
     SetMods(tex, item.color, true);
+    // An opaque picture drawn opaque is a plain copy: no blending work per pixel.
+    SDL_SetTextureBlendMode(
+        tex, entry->opaque && item.color.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
 
     if (item.sliced) {
@@ -321,10 +380,10 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
     if (item.fill < 1) {
         const SDL_Rect src{0, 0, std::max(1, static_cast<int>(tw * item.fill)), th};
         const SDL_FRect d{dst.x, dst.y, dst.w * item.fill, dst.h};
-        Copy(tex, &src, d, 0, flip);
+        Copy(tex, tw, th, &src, d, 0, flip);
         return;
     }
-    Copy(tex, nullptr, dst, item.rotation, flip);
+    Copy(tex, tw, th, nullptr, dst, item.rotation, flip);
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
@@ -338,10 +397,11 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
     const SDL_FRect dst = ToSdl(item.dest, area);
     if (!item.text.empty()) {
         int tw = 0, th = 0;
-        SDL_Texture* tex = TextTexture(item, boxW, boxH, px, &tw, &th);
+        SDL_Texture* tex =
+            item.color.A8() > 0 ? TextTexture(item, boxW, boxH, px, &tw, &th) : nullptr;
         if (tex) {
             SetMods(tex, item.color, false);
-            Copy(tex, nullptr, dst, item.rotation, SDL_FLIP_NONE);
+            Copy(tex, tw, th, nullptr, dst, item.rotation, SDL_FLIP_NONE);
         }
     }
     if (item.caret) {

@@ -42,15 +42,15 @@ class SdlRenderer {
         int width = 0, height = 0;
         long lastUsed = 0;
         bool evictable = false;       // sized pictures and texts come and go with animations
+        bool opaque = false;          // every pixel fully opaque
         std::weak_ptr<Sprite> owner;  // for pixels made in code
     };
     SDL_Texture* MakeTexture(SDL_Surface* surface);
-    SDL_Texture* PictureTexture(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH,
-                                int* texW, int* texH);
+    Entry* PictureEntry(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH);
     SDL_Texture* TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW,
                              int* texH);
-    void Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
-              int flip);
+    void Copy(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src, const SDL_FRect& dst,
+              float rotation, int flip);
     void DrawPicture(const DrawItem& item, const SDL_Rect& area);
     void DrawText(const DrawItem& item, const SDL_Rect& area);
     void Evict();

@@ -80,7 +80,9 @@ bool IsCandy(const DrawItem& item) {
 
 void BM_DrawFreeModeFrame(benchmark::State& state) {
     FreeModeBoard board;
-    OffscreenRenderer target(kWidth, kHeight);
+    // The window's path on SDL's software renderer: plain (nearest) turning, as the bare
+    // program's copies turn; smooth turning is for screenshots only.
+    OffscreenRenderer target(kWidth, kHeight, /*smooth=*/false);
     if (!target.ok()) {
         state.SkipWithError("no software renderer");
         return;
@@ -97,7 +99,7 @@ void BM_DrawFreeModeFrame(benchmark::State& state) {
 
 // The bare program: one software renderer on the same kind of surface, the candies'
 // textures made once at their drawn size (as our renderer makes them), then per frame a
-// clear, 200 copies and a present.
+// clear, 200 plain (nearest) copies on whole pixels and a present.
 void BM_DrawMinimalSdl(benchmark::State& state) {
     std::vector<DrawItem> candies;
     {
@@ -120,7 +122,7 @@ void BM_DrawMinimalSdl(benchmark::State& state) {
     }
     struct Copy {
         SDL_Texture* texture;
-        SDL_FRect dst;
+        SDL_Rect dst;
         double angle;
     };
     std::map<std::string, SDL_Texture*> textures;
@@ -141,13 +143,20 @@ void BM_DrawMinimalSdl(benchmark::State& state) {
             if (argb) {
                 tex = SDL_CreateTextureFromSurface(renderer, argb);
                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
                 SDL_FreeSurface(argb);
             }
             if (picture) SDL_FreeSurface(picture);
         }
         if (!tex) continue;
-        const SDL_FRect dst{item.dest.x, kHeight - (item.dest.y + item.dest.height),
-                            item.dest.width, item.dest.height};
+        // Whole pixels at the texture's own size, centred where the candy is: a float rect
+        // would be truncated by the software renderer into a scaled copy most of the time.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        const float top = kHeight - (item.dest.y + item.dest.height);
+        const SDL_Rect dst{
+            static_cast<int>(std::lround(item.dest.x + (item.dest.width - tw) * 0.5f)),
+            static_cast<int>(std::lround(top + (item.dest.height - th) * 0.5f)), tw, th};
         copies.push_back({tex, dst, -item.rotation});
     }
     for (auto _ : state) {
@@ -155,10 +164,10 @@ void BM_DrawMinimalSdl(benchmark::State& state) {
         SDL_RenderClear(renderer);
         for (const Copy& c : copies) {
             if (c.angle == 0)
-                SDL_RenderCopyF(renderer, c.texture, nullptr, &c.dst);
+                SDL_RenderCopy(renderer, c.texture, nullptr, &c.dst);
             else
-                SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, c.angle, nullptr,
-                                  SDL_FLIP_NONE);
+                SDL_RenderCopyEx(renderer, c.texture, nullptr, &c.dst, c.angle, nullptr,
+                                 SDL_FLIP_NONE);
         }
         SDL_RenderPresent(renderer);
     }

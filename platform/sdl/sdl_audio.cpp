@@ -33,6 +33,15 @@ std::vector<float> Convert(const AudioClip& clip, int rate, int channels) {
     return out;
 }
 
+// Already float at the device's rate and channels, within full scale: nothing to convert.
+bool PlayableAsIs(const AudioClip& clip, int rate, int channels, Uint16 format) {
+    if (format != AUDIO_F32SYS || clip.sampleRate != rate || clip.channels != channels ||
+        clip.samples.empty() || clip.samples.size() % channels != 0)
+        return false;
+    return std::all_of(clip.samples.begin(), clip.samples.end(),
+                       [](float s) { return s >= -1.0f && s <= 1.0f; });
+}
+
 // Any SDL audio buffer to interleaved floats through SDL's converter.
 bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, int rate,
               AudioClip& out) {
@@ -103,17 +112,27 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
     }
     // Clips that are gone free their chunks too.
     for (auto i = chunks_.begin(); i != chunks_.end();) {
-        if (i->second.clip.expired()) {
+        const bool onlyOurs = i->second.shared && i->second.shared.use_count() == 1;
+        if (i->second.clip.expired() || onlyOurs) {
             Mix_FreeChunk(i->second.chunk);
             i = chunks_.erase(i);
         } else {
             ++i;
         }
     }
-    const std::vector<float> samples = Convert(*clip, rate_, channels_);
-    if (samples.empty()) return nullptr;
     Converted c;
     c.clip = clip;
+    if (PlayableAsIs(*clip, rate_, channels_, format_)) {
+        c.shared = clip;
+        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip->samples.data()),
+                                    static_cast<Uint32>(clip->samples.size() * sizeof(float)));
+        if (!c.chunk) return nullptr;
+        Mix_Chunk* chunk = c.chunk;
+        chunks_[clip.get()] = std::move(c);
+        return chunk;
+    }
+    const std::vector<float> samples = Convert(*clip, rate_, channels_);
+    if (samples.empty()) return nullptr;
     if (format_ == AUDIO_F32SYS) {
         c.bytes.resize(samples.size() * sizeof(float));
         std::memcpy(c.bytes.data(), samples.data(), c.bytes.size());

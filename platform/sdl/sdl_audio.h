@@ -1,6 +1,6 @@
 // The audio device on SDL2_mixer: 32 voices of stereo float (or 16-bit) at 44.1 kHz,
-// clips converted once per clip into mixer chunks, the oldest voice reused when all
-// are busy.
+// clips converted once per clip into mixer chunks (or played from their own samples when
+// already in the device's format), the oldest voice reused when all are busy.
 #pragma once
 
 #include <map>
@@ -34,6 +34,10 @@ class SdlAudioDevice : public AudioDevice {
     struct Converted {
         std::weak_ptr<AudioClip> clip;
         std::vector<unsigned char> bytes;  // the chunk points into these
+        // A clip already in the device's format is played from its own samples (no copy of
+        // the long music loop); it is kept alive while the chunk is, and let go once no one
+        // else holds it.
+        std::shared_ptr<AudioClip> shared;
         Mix_Chunk* chunk = nullptr;
     };
     Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);

@@ -1,10 +1,13 @@
 // Sugarfall: registers the scenes and hands the command line to the program.
 #include "platform/program.h"
+#include "prefs_sound/game_sounds.h"
 #include "scenes/all_scenes.h"
 #include "scenes/gallery_scene.h"
 
 int main(int argc, char** argv) {
     RegisterAllScenes();
     RegisterGalleryScene();
-    return RunProgram(argc, argv);
+    // The sounds are synthesised while the window and renderer open; the play scene then
+    // finds them ready (or waits for the rest).
+    return RunProgram(argc, argv, [] { PrepareGameSounds(); });
 }

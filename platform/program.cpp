@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -87,7 +88,7 @@ std::string DumpSceneTree() {
     return out.str();
 }
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
     ProgramOptions o;
     std::string error;
     if (!ParseProgramOptions(argc, argv, o, error)) {
@@ -98,6 +99,9 @@ int RunProgram(int argc, char** argv) {
         std::fputs(ProgramUsage(), stdout);
         return 0;
     }
+    // Waited for when this returns (the future's destructor), so nothing outlives the run.
+    std::future<void> warming;
+    if (warmUp) warming = std::async(std::launch::async, std::move(warmUp));
     std::unique_ptr<ScriptPlayer> script;
     if (!o.script.empty()) {
         std::ifstream in(o.script, std::ios::binary);

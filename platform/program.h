@@ -3,11 +3,15 @@
 // the scenes and calls RunProgram.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Returns the process exit code: 0 after a normal run, 2 for a bad option or script line
 // (reported on standard error before the first frame), 1 when no window can be made.
-int RunProgram(int argc, char** argv);
+// warmUp, when given, runs on a thread of its own as soon as the command line is good, so
+// slow preparation (the game's sounds) overlaps opening the window; the run waits for it
+// before returning.
+int RunProgram(int argc, char** argv, std::function<void()> warmUp = {});
 
 // The active scene's objects as an indented tree: names, inactive marks and label texts.
 std::string DumpSceneTree();

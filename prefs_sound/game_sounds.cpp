@@ -491,15 +491,43 @@ GameSounds MakeGameSounds() {
     return s;
 }
 
-const GameSounds& GetGameSounds() {
-    static const GameSounds sounds = [] {
+namespace {
+struct Synthesis {
+    GameSounds sounds;
+    long long milliseconds = 0;
+};
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+// Made once, by whichever thread asks first; the others wait for it.
+const Synthesis& Synthesised() {
+    static const Synthesis made = [] {
         const auto start = std::chrono::steady_clock::now();
-        GameSounds made = MakeGameSounds();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-        Log::Info("Sounds synthesised in " + std::to_string(ms) + " ms");
-        return made;
+        Synthesis s;
+        s.sounds = MakeGameSounds();
+        s.milliseconds = MillisecondsSince(start);
+        return s;
+    }();
+    return made;
+}
+}  // namespace
+
+void PrepareGameSounds() {
+    Synthesised();
+}
+
+const GameSounds& GetGameSounds() {
+    // The log line is written here, on the caller's thread, not on a warm-up thread.
+    static const GameSounds& sounds = []() -> const GameSounds& {
+        const auto start = std::chrono::steady_clock::now();
+        const Synthesis& made = Synthesised();
+        Log::Info("Sounds synthesised in " + std::to_string(made.milliseconds) + " ms (waited " +
+                  std::to_string(MillisecondsSince(start)) + " ms)");
+        return made.sounds;
     }();
     return sounds;
 }

@@ -19,3 +19,6 @@ struct GameSounds {
 GameSounds MakeGameSounds();
 // Synthesised on the first call, then shared for the rest of the run (safe from any thread).
 const GameSounds& GetGameSounds();
+// Synthesises them now if nobody has yet, without logging: for a warm-up thread at start, so
+// GetGameSounds() later finds them made.
+void PrepareGameSounds();

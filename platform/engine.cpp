@@ -196,7 +196,6 @@ void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation
 }
 
 void Engine::Frame(double unscaledDelta) {
-    inFrame_ = true;
     Time::frameCount++;
     Time::unscaledDeltaTime = static_cast<float>(unscaledDelta);
     Time::unscaledTime += unscaledDelta;
@@ -211,7 +210,6 @@ void Engine::Frame(double unscaledDelta) {
     UpdatePhase();
     TimedPhase();
     EndOfFramePhase();
-    inFrame_ = false;
 }
 
 void Engine::PhysicsPhase() {

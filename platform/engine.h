@@ -110,6 +110,5 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     double accumulator_ = 0;
     bool building_ = false;
-    bool inFrame_ = false;
     Routine::Handle runningRoutine_;
 };

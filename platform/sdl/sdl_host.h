@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/screenshot.h"
+
 struct SDL_Rect;
 
 class SdlHost {
@@ -34,10 +36,5 @@ class SdlHost {
     static void LetterboxArea(int outputW, int outputH, SDL_Rect* area);
 };
 
-struct PixelImage;
-
-// Draws the active scene once at width × height through SDL's software renderer (works
-// with no window at all) into pixels, or saves it as a PNG. false, with a logged line,
-// on failure.
-bool RenderScenePixels(int width, int height, PixelImage& out);
-bool RenderSceneToPng(const std::string& path, int width, int height);
+// RenderScenePixels and RenderSceneToPng, which this host implements, are declared in
+// platform/screenshot.h, so code outside the engine can call them without SDL.

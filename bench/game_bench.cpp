@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/pile.h"
+#include "bench/step_samples.h"
 #include "merge/candy_value.h"
 #include "merge/collision_detection.h"
 #include "platform/engine.h"
@@ -56,31 +57,6 @@ Drop DropAt(int k) {
     const float x = (static_cast<float>(z % 1000) / 999.0f - 0.5f) * 4.6f;
     return {values[(z >> 20) % 3], x};
 }
-
-class StepSamples {
-  public:
-    explicit StepSamples(int n) { seconds_.reserve(n); }
-    template <class F>
-    double Time(F&& f) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        seconds_.push_back(s);
-        return s;
-    }
-    void Report(benchmark::State& state) const {
-        if (seconds_.empty()) return;
-        std::vector<double> sorted = seconds_;
-        std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1))]; };
-        state.counters["p50_us"] = at(0.50) * 1e6;
-        state.counters["p95_us"] = at(0.95) * 1e6;
-    }
-
-  private:
-    std::vector<double> seconds_;
-};
 
 // What a body looks like to Box2D, read off the game's board.
 struct BodyState {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/pile.h"
+#include "bench/step_samples.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_host.h"
 #include "platform/physics2d.h"
@@ -51,36 +52,6 @@ const char* ModeName(Mode m) {
 int KickedBody(int kick, int n) {
     return static_cast<int>((kick * 7919L) % n);
 }
-
-// Per-step wall time, so the figure excludes the bookkeeping around each step and the
-// spread of single steps (a frame's hitch) can be reported next to the mean.
-class StepSamples {
-  public:
-    explicit StepSamples(int n) { seconds_.reserve(n); }
-
-    template <class F>
-    double Time(F&& step) {
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double s = std::chrono::duration<double>(t1 - t0).count();
-        seconds_.push_back(s);
-        return s;
-    }
-
-    void Report(benchmark::State& state, double awakeSum) {
-        if (seconds_.empty()) return;
-        std::vector<double> sorted = seconds_;
-        std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1))]; };
-        state.counters["p50_us"] = at(0.50) * 1e6;
-        state.counters["p95_us"] = at(0.95) * 1e6;
-        state.counters["awake"] = awakeSum / seconds_.size();
-    }
-
-  private:
-    std::vector<double> seconds_;
-};
 
 // --- plain Box2D --------------------------------------------------------------------------
 
@@ -236,7 +207,8 @@ void RunPile(benchmark::State& state, Mode mode) {
         awake += static_cast<double>(world.Awake()) / n;
         ++step;
     }
-    samples.Report(state, awake);
+    samples.Report(state);
+    if (samples.count()) state.counters["awake"] = awake / samples.count();
 }
 
 // Frames of 1/60 s, as the headless host runs them: five steps every six frames.
@@ -251,7 +223,8 @@ void RunWrapperFrames60(benchmark::State& state) {
         state.SetIterationTime(samples.Time([&] { world.Frame(1.0 / 60.0); }));
         awake += static_cast<double>(world.Awake()) / n;
     }
-    samples.Report(state, awake);
+    samples.Report(state);
+    if (samples.count()) state.counters["awake"] = awake / samples.count();
 }
 
 // Both worlds start from the same pile and run the same steps; this says how far apart

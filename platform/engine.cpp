@@ -403,20 +403,14 @@ void Engine::SwapScene(const std::string& name) {
     }
     std::vector<std::unique_ptr<GameObject>> survivors;
     if (activeScene_) {
-        std::vector<GameObject*> doomed;
-        for (auto& root : activeScene_->roots_) {
-            if (!root->survivesSceneChange_) doomed.push_back(root.get());
-        }
-        for (GameObject* o : doomed) DestroyNow(o);
-        // Only marked roots move on; anything an OnDestroy made just now stays behind.
-        for (auto& root : activeScene_->roots_) {
+        // Marked roots move on; everything else goes, including what an OnDestroy makes
+        // on the way out.
+        auto& roots = activeScene_->roots_;
+        for (auto& root : roots) {
             if (root->survivesSceneChange_) survivors.push_back(std::move(root));
         }
-        std::vector<GameObject*> leftovers;
-        for (auto& root : activeScene_->roots_) {
-            if (root) leftovers.push_back(root.get());
-        }
-        for (GameObject* o : leftovers) DestroyNow(o);
+        std::erase(roots, nullptr);
+        while (!roots.empty()) DestroyNow(roots.back().get());
     }
     CompactComponentLists();
     activeScene_.reset();  // the old physics world goes with it

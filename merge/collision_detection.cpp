@@ -135,13 +135,12 @@ void CollisionDetection::OnDestroy() {
 
 void CollisionDetection::FixedUpdate() {
     GameController* game = GameController::Instance.get();
-    if (!game || game->isGameFailed || failReported_) return;
+    if (!game || game->isGameFailed) return;
     if (!isInContainer) return;
     if (!(Time::time - timeElapsed > kOverflowGrace)) return;
     EmitterController* emitter = EmitterController::Instance.get();
     if (!emitter || !emitter->gamefailThreshold) return;
     if (!(transform().position().y > emitter->gamefailThreshold->transform.position().y)) return;
-    failReported_ = true;
     Trace::Emit("overflow", {{"value", gameObject()->name}, {"y", transform().position().y}});
     game->FailByOverflow();
     if (VFXController::Instance && VFXController::Instance->GameFailEffect)

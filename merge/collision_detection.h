@@ -23,6 +23,5 @@ public:
 private:
     // True when this candy started absorbing the other.
     bool TryMerge(const Collision2D& c, bool firstTouch);
-    bool failReported_ = false;
     Ref<Rigidbody2D> absorbing_;  // the candy this one is moving onto, until Upgrade
 };

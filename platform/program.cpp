@@ -19,6 +19,8 @@
 #include "platform/headless/headless_host.h"
 #include "platform/log.h"
 #include "platform/program_options.h"
+#include "platform/resource_root.h"
+#include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_host.h"
@@ -99,6 +101,14 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         std::fputs(ProgramUsage(), stdout);
         return 0;
     }
+    // Before the warm-up thread starts, so every reader sees the same folder.
+    const std::optional<std::string> resources =
+        FindResourceRoot(ProgramResourceSearch(o.resources), error);
+    if (!resources) {
+        std::fprintf(stderr, "sugarfall: %s\n", error.c_str());
+        return 2;
+    }
+    Resources::SetRoot(*resources);
     // Waited for when this returns (the future's destructor), so nothing outlives the run.
     std::future<void> warming;
     if (warmUp) warming = std::async(std::launch::async, std::move(warmUp));
@@ -133,6 +143,7 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
     Log::SetListener([](LogLevel level, std::string_view text) {
         Trace::Emit("log", {{"level", Log::LevelName(level)}, {"text", std::string(text)}});
     });
+    Log::Info("Resources from " + Resources::Root());
 
     int code = 0;
     if (o.headless) {

@@ -61,6 +61,7 @@ const char* ProgramUsage() {
     return "usage: sugarfall [options]\n"
            "  --scene NAME         start in another scene\n"
            "  --data-dir DIR       keep preferences and logs in DIR\n"
+           "  --resources DIR      read the game's pictures and texts from DIR\n"
            "  --seed N             seed the random numbers\n"
            "  --headless           no window and no audio; frames of 1/60 s as fast as possible\n"
            "  --frames N           stop after N frames\n"
@@ -97,6 +98,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             if (!value(out.scene)) return false;
         } else if (opt == "--data-dir") {
             if (!value(out.dataDir)) return false;
+        } else if (opt == "--resources") {
+            if (!value(out.resources)) return false;
         } else if (opt == "--script") {
             if (!value(out.script)) return false;
         } else if (opt == "--trace") {

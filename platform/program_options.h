@@ -14,6 +14,8 @@
 struct ProgramOptions {
     std::string scene;    // empty: "Loading" if registered, else the first registered
     std::string dataDir;  // empty: the platform's preference folder
+    // --resources; empty: beside the binary, else the build tree's (see resource_root.h)
+    std::string resources;
     std::optional<std::uint64_t> seed;
     bool headless = false;
     long frames = -1;     // stop after this many frames (-1: no limit)

@@ -9,7 +9,8 @@
 class Resources {
   public:
     // The folder everything is looked up in. Default: the build's SUGARFALL_RESOURCES_DIR,
-    // else "resources" in the working folder.
+    // else "resources" in the working folder; the program sets it at start from
+    // FindResourceRoot (resource_root.h).
     static void SetRoot(std::string dir);
     static const std::string& Root();
 

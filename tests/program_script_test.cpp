@@ -80,9 +80,9 @@ TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
 }
 
 TEST(ProgramScriptTest, OptionsParseAndRejectBadValues) {
-    const char* good[] = {"sugarfall", "--headless", "--scene",     "Gallery",   "--seed",
-                          "42",        "--frames",   "10",          "--size",    "540x960",
-                          "--notch",   "80,40",      "--dump-tree", "--seconds", "1.5"};
+    const char* good[] = {"sugarfall",   "--headless", "--scene", "Gallery",     "--seed",  "42",
+                          "--frames",    "10",         "--size",  "540x960",     "--notch", "80,40",
+                          "--dump-tree", "--seconds",  "1.5",     "--resources", "art"};
     ProgramOptions o;
     std::string error;
     ASSERT_TRUE(ParseProgramOptions(std::size(good), good, o, error)) << error;
@@ -96,12 +96,13 @@ TEST(ProgramScriptTest, OptionsParseAndRejectBadValues) {
     EXPECT_EQ(o.notchBottom, 40);
     EXPECT_TRUE(o.dumpTree);
     EXPECT_DOUBLE_EQ(o.seconds, 1.5);
+    EXPECT_EQ(o.resources, "art");
 
     const std::vector<std::vector<const char*>> bad = {
         {"sugarfall", "--size", "540"},  {"sugarfall", "--size", "0x10"},
         {"sugarfall", "--frames", "-3"}, {"sugarfall", "--seed", "x"},
         {"sugarfall", "--notch", "10"},  {"sugarfall", "--scene"},
-        {"sugarfall", "--fullscreen"},
+        {"sugarfall", "--fullscreen"},   {"sugarfall", "--resources"},
     };
     for (const auto& args : bad) {
         ProgramOptions b;
@@ -202,6 +203,10 @@ TEST_F(ProgramRunTest, BadScriptOrOptionStopsBeforeTheFirstFrameWithCodeTwo) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run({"--headless", "--scene", "NoSuchScene"}), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("NoSuchScene"), std::string::npos);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"--headless", "--scene", "Gallery", "--resources", File("nowhere")}), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(File("nowhere")), std::string::npos);
 }
 
 TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {

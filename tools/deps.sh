@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the game need, skipping those
-# already present. Sourced by ./play and ./test; works as root or through sudo.
+# The Debian packages the scripts need, installed when missing; works as root or through sudo.
+# Sourced by ./play (build and run), ./test (and the tests) and bench/run (and the benchmarks).
 set -euo pipefail
 
+# Building the game and running it: compilers, the libraries and the fonts it looks up.
 SUGARFALL_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev libtweeny-dev
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg fonts-comfortaa
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
+SUGARFALL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
+SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev)
 
+sugarfall_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# Installs the build packages and any named on the command line that are missing. Apt's own
+# output shows its progress (downloads can be large: the CJK fonts are about 60 MB).
 sugarfall_install_deps() {
   local missing=() p
   for p in "${SUGARFALL_PACKAGES[@]}" "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
+    sugarfall_installed "$p" || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
 
@@ -27,14 +33,21 @@ sugarfall_install_deps() {
       exit 1
     fi
   fi
+  local apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get)
   echo "sugarfall: installing ${missing[*]}" >&2
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null || true
-  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "sugarfall: apt-get update" >&2
+  local updated=1
+  if ! "${apt[@]}" update >&2; then
+    updated=0
+    echo "sugarfall: apt-get update failed (above); trying with the package lists already here" >&2
+  fi
+  if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >&2; then
     for p in "${missing[@]}"; do
-      if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        echo "sugarfall: could not install the package '$p' (apt-get failed); install it by hand and run again" >&2
-      fi
+      sugarfall_installed "$p" ||
+        echo "sugarfall: could not install the package '$p' (apt-get failed)" >&2
     done
+    ((updated)) || echo "sugarfall: the package lists may be stale: apt-get update failed" >&2
+    echo "sugarfall: install them by hand and run again" >&2
     exit 1
   fi
 }

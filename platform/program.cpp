@@ -176,6 +176,10 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
         AfterLastFrame(o);
     } else {
+        // Desktops tie the window to its menu entry and icon (com.sugarfall.game.desktop) by
+        // this class; without it they see only the binary's name.
+        setenv("SDL_VIDEO_X11_WMCLASS", Application::identifier.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", Application::identifier.c_str(), 0);
         SdlHost::Options so;
         if (o.width > 0) {
             so.width = o.width;

@@ -10,7 +10,12 @@ SUGARFALL_PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libtweeny-dev
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg fonts-comfortaa
 )
-SUGARFALL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
+# The tests, including the package test: GoogleTest, the validators of the menu entry and the
+# software-centre listing, and what cpack -G DEB runs (dpkg-shlibdeps, file).
+SUGARFALL_TEST_PACKAGES=(
+  googletest libgtest-dev libgmock-dev
+  desktop-file-utils appstream dpkg-dev file
+)
 SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev)
 
 sugarfall_installed() {

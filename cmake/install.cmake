@@ -1,0 +1,76 @@
+# Installing the game (cmake --install) and its Debian package (cpack -G DEB). Under the
+# install prefix, in the freedesktop layout:
+#   bin/sugarfall                                           the game
+#   share/sugarfall/                                        its resources, found at run time
+#                                                           as ../share/sugarfall from the binary
+#   share/applications/com.sugarfall.game.desktop           the menu entry
+#   share/icons/hicolor/NxN/apps/com.sugarfall.game.png     the icon, rendered from our SVG
+#   share/icons/hicolor/scalable/apps/com.sugarfall.game.svg
+#   share/metainfo/com.sugarfall.game.metainfo.xml          the software centre's listing
+include(GNUInstallDirs)
+
+# The desktop and software-centre identity; the same reverse-DNS name as Application::identifier.
+set(SUGARFALL_APP_ID com.sugarfall.game)
+set(SUGARFALL_RELEASE_DATE 2026-12-24)  # of PROJECT_VERSION, for the metainfo's release list
+set(SUGARFALL_HOMEPAGE "https://sugarfall.com" CACHE STRING
+    "The game's web page, named in the metainfo")
+set(SUGARFALL_SCREENSHOT_URL "${SUGARFALL_HOMEPAGE}/screenshots" CACHE STRING
+    "Where the pictures of packaging/screenshots/ are published, for the metainfo")
+
+install(TARGETS sugarfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sugarfall
+        PATTERN "*.md" EXCLUDE)
+
+install(FILES packaging/${SUGARFALL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(packaging/${SUGARFALL_APP_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/packaging/${SUGARFALL_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${SUGARFALL_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icon at the sizes desktops ask for, drawn by the same SVG loader as the game's art.
+add_executable(render_icons tools/render_icons.cpp)
+target_link_libraries(render_icons PRIVATE sugarfall_platform)
+set(SUGARFALL_ICON_SIZES 16 24 32 48 64 128 256 512)
+set(icon_tree ${CMAKE_BINARY_DIR}/packaging/icons)
+set(icon_files)
+foreach(size IN LISTS SUGARFALL_ICON_SIZES)
+  list(APPEND icon_files ${icon_tree}/${size}x${size}/apps/${SUGARFALL_APP_ID}.png)
+endforeach()
+add_custom_command(OUTPUT ${icon_files}
+  COMMAND render_icons ${CMAKE_SOURCE_DIR}/packaging/sugarfall.svg ${icon_tree}
+          ${SUGARFALL_APP_ID} ${SUGARFALL_ICON_SIZES}
+  DEPENDS render_icons packaging/sugarfall.svg
+  COMMENT "Rendering the icon at ${SUGARFALL_ICON_SIZES}")
+add_custom_target(sugarfall_icons ALL DEPENDS ${icon_files})
+install(DIRECTORY ${icon_tree}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES packaging/sugarfall.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${SUGARFALL_APP_ID}.svg)
+
+# The Debian package. Library dependencies come from what the binary links (dpkg-shlibdeps).
+# Named here: the fonts it looks up through fontconfig, which nothing links, and HarfBuzz,
+# which it reaches only through SDL2_ttf but relies on for shaping Thai and the CJK scripts.
+set(CPACK_PACKAGE_NAME sugarfall)
+set(CPACK_PACKAGE_VENDOR "Sugarfall")
+set(CPACK_PACKAGE_CONTACT "Sugarfall developers <games@sugarfall.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "candy-merging physics puzzle game")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Drop candies into a jar: two equal candies that touch merge into one of twice the value.
+Free play chases the high score until the jar overflows, the time challenge asks for a
+target candy before the clock runs out, and numbered levels put an obstacle in the jar.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${SUGARFALL_HOMEPAGE}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libharfbuzz0b, fonts-comfortaa, fonts-dejavu-core, fonts-noto-cjk, fonts-thai-tlwg")
+include(CPack)
+
+# The package built, unpacked into a scratch root and played there (the sanitizer build's
+# binary is no installable program, so only the plain build runs it).
+if(SUGARFALL_TESTS AND NOT SUGARFALL_SANITIZE)
+  add_test(NAME InstallPackage
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install_package_test.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_SOURCE_DIR} ${SUGARFALL_APP_ID})
+endif()

@@ -1,6 +1,7 @@
 // What the HUD shows; the game controller decides, this only displays.
 #include "frontend/ui_controller.h"
 
+#include "localization/localized_text.h"
 #include "platform/application.h"
 #include "platform/random.h"
 #include "prefs_sound/saved_prefs.h"
@@ -15,9 +16,18 @@ void Click() {
 void SetActive(const Ref<GameObject>& o, bool on) {
     if (o) o->SetActive(on);
 }
+// The label shows the text of key, and follows later language changes.
+void ShowKey(const Ref<Text>& label, const std::string& key) {
+    if (!label) return;
+    label->text = key;
+    if (auto* localized = label->GetComponent<LocalizedText>()) localized->SetKey(key);
+}
 }  // namespace
 
-void UIController::Start() { SetProfile(); }
+void UIController::Start() {
+    SettingsPanelController::Start();
+    SetProfile();
+}
 
 void UIController::UpdateScoreText(int score, int highScore) {
     for (auto& label : scoreText) {
@@ -58,8 +68,8 @@ void UIController::ShowTimeBasedGameWinPanel() { SetActive(timeBasedGameWinPanel
 void UIController::ShowPowerUpPanel(int index) {
     const size_t i = static_cast<size_t>(index - 1);
     if (index < 1 || i >= powerupNames.size() || i >= powerupDetails.size()) return;
-    if (powerupName) powerupName->text = powerupNames[i];
-    if (powerupDetail) powerupDetail->text = powerupDetails[i];
+    ShowKey(powerupName, powerupNames[i]);
+    ShowKey(powerupDetail, powerupDetails[i]);
     currentPowerUp_ = index;
     SetActive(PowerUpPanel, true);
     Click();

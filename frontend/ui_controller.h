@@ -1,12 +1,13 @@
 // The HUD of a play scene: score labels, result panels with their new-record marks,
-// the power-up information panel, the rate-us panel and the player's profile.
+// the power-up information panel, the rate-us panel and the player's profile, on top of
+// the settings panel that every play scene has.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "frontend/settings_panel_controller.h"
 #include "platform/game_object.h"
 #include "platform/sprite.h"
 #include "platform/ui/image.h"
@@ -14,8 +15,8 @@
 
 class PowerUpController;
 
-class UIController : public Component {
-public:
+class UIController : public SettingsPanelController {
+  public:
     std::vector<Ref<Text>> scoreText;
     std::vector<Ref<Text>> highScoreText;
     Ref<GameObject> gameFailPanel;
@@ -32,6 +33,8 @@ public:
     Ref<GameObject> PowerUpPanel;
     Ref<Text> powerupName;
     Ref<Text> powerupDetail;
+    // Language keys of power-up 1, 2, 3's name and description; the two labels carry a
+    // LocalizedText that shows them.
     std::vector<std::string> powerupNames;
     std::vector<std::string> powerupDetails;
     Ref<GameObject> ratePanel;
@@ -54,6 +57,7 @@ public:
 
     int currentPowerUp() const { return currentPowerUp_; }
 
+    // The settings panel's start-up (vibration, volumes, language), then the profile.
     void Start() override;
 
 private:

@@ -21,6 +21,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/world_text.h"
+#include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 
 namespace {
@@ -94,7 +95,9 @@ Button* MakeButton(GameObject* parent, const std::string& name, Vector2 pos,
     img->sprite = UiSprite(sprite, 256, 128, 52, 60, 52, 60);
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = img;
-    Kit::AddText(Stretch("Label", o, {0, 8}, {0, 0}), caption, 44, Color::White())->outlineWidth = 2;
+    Text* label = Kit::AddText(Stretch("Label", o, {0, 8}, {0, 0}), caption, 44, Color::White());
+    label->outlineWidth = 2;
+    Kit::Localize(label, caption);
     return button;
 }
 
@@ -177,18 +180,19 @@ void BuildCanvas() {
 
     GameObject* title = GameObject::Create("Title", safe);
     Place(title, {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-80, 110});
-    Kit::AddText(title, "Sugarfall · Gallery", 72, kInk);
+    Kit::Localize(Kit::AddText(title, "", 72, kInk), "gallery.title");
 
     GameObject* panel = GameObject::Create("Panel", safe);
     Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 1040});
     panel->AddComponent<Image>()->sprite = UiSprite("panel", 256, 256, 64, 64, 64, 64);
 
     // Buttons in each state: normal, shown pressed, not interactable.
-    MakeButton(panel, "PlayButton", {-320, -95}, "button_green", "Play");
-    Button* pressed = MakeButton(panel, "PressedButton", {0, -95}, "button_blue", "Pressed");
+    MakeButton(panel, "PlayButton", {-320, -95}, "button_green", "gallery.play");
+    Button* pressed =
+        MakeButton(panel, "PressedButton", {0, -95}, "button_blue", "gallery.pressed");
     pressed->colors.normalColor = pressed->colors.pressedColor;
-    MakeButton(panel, "DisabledButton", {320, -95}, "button_pink", "Disabled")->interactable =
-        false;
+    MakeButton(panel, "DisabledButton", {320, -95}, "button_pink", "gallery.disabled")
+        ->interactable = false;
 
     // A slider with its track, fill and knob, and a toggle.
     GameObject* sliderObj = TopChild("VolumeSlider", panel, {-150, -222}, {600, 56});
@@ -220,9 +224,9 @@ void BuildCanvas() {
     fieldObj->AddComponent<Image>()->sprite = UiSprite("well", 256, 256, 48, 48, 48, 48);
     auto* field = fieldObj->AddComponent<InputField>();
     field->characterLimit = 16;
-    Text* placeholder =
-        Kit::AddText(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "Type your name…", 44,
-              Color::FromHex(0xB59A8A), TextAnchor::MiddleLeft);
+    Text* placeholder = Kit::AddText(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "", 44,
+                                     Color::FromHex(0xB59A8A), TextAnchor::MiddleLeft);
+    Kit::Localize(placeholder, "gallery.name_placeholder");
     Text* typed =
         Kit::AddText(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk, TextAnchor::MiddleLeft);
     typed->wrap = false;
@@ -231,23 +235,24 @@ void BuildCanvas() {
 
     // Every script the fonts must cover, then the colour mark-up and outlined numbers.
     const char* lines[] = {
-        "Latin: Crème brûlée, Łódź, Ñandú, Øre",
-        "Greek: Καλημέρα, γλυκά καραμέλα",
-        "Cyrillic: Привет! Сладкие конфеты",
-        "Korean: 안녕하세요, 사탕 게임",
-        "Japanese: こんにちは、キャンディー",
-        "Chinese (S): 简体中文：你好，糖果",
-        "Chinese (T): 繁體中文：遊戲設定",
-        "Thai: สวัสดี ลูกอมหวาน",
-        "Mark-up: <color=#E8484F>cherry</color> <color=#F5873A>orange</color> "
-        "<color=#3FB>mint</color> <color=#5B6CE0>berry</color>",
+        "gallery.latin",
+        "gallery.greek",
+        "gallery.cyrillic",
+        "gallery.korean",
+        "gallery.japanese",
+        "gallery.chinese_simplified",
+        "gallery.chinese_traditional",
+        "gallery.thai",
+        "gallery.markup",
     };
     float y = -430;
     int n = 0;
     for (const char* line : lines) {
         GameObject* o = GameObject::Create("Line" + std::to_string(++n), panel);
         Place(o, {0, 1}, {1, 1}, {0.5f, 0.5f}, {0, y}, {-100, 60});
-        Kit::AddText(o, line, 40, kInk, TextAnchor::MiddleLeft)->wrap = false;
+        Text* sample = Kit::AddText(o, "", 40, kInk, TextAnchor::MiddleLeft);
+        sample->wrap = false;
+        Kit::Localize(sample, line);
         y -= 60;
     }
     GameObject* numbers = GameObject::Create("CandyNumbers", panel);
@@ -259,6 +264,7 @@ void BuildCanvas() {
 
 void RegisterGalleryScene() {
     SceneManager::RegisterScene("Gallery", [](Scene&) {
+        BuildRunServices();
         BuildWorld();
         BuildCanvas();
     });

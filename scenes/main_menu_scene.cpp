@@ -5,6 +5,7 @@
 #include "platform/camera.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
+#include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 
 using namespace Kit;
@@ -13,6 +14,7 @@ namespace {
 constexpr Vector2 kTop{0.5f, 1}, kCenter{0.5f, 0.5f};
 
 void BuildMainMenu(Scene&) {
+    BuildRunServices();
     GameObject* cam = GameObject::Create("Main Camera");
     cam->transform.localPosition = {0, 0, -10};
     cam->AddComponent<Camera>()->orthographicSize = 5.87f;
@@ -32,19 +34,23 @@ void BuildMainMenu(Scene&) {
     };
     for (const auto& c : pile)
         AddImage(MakeRect("Candy", logo, kCenter, {c.x, c.y}, {c.d, c.d}), candies[c.tier])->raycastTarget = false;
-    GameObject* title = MakeLabel("Title", canvas, kTop, {0, -660}, {1000, 230}, "Sugarfall", 150, Color::White());
+    GameObject* title = MakeKeyLabel("Title", canvas, kTop, {0, -660}, {1000, 230}, "menu.title",
+                                     150, Color::White());
     title->GetComponent<Text>()->outlineWidth = 8;
     title->GetComponent<Text>()->outlineColor = Color::FromHex(0xC0485A);
 
     GameObject* card = MakeRect("Modes", canvas, kCenter, {0, -260}, {860, 960});
     AddImage(card, SlicedArt("ui/panel.svg", 64));
-    MakeButton("FreeModeButton", card, kTop, {0, -120}, {640, 150}, "green", "Free play", "play", [m] {
-        if (m) m->OnFreeMode();
-    });
-    MakeButton("TimeBasedButton", card, kTop, {0, -290}, {640, 150}, "blue", "Time challenge", "clock", [m] {
-        if (m) m->OnTimeBased();
-    });
-    MakeLabel("LevelsCaption", card, kTop, {0, -415}, {700, 60}, "Levels", 40, Palette::CocoaLight);
+    MakeButton("FreeModeButton", card, kTop, {0, -120}, {640, 150}, "green", "menu.free_play",
+               "play", [m] {
+                   if (m) m->OnFreeMode();
+               });
+    MakeButton("TimeBasedButton", card, kTop, {0, -290}, {640, 150}, "blue", "menu.time_challenge",
+               "clock", [m] {
+                   if (m) m->OnTimeBased();
+               });
+    MakeKeyLabel("LevelsCaption", card, kTop, {0, -415}, {700, 60}, "menu.levels", 40,
+                 Palette::CocoaLight);
     GameObject* levels = MakeRect("LevelButtons", card, kTop, {0, -515}, {760, 130});
     for (int i = 0; i < 5; ++i) {
         Button* b = MakeButton("Level" + std::to_string(i + 1), levels, kCenter, {-300.0f + 150 * i, 0}, {130, 120},
@@ -56,7 +62,8 @@ void BuildMainMenu(Scene&) {
         number->GetComponent<Text>()->outlineColor = Color(0, 0, 0, 0.25f);
     }
     menu->levelButtons = levels;
-    MakeLabel("PackCaption", card, kTop, {0, -650}, {700, 60}, "Candy pack", 40, Palette::CocoaLight);
+    MakeKeyLabel("PackCaption", card, kTop, {0, -650}, {700, 60}, "menu.candy_pack", 40,
+                 Palette::CocoaLight);
     GameObject* packRow = MakeRect("PackButtons", card, kTop, {0, -790}, {600, 160});
     const char* packs[] = {"classic", "planets", "contrast"};
     for (int i = 0; i < 3; ++i) {

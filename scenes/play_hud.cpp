@@ -35,7 +35,8 @@ struct Panel {
     GameObject* card;
 };
 
-Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& heading, float cardHeight) {
+Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
+                float cardHeight) {
     GameObject* root = MakeStretch(name, canvas);
     AddImage(root, nullptr, Palette::Dim);  // catches presses so nothing reaches the board
     GameObject* card = Card("Card", root, kCenter, {0, 0}, {860, cardHeight});
@@ -50,7 +51,8 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
     GameObject* ribbon = MakeRect("Ribbon", card, kTop, {0, 10}, {820, 205});
     auto* ribbonImage = AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256));
     ribbonImage->raycastTarget = false;
-    GameObject* title = MakeLabel("Title", ribbon, kCenter, {0, 18}, {620, 120}, heading, 62, Color::White());
+    GameObject* title =
+        MakeKeyLabel("Title", ribbon, kCenter, {0, 18}, {620, 120}, headingKey, 62, Color::White());
     title->GetComponent<Text>()->outlineWidth = 4;
     title->GetComponent<Text>()->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
     root->SetActive(false);
@@ -69,8 +71,10 @@ GameObject* ScoreLines(GameObject* card, UIController* ui, float y) {
     ui->highScoreText.emplace_back(bestValue->GetComponent<Text>());
     GameObject* mark = MakeRect("NewRecord", card, kTop, {0, y + 20}, {230, 230});
     AddImage(mark, Art("ui/starburst.svg", {1, 1}))->raycastTarget = false;
-    MakeLabel("Caption", mark, kCenter, {0, 0}, {170, 100}, "NEW\nBEST!", 36, Color::White())
-        ->GetComponent<Text>()->outlineWidth = 3;
+    MakeKeyLabel("Caption", mark, kCenter, {0, 0}, {170, 100}, "result.new_best", 36,
+                 Color::White())
+        ->GetComponent<Text>()
+        ->outlineWidth = 3;
     auto* pop = mark->AddComponent<TweenAnimation>();
     pop->from = {0.4f, 0.4f, 1};
     pop->to = {1, 1, 1};
@@ -84,7 +88,7 @@ GameObject* ScoreLines(GameObject* card, UIController* ui, float y) {
 
 void Buttons(GameObject* card, float y, std::vector<std::tuple<std::string, std::string, std::string, std::string,
                                                                std::function<void()>>> specs) {
-    // name, style, caption, icon, action — stacked from y down.
+    // name, style, caption key, icon, action — stacked from y down.
     for (auto& [name, style, caption, icon, action] : specs) {
         MakeButton(name, card, kTop, {0, y}, {560, 140}, style, caption, icon, action);
         y -= 165;
@@ -108,10 +112,12 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         if (g) g->PauseGame();
     });
     if (mode == GameMode::TimeChallenge) {
-        MakeLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "TIME", 36, Palette::CocoaLight);
+        MakeKeyLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "hud.time", 36,
+                     Palette::CocoaLight);
         GameObject* clock = MakeLabel("Clock", scoreCard, kCenter, {0, -18}, {400, 110}, "00:00", 84);
         game->text = clock->GetComponent<Text>();
-        MakeLabel("Caption", leftPill, kTop, {0, -30}, {230, 40}, "MAKE", 30, Palette::CocoaLight);
+        MakeKeyLabel("Caption", leftPill, kTop, {0, -30}, {230, 40}, "hud.make", 30,
+                     Palette::CocoaLight);
         GameObject* targets = MakeRect("TargetContainer", leftPill, kCenter, {0, -14}, {100, 100});
         for (const char* value : {"64", "128", "256"}) {
             GameObject* t = MakeRect(value, targets, kCenter, {0, 0}, {100, 100});
@@ -120,7 +126,8 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         }
         game->TargetContainer = targets;
     } else {
-        MakeLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "SCORE", 36, Palette::CocoaLight);
+        MakeKeyLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "hud.score", 36,
+                     Palette::CocoaLight);
         GameObject* score = MakeLabel("Score", scoreCard, kCenter, {0, -18}, {400, 110}, "0", 92);
         ui->scoreText.emplace_back(score->GetComponent<Text>());
         GameObject* trophy = MakeRect("Trophy", leftPill, kCenter, {-72, 0}, {70, 70});
@@ -132,7 +139,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         // A dark pill, so the goal's bright yellow mark-up reads.
         GameObject* goal = MakeRect("GoalCard", canvas, kTop, {-370, -255}, {250, 84});
         AddImage(goal, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa);
-        MakeLabel("Caption", goal, kCenter, {-62, 0}, {110, 60}, "GOAL", 28, Palette::Cream);
+        MakeKeyLabel("Caption", goal, kCenter, {-62, 0}, {110, 60}, "hud.goal", 28, Palette::Cream);
         GameObject* level = MakeLabel("LevelText", goal, kCenter, {44, 0}, {140, 70}, "", 40, Palette::Cocoa);
         level->GetComponent<Text>()->outlineWidth = 3;
         game->LevelText = level->GetComponent<Text>();
@@ -193,66 +200,91 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         GameObject* hint = MakeRect("PickHint", canvas, kTop, {0, -450}, {380, 76});
         AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa)->raycastTarget =
             false;
-        GameObject* caption = MakeLabel("Caption", hint, kCenter, {0, 1}, {360, 70}, "Tap a candy",
-                                        38, Palette::Cream);
+        GameObject* caption = MakeKeyLabel("Caption", hint, kCenter, {0, 1}, {360, 70},
+                                           "hud.pick_hint", 38, Palette::Cream);
         caption->GetComponent<Text>()->wrap = false;
         hint->SetActive(false);
         board->pickHint = hint;
     }
-    ui->powerupNames = {"Pop", "Grow", "Sweep"};
-    ui->powerupDetails = {"Tap any candy to pop it out of the jar.",
-                          "Tap a candy to turn it into the next one up.",
-                          "Clears every candy of the smallest kind."};
+    ui->powerupNames = {"powerup.pop", "powerup.grow", "powerup.sweep"};
+    ui->powerupDetails = {"powerup.pop_detail", "powerup.grow_detail", "powerup.sweep_detail"};
 
     // Power-up information panel.
     {
-        Panel p = MakePanel("PowerUpPanel", canvas, "Power-up", 760);
-        GameObject* name = MakeLabel("Name", p.card, kTop, {0, -230}, {700, 90}, "", 64);
-        GameObject* detail = MakeLabel("Detail", p.card, kTop, {0, -350}, {700, 150}, "", 40, Palette::CocoaLight);
+        Panel p = MakePanel("PowerUpPanel", canvas, "powerup.title", 760);
+        GameObject* name = MakeKeyLabel("Name", p.card, kTop, {0, -230}, {700, 90}, "", 64);
+        GameObject* detail = MakeKeyLabel("Detail", p.card, kTop, {0, -350}, {700, 150}, "", 40,
+                                          Palette::CocoaLight);
         ui->PowerUpPanel = p.root;
         ui->powerupName = name->GetComponent<Text>();
         ui->powerupDetail = detail->GetComponent<Text>();
-        Buttons(p.card, -520, {{"UseButton", "green", "Use", "", [u] { if (u) u->UsePowerUp(); }},
-                               {"CloseButton", "cream", "Not now", "", [p] { p.root->SetActive(false); }}});
+        Buttons(
+            p.card, -520,
+            {{"UseButton", "green", "powerup.use", "",
+              [u] {
+                  if (u) u->UsePowerUp();
+              }},
+             {"CloseButton", "cream", "common.not_now", "", [p] { p.root->SetActive(false); }}});
     }
 
     // The top-up offer for a power-up that has run out.
     {
-        Panel p = MakePanel("RewardedVideoPanel", canvas, "One more?", 980);
+        Panel p = MakePanel("RewardedVideoPanel", canvas, "topup.title", 980);
         GameObject* picture = MakeRect("PowerUpImage", p.card, kTop, {0, -320}, {200, 200});
         powerUps->rewardedPowerUpImage = AddImage(picture, powerUps->powerUp1Sprite);
         powerUps->rewardedPowerUpImage->raycastTarget = false;
-        MakeLabel("Offer", p.card, kTop, {0, -520}, {700, 130},
-                  "Out of this power-up. Watch a short video for one more?", 40,
-                  Palette::CocoaLight);
-        Buttons(p.card, -680, {{"WatchVideoButton", "green", "Watch video", "play",
-                                [stock] { if (stock) stock->ShowRewardedVideoAd(); }},
-                               {"NoThanksButton", "cream", "No thanks", "",
-                                [stock] { if (stock) stock->SkipRewardedVideo(); }}});
+        MakeKeyLabel("Offer", p.card, kTop, {0, -520}, {700, 130}, "topup.offer", 40,
+                     Palette::CocoaLight);
+        Buttons(p.card, -680,
+                {{"WatchVideoButton", "green", "topup.watch", "play",
+                  [stock] {
+                      if (stock) stock->ShowRewardedVideoAd();
+                  }},
+                 {"NoThanksButton", "cream", "common.no_thanks", "", [stock] {
+                      if (stock) stock->SkipRewardedVideo();
+                  }}});
         powerUps->rewardedVideoPanel = p.root;
     }
 
     // Pause panel, with the profile and the rate-us entry.
     {
-        Panel p = MakePanel("PausePanel", canvas, "Paused", 1080);
+        Panel p = MakePanel("PausePanel", canvas, "pause.title", 1080);
         GameObject* avatar = MakeRect("ProfilePhoto", p.card, kTop, {-250, -250}, {130, 130});
         ui->profilePhoto = AddImage(avatar, nullptr);
         for (int i = 1; i <= 6; ++i) ui->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
         GameObject* name = MakeLabel("PlayerName", p.card, kTop, {60, -250}, {460, 90}, "", 52);
         name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
         ui->playerName = name->GetComponent<Text>();
-        Buttons(p.card, -420, {{"ResumeButton", "green", "Resume", "play", [g] { if (g) g->ResumeGame(); }},
-                               {"RestartButton", "cream", "Restart", "restart", [u] { if (u) u->OnRestart(); }},
-                               {"MainMenuButton", "cream", "Main menu", "home", [g] { if (g) g->OnMainMenu(); }},
-                               {"RateButton", "pink", "Rate us", "star", [u] { if (u) u->ShowRatePanel(); }}});
+        Buttons(p.card, -420,
+                {{"ResumeButton", "green", "pause.resume", "play",
+                  [g] {
+                      if (g) g->ResumeGame();
+                  }},
+                 {"RestartButton", "cream", "pause.restart", "restart",
+                  [u] {
+                      if (u) u->OnRestart();
+                  }},
+                 {"MainMenuButton", "cream", "common.main_menu", "home",
+                  [g] {
+                      if (g) g->OnMainMenu();
+                  }},
+                 {"RateButton", "pink", "pause.rate", "star", [u] {
+                      if (u) u->ShowRatePanel();
+                  }}});
         game->pausePanel = p.root;
     }
     {
-        Panel p = MakePanel("RatePanel", canvas, "Enjoying it?", 700);
-        MakeLabel("Question", p.card, kTop, {0, -260}, {700, 130}, "A rating helps other candy lovers find the jar.", 40,
-                  Palette::CocoaLight);
-        Buttons(p.card, -420, {{"RateNowButton", "green", "Rate now", "star", [u] { if (u) u->OnUserRated(); }},
-                               {"LaterButton", "cream", "Later", "", [u] { if (u) u->HideRatePanel(); }}});
+        Panel p = MakePanel("RatePanel", canvas, "rate.title", 700);
+        MakeKeyLabel("Question", p.card, kTop, {0, -260}, {700, 130}, "rate.question", 40,
+                     Palette::CocoaLight);
+        Buttons(p.card, -420,
+                {{"RateNowButton", "green", "rate.now", "star",
+                  [u] {
+                      if (u) u->OnUserRated();
+                  }},
+                 {"LaterButton", "cream", "rate.later", "", [u] {
+                      if (u) u->HideRatePanel();
+                  }}});
         ui->ratePanel = p.root;
     }
 
@@ -260,40 +292,63 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     auto restart = [g] { if (g) g->OnRestart(); };
     auto menu = [g] { if (g) g->OnMainMenu(); };
     if (mode == GameMode::FreeStyle) {
-        Panel p = MakePanel("GameFailPanel", canvas, "Jar full!", 1000);
+        Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full", 1000);
         ui->highlightHighScore = ScoreLines(p.card, ui, -270);
-        Buttons(p.card, -580, {{"RestartButton", "green", "Play again", "restart", restart},
-                               {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        Buttons(p.card, -580,
+                {{"RestartButton", "green", "result.play_again", "restart", restart},
+                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->gameFailPanel = p.root;
     }
     if (mode == GameMode::TimeChallenge) {
-        Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "You made it!", 820);
+        Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "result.time_win", 820);
         GameObject* stars = MakeRect("Stars", win.card, kTop, {0, -290}, {420, 130});
         for (int i = 0; i < 3; ++i)
             AddImage(MakeRect("Star", stars, kCenter, {-140.0f + 140 * i, i == 1 ? 20.0f : 0}, {120, 120}),
                      Art("ui/star.svg", {1, 1}, 128, 128))->raycastTarget = false;
-        Buttons(win.card, -440, {{"NewChallengeButton", "green", "New challenge", "next", [g] { if (g) g->OnGetNewChallenge(); }},
-                                 {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        Buttons(win.card, -440,
+                {{"NewChallengeButton", "green", "result.new_challenge", "next",
+                  [g] {
+                      if (g) g->OnGetNewChallenge();
+                  }},
+                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->timeBasedGameWinPanel = win.root;
-        Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "Time's up!", 900);
-        MakeLabel("Hint", fail.card, kTop, {0, -270}, {700, 110}, "So close! Try the same target again?", 40,
-                  Palette::CocoaLight);
-        Buttons(fail.card, -400, {{"ReplayButton", "green", "Try again", "restart", [g] { if (g) g->OnReplayChallenge(); }},
-                                  {"NewChallengeButton", "blue", "New challenge", "next", [g] { if (g) g->OnGetNewChallenge(); }},
-                                  {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "result.time_up", 900);
+        MakeKeyLabel("Hint", fail.card, kTop, {0, -270}, {700, 110}, "result.time_fail_hint", 40,
+                     Palette::CocoaLight);
+        Buttons(fail.card, -400,
+                {{"ReplayButton", "green", "result.try_again", "restart",
+                  [g] {
+                      if (g) g->OnReplayChallenge();
+                  }},
+                 {"NewChallengeButton", "blue", "result.new_challenge", "next",
+                  [g] {
+                      if (g) g->OnGetNewChallenge();
+                  }},
+                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->timeBasedGameFailPanel = fail.root;
     }
     if (mode == GameMode::Stages) {
-        Panel win = MakePanel("LevelsGameWinPanel", canvas, "Level complete!", 1160);
+        Panel win = MakePanel("LevelsGameWinPanel", canvas, "result.level_complete", 1160);
         ui->levels_Win_highlightHighScore = ScoreLines(win.card, ui, -270);
-        Buttons(win.card, -580, {{"NextLevelButton", "green", "Next level", "next", [g] { if (g) g->OnPlayNextLevel(); }},
-                                 {"ReplayLevelButton", "cream", "Replay level", "restart", [g] { if (g) g->OnRePlayLevel(); }},
-                                 {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        Buttons(win.card, -580,
+                {{"NextLevelButton", "green", "result.next_level", "next",
+                  [g] {
+                      if (g) g->OnPlayNextLevel();
+                  }},
+                 {"ReplayLevelButton", "cream", "result.replay_level", "restart",
+                  [g] {
+                      if (g) g->OnRePlayLevel();
+                  }},
+                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->levelsGameWinPanel = win.root;
-        Panel fail = MakePanel("LevelsGameFailPanel", canvas, "Jar full!", 1000);
+        Panel fail = MakePanel("LevelsGameFailPanel", canvas, "result.jar_full", 1000);
         ui->levels_Fail_highlightHighScore = ScoreLines(fail.card, ui, -270);
-        Buttons(fail.card, -580, {{"ReplayLevelButton", "green", "Replay level", "restart", [g] { if (g) g->OnRePlayLevel(); }},
-                                  {"MainMenuButton", "cream", "Main menu", "home", menu}});
+        Buttons(fail.card, -580,
+                {{"ReplayLevelButton", "green", "result.replay_level", "restart",
+                  [g] {
+                      if (g) g->OnRePlayLevel();
+                  }},
+                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->levelsGameFailPanel = fail.root;
     }
 }

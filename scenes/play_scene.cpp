@@ -27,6 +27,7 @@
 #include "rules/game_controller.h"
 #include "rules/power_up_controller.h"
 #include "scenes/play_hud.h"
+#include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 
 using namespace PlayLayout;
@@ -309,6 +310,7 @@ SFXController* BuildSound(GameObject* holder) {
 }  // namespace
 
 void BuildPlayScene(Scene&, GameMode mode) {
+    BuildRunServices();
     Board board;
     BuildBoard(board, mode);
 

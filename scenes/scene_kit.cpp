@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "localization/localized_text.h"
+
 namespace Kit {
 
 std::shared_ptr<Sprite> Art(const std::string& path, Vector2 worldSize, float pictureW, float pictureH) {
@@ -86,6 +88,19 @@ GameObject* MakeLabel(const std::string& name, GameObject* parent, Vector2 ancho
     return o;
 }
 
+GameObject* MakeKeyLabel(const std::string& name, GameObject* parent, Vector2 anchor,
+                         Vector2 position, Vector2 size, const std::string& key, float fontSize,
+                         Color color) {
+    GameObject* o = MakeLabel(name, parent, anchor, position, size, key, fontSize, color);
+    Localize(o->GetComponent<Text>(), key);
+    return o;
+}
+
+void Localize(Text* label, const std::string& key) {
+    label->text = key;
+    label->gameObject()->AddComponent<LocalizedText>()->key = key;
+}
+
 Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
                    Vector2 size, const std::string& style, const std::string& caption,
                    const std::string& icon, std::function<void()> onClick) {
@@ -106,6 +121,7 @@ Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, 
     if (!caption.empty()) {
         GameObject* label = MakeRect("Caption", o, {0.5f, 0.5f}, {textLeft * 0.5f, 8}, {size.x - textLeft - 40, size.y});
         Text* t = AddText(label, caption, size.y * 0.36f, ink);
+        Localize(t, caption);
         t->outlineWidth = style == "cream" ? 0 : 3;
         t->outlineColor = Color(0, 0, 0, 0.25f);
     }

@@ -45,10 +45,18 @@ GameObject* MakeStretch(const std::string& name, GameObject* parent, float inset
 Image* AddImage(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Color::White());
 Text* AddText(GameObject* o, const std::string& text, float size, Color color = Palette::Cocoa,
               TextAnchor align = TextAnchor::MiddleCenter);
+// A label whose text the game sets (numbers, names).
 GameObject* MakeLabel(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
                       Vector2 size, const std::string& text, float fontSize,
                       Color color = Palette::Cocoa);
-// A chunky button ("green", "pink", "blue", "cream") with an optional icon and caption.
+// A label that shows the current language's text of a language key.
+GameObject* MakeKeyLabel(const std::string& name, GameObject* parent, Vector2 anchor,
+                         Vector2 position, Vector2 size, const std::string& key, float fontSize,
+                         Color color = Palette::Cocoa);
+// Puts a label through a language key: it shows the key's text once a table is loaded.
+void Localize(Text* label, const std::string& key);
+// A chunky button ("green", "pink", "blue", "cream") with an optional icon and a caption
+// given by its language key ("" for none).
 Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
                    Vector2 size, const std::string& style, const std::string& caption,
                    const std::string& icon, std::function<void()> onClick);

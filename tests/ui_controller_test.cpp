@@ -7,6 +7,7 @@
 
 #include "frontend/main_menu_controller.h"
 #include "frontend/ui_controller.h"
+#include "localization/localization_manager.h"
 #include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/headless/headless_host.h"
@@ -119,8 +120,13 @@ TEST_F(UiControllerTest, PowerUpPanelDescribesThePowerUpPickedAndClosesWhenUsed)
         const int clicks = Audio::CountOneShots("click");
         ui.ShowPowerUpPanel(index);
         EXPECT_TRUE(Shown(ui.PowerUpPanel));
-        EXPECT_EQ(ui.powerupName->text, ui.powerupNames[static_cast<size_t>(index - 1)]);
-        EXPECT_EQ(ui.powerupDetail->text, ui.powerupDetails[static_cast<size_t>(index - 1)]);
+        // The names are language keys; the labels show their texts.
+        const LocalizationManager& language = *LocalizationManager::instance;
+        EXPECT_EQ(ui.powerupName->text,
+                  language.GetLocalizedValue(ui.powerupNames[static_cast<size_t>(index - 1)]));
+        EXPECT_EQ(ui.powerupDetail->text,
+                  language.GetLocalizedValue(ui.powerupDetails[static_cast<size_t>(index - 1)]));
+        EXPECT_NE(ui.powerupName->text, "Text not found");
         EXPECT_EQ(ui.currentPowerUp(), index);
         ui.UsePowerUp();
         EXPECT_FALSE(Shown(ui.PowerUpPanel));

@@ -1,0 +1,132 @@
+// Language choice, table loading and the refresh that follows a load.
+#include "localization/localization_manager.h"
+
+#include <optional>
+
+#include "frontend/settings_panel_controller.h"
+#include "frontend/ui_controller.h"
+#include "localization/language_file.h"
+#include "localization/localized_text.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/trace.h"
+#include "platform/ui/text.h"
+#include "prefs_sound/saved_prefs.h"
+#include "rules/game_controller.h"
+
+namespace {
+// A name that can only mean a file in the Localization folder: it becomes part of a path
+// and may come from a hand-edited saved file.
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// Control characters shown as escapes, so a hostile name cannot forge log lines.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            static const char* hex = "0123456789ABCDEF";
+            out += u == 0 ? std::string("\\0") : std::string("\\x") + hex[u >> 4] + hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::string LocalizationManager::TextLanguageFor(const std::string& language) {
+    if (language == "Chinese") return "ChineseSimplified";
+    if (language == "Taiwan") return "ChineseTraditional";
+    return language;
+}
+
+std::string LocalizationManager::LanguageNameKey(const std::string& language) {
+    std::string key = "language.";
+    for (char c : language) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return key;
+}
+
+void LocalizationManager::Awake() {
+    if (instance && instance.get() != this) {
+        Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    DontDestroyOnLoad(gameObject());
+}
+
+void LocalizationManager::Start() {
+    if (instance.get() != this) return;  // a copy on its way out
+    LoadLocalizedText(currentLanguage(), currentLanguageIndex());
+}
+
+std::string LocalizationManager::currentLanguage() const {
+    return SavedPrefs::Language();
+}
+int LocalizationManager::currentLanguageIndex() const {
+    return SavedPrefs::LanguageIndex();
+}
+
+void LocalizationManager::LoadLocalizedText(const std::string& language, int index) {
+    SavedPrefs::SetLanguage(language);
+    SavedPrefs::SetLanguageIndex(index);
+
+    const std::string path = "Localization/" + language;
+    std::optional<std::string> text;
+    if (IsPlainFileName(language)) text = Resources::LoadText(path);
+    bool loaded = false;
+    if (text) {
+        // Built aside and swapped in whole, so a broken file leaves the table in use intact.
+        LocalizationData data;
+        std::string error;
+        if (!ReadLanguageFile(*text, data, error)) {
+            Log::Error("Broken language file " + Printable(path) + ": " + Printable(error));
+            Trace::Emit("language", {{"name", language}, {"index", index}, {"loaded", false}});
+            return;
+        }
+        std::unordered_map<std::string, std::string> table;
+        table.reserve(data.items.size());
+        for (LocalizationItem& item : data.items)
+            table.emplace(std::move(item.key), std::move(item.value));
+        localizedText.swap(table);
+        isReady = true;
+        ++tableVersion_;
+        loaded = true;
+        const std::string face = TextLanguageFor(language);
+        if (Text::language() != face) Text::SetLanguage(face);
+    } else {
+        Log::Error("Cannot find file: " + Printable(path));
+    }
+    Trace::Emit("language", {{"name", language}, {"index", index}, {"loaded", loaded}});
+    RefreshLanguageSections();
+    UpdateAllLocalizedText();
+}
+
+void LocalizationManager::RefreshLanguageSections() {
+    // The play scene's panel through its game controller; a scene without one (the main
+    // menu) has its settings panel found directly, and no panel is refreshed twice.
+    UIController* current =
+        GameController::Instance ? GameController::Instance->uiController.get() : nullptr;
+    if (current) current->UpdateLanguage();
+    for (SettingsPanelController* panel : FindObjectsOfType<SettingsPanelController>()) {
+        if (panel != current) panel->UpdateLanguage();
+    }
+}
+
+std::string LocalizationManager::GetLocalizedValue(const std::string& key) const {
+    const auto it = localizedText.find(key);
+    return it != localizedText.end() ? it->second : missingTextString;
+}
+
+bool LocalizationManager::HasLocalizedValue(const std::string& key) const {
+    return localizedText.count(key) > 0;
+}
+
+void LocalizationManager::UpdateAllLocalizedText() {
+    for (LocalizedText* label : FindObjectsOfType<LocalizedText>()) label->UpdateText();
+}

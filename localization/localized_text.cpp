@@ -1,0 +1,28 @@
+// Localized labels.
+#include "localization/localized_text.h"
+
+#include "localization/localization_manager.h"
+
+void LocalizedText::Start() {
+    text = GetComponent<Text>();
+    UpdateText();
+}
+
+void LocalizedText::OnEnable() {
+    const LocalizationManager* manager = LocalizationManager::instance.get();
+    if (text && manager && manager->IsReady() && manager->tableVersion() != shownVersion_)
+        UpdateText();
+}
+
+void LocalizedText::UpdateText() {
+    const LocalizationManager* manager = LocalizationManager::instance.get();
+    if (!manager || !manager->IsReady() || !text) return;
+    text->text = manager->GetLocalizedValue(key);
+    shownVersion_ = manager->tableVersion();
+}
+
+void LocalizedText::SetKey(const std::string& newKey) {
+    key = newKey;
+    if (!text) text = GetComponent<Text>();
+    UpdateText();
+}

@@ -1,0 +1,318 @@
+// The language manager, localized labels and language buttons on a small scene of their
+// own with language files of the test's own: the saved choice, loads that switch every
+// label at once, missing and hostile names, broken files that leave the table in use, and
+// the single manager that survives scene changes.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "localization/language_button.h"
+#include "localization/localization_manager.h"
+#include "localization/localized_text.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/log.h"
+#include "platform/pref_store.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/trace.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "prefs_sound/saved_prefs.h"
+#include "scenes/run_services.h"
+#include "scenes/scene_kit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Table(const std::string& title, const std::string& panel) {
+    return R"({"items": [{"key": "t.title", "value": ")" + title +
+           R"("}, {"key": "t.panel", "value": ")" + panel + R"("}]})";
+}
+
+// A canvas with a label on show, a label on a hidden panel and a label whose key no file has.
+void BuildLabels(Scene&) {
+    BuildRunServices();
+    GameObject* canvas = Kit::MakeCanvas("Canvas", 0);
+    Kit::MakeKeyLabel("Title", canvas, {0.5f, 0.5f}, {0, 200}, {600, 100}, "t.title", 40);
+    GameObject* panel = Kit::MakeRect("Panel", canvas, {0.5f, 0.5f}, {0, 0}, {600, 300});
+    Kit::MakeKeyLabel("Label", panel, {0.5f, 0.5f}, {0, 0}, {600, 100}, "t.panel", 40);
+    panel->SetActive(false);
+    Kit::MakeKeyLabel("Absent", canvas, {0.5f, 0.5f}, {0, -200}, {600, 100}, "t.absent", 40);
+    GameObject* korean = Kit::MakeRect("KoreanButton", canvas, {0.5f, 0.5f}, {0, -400}, {300, 120});
+    Kit::AddImage(korean, nullptr);
+    korean->AddComponent<Button>();
+    auto* language = korean->AddComponent<LanguageButton>();
+    language->language = "Korean";
+    language->languageIndex = 1;
+}
+
+class LocalizationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SceneManager::RegisterScene("LabelsA", BuildLabels);
+        SceneManager::RegisterScene("LabelsB", BuildLabels);
+        oldRoot = Resources::Root();
+        std::string pattern = (fs::temp_directory_path() / "localization_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base = fs::canonical(pattern);
+        root = base / "res";
+        WriteText(root / "Localization/English", Table("Hello", "Panel"));
+        WriteText(root / "Localization/Korean", Table("안녕하세요", "패널"));
+        Resources::SetRoot(root.string());
+        SavedPrefs::ResetWarnings();
+    }
+    void TearDown() override {
+        Resources::SetRoot(oldRoot);
+        Text::SetLanguage("English");
+        fs::remove_all(base);
+    }
+
+    // Builds the labels scene and runs its first frame.
+    void Open(HeadlessHost& host, const char* scene = "LabelsA") {
+        host.LoadScene(scene);
+        host.Frame();
+        ASSERT_TRUE(LocalizationManager::instance);
+    }
+    static Text* Label(const std::string& path) {
+        GameObject* o = Engine::Get().ActiveScene().FindRoot("Canvas")->FindPath(path);
+        return o ? o->GetComponent<Text>() : nullptr;
+    }
+    static LocalizationManager& Manager() { return *LocalizationManager::instance; }
+
+    std::string oldRoot;
+    fs::path base, root;
+};
+
+TEST_F(LocalizationTest, AFreshInstallLoadsEnglishAndSavesIt) {
+    HeadlessHost host;
+    Open(host);
+    EXPECT_EQ(host.prefs().GetString("LANGUAGE"), "English");
+    EXPECT_TRUE(host.prefs().HasKey("LANGUAGE_Index"));
+    EXPECT_EQ(host.prefs().GetInt("LANGUAGE_Index", -1), 0);
+    EXPECT_TRUE(Manager().IsReady());
+    EXPECT_EQ(Label("Title")->text, "Hello");
+    EXPECT_EQ(Log::Count(LogLevel::Error, "Cannot find file: Localization/English"), 0);
+}
+
+TEST_F(LocalizationTest, ASavedLanguageStartsTheGameInIt) {
+    HeadlessHost host;
+    host.prefs().SetString("LANGUAGE", "Korean");
+    host.prefs().SetInt("LANGUAGE_Index", 1);
+    Open(host);
+    EXPECT_EQ(Label("Title")->text, "안녕하세요");
+    EXPECT_EQ(Text::language(), "Korean");  // the CJK face of the region
+    EXPECT_EQ(Manager().GetCurrentLanguage(), "Korean");
+    EXPECT_EQ(Manager().GetCurrentLanguageIndex(), 1);
+}
+
+TEST_F(LocalizationTest, OneManagerSurvivesSceneChangesWithItsTable) {
+    HeadlessHost host;
+    Open(host);
+    LocalizationManager* first = LocalizationManager::instance.get();
+    first->LoadLocalizedText("Korean", 1);
+    // The next scene's copy removes itself; its labels start with the table in use.
+    WriteText(root / "Localization/Korean", Table("바뀜", "바뀜"));
+    SceneManager::LoadScene("LabelsB");
+    host.Frames(2);
+    EXPECT_EQ(LocalizationManager::instance.get(), first);
+    EXPECT_EQ(FindObjectsOfType<LocalizationManager>().size(), 1u);
+    EXPECT_EQ(Label("Title")->text, "안녕하세요");
+}
+
+TEST_F(LocalizationTest, ALoadSwitchesEveryVisibleLabelAtOnceAndLastsARestart) {
+    const fs::path data = base / "data";
+    {
+        HeadlessHost::Options options;
+        options.dataDir = data.string();
+        HeadlessHost host(options);
+        Open(host);
+        Label("Title")->text = "stale";
+        Manager().LoadLocalizedText("Korean", 1);
+        EXPECT_EQ(Label("Title")->text, "안녕하세요");  // no frame needed
+        EXPECT_EQ(Label("Absent")->text, "Text not found");
+        // A label hidden during the change shows the new language when it shows again.
+        GameObject* panel = Engine::Get().ActiveScene().FindRoot("Canvas")->FindPath("Panel");
+        panel->SetActive(true);
+        host.Frame();
+        EXPECT_EQ(Label("Panel/Label")->text, "패널");
+        panel->SetActive(false);
+        Manager().LoadLocalizedText("English", 0);
+        panel->SetActive(true);
+        EXPECT_EQ(Label("Panel/Label")->text, "Panel");
+        Manager().LoadLocalizedText("Korean", 1);
+        host.Frame();
+    }
+    HeadlessHost::Options options;
+    options.dataDir = data.string();
+    HeadlessHost host(options);
+    Open(host);
+    EXPECT_EQ(Label("Title")->text, "안녕하세요");
+}
+
+TEST_F(LocalizationTest, ALanguageButtonLoadsItsLanguage) {
+    HeadlessHost host;
+    Open(host);
+    GameObject* button = Engine::Get().ActiveScene().FindRoot("Canvas")->FindPath("KoreanButton");
+    host.Press(RectOf(button)->ScreenCenter());
+    host.Frame();
+    host.Release();
+    host.Frame();
+    EXPECT_EQ(Label("Title")->text, "안녕하세요");
+    EXPECT_EQ(host.prefs().GetString("LANGUAGE"), "Korean");
+    EXPECT_EQ(host.prefs().GetInt("LANGUAGE_Index"), 1);
+}
+
+TEST_F(LocalizationTest, KeysMatchExactly) {
+    HeadlessHost host;
+    Open(host);
+    EXPECT_EQ(Manager().GetLocalizedValue("t.title"), "Hello");
+    EXPECT_EQ(Manager().GetLocalizedValue("T.Title"), "Text not found");
+    EXPECT_EQ(Manager().GetLocalizedValue("t.title "), "Text not found");
+    EXPECT_EQ(Manager().GetLocalizedValue(""), "Text not found");
+    EXPECT_EQ(Label("Absent")->text, "Text not found");
+}
+
+TEST_F(LocalizationTest, ANameWithoutAFileIsSavedAndKeepsTheLabels) {
+    WriteText(base / "Evil", Table("outside", "outside"));
+    WriteText(root / "Localization/sub/English", Table("inside a folder", "x"));
+    HeadlessHost host;
+    Open(host);
+    struct Case {
+        std::string name;
+        std::string shown;  // in the error line
+    };
+    const Case cases[] = {
+        {"Martian", "Martian"},
+        {"", ""},
+        {".", "."},
+        {"..", ".."},
+        {"../Evil", "../Evil"},
+        {"../../Evil", "../../Evil"},
+        {"sub/English", "sub/English"},
+        {"sub\\English", "sub\\English"},
+        {std::string("English\0.txt", 12), "English\\0.txt"},
+        {"/etc/passwd", "/etc/passwd"},
+        {"Eng\nlish", "Eng\\x0Alish"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Log::ClearCapture();
+        Label("Title")->text = "stale";
+        Manager().LoadLocalizedText(c.name, 4);
+        EXPECT_EQ(Log::Count(LogLevel::Error, "Cannot find file: Localization/" + c.shown), 1);
+        EXPECT_EQ(host.prefs().GetString("LANGUAGE"), c.name);
+        EXPECT_EQ(host.prefs().GetInt("LANGUAGE_Index"), 4);
+        // The refresh still runs, with the table that was in use.
+        EXPECT_EQ(Label("Title")->text, "Hello");
+        EXPECT_TRUE(Manager().IsReady());
+    }
+}
+
+TEST_F(LocalizationTest, ABrokenFileLeavesTheTableInUseAndRefreshesNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    std::string deep(2000, '[');
+    std::string big =
+        R"({"items": [{"key": "t.title", "value": ")" + std::string(10 << 20, 'x') + R"("}]})";
+    const Case cases[] = {
+        {"truncated", R"({"items": [{"key": "t.title", "value": "Bro)"},
+        {"empty", ""},
+        {"not an object", R"([{"key": "t.title", "value": "Broken"}])"},
+        {"no items", R"({"entries": []})"},
+        {"items not an array", R"({"items": {"key": "t.title", "value": "Broken"}})"},
+        {"item not an object", R"({"items": ["t.title"]})"},
+        {"key not a string", R"({"items": [{"key": 7, "value": "Broken"}]})"},
+        {"no key", R"({"items": [{"Key": "t.title", "value": "Broken"}]})"},
+        {"value not a string", R"({"items": [{"key": "t.title", "value": null}]})"},
+        {"repeated key",
+         R"({"items": [{"key": "t.title", "value": "A"}, {"key": "t.title", "value": "B"}]})"},
+        {"invalid UTF-8", "{\"items\": [{\"key\": \"t.title\", \"value\": \"Bro\xC3\x28ken\"}]}"},
+        {"overlong UTF-8", "{\"items\": [{\"key\": \"t.title\", \"value\": \"\xC0\xAF\"}]}"},
+        {"nested deep", deep},
+        {"10 MB", big},
+    };
+    HeadlessHost host;
+    Open(host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(root / "Localization/Broken", c.text);
+        Log::ClearCapture();
+        Label("Title")->text = "stale";
+        Manager().LoadLocalizedText("Broken", 5);
+        int errors = 0;
+        for (const LogLine& line : Log::Captured()) {
+            if (line.level != LogLevel::Error) continue;
+            ++errors;
+            EXPECT_NE(line.text.find("Localization/Broken"), std::string::npos) << line.text;
+        }
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(Label("Title")->text, "stale");  // no refresh
+        EXPECT_EQ(Manager().GetLocalizedValue("t.title"), "Hello");
+        EXPECT_EQ(Manager().GetLocalizedValue("t.panel"), "Panel");
+        EXPECT_EQ(host.prefs().GetString("LANGUAGE"), "Broken");
+    }
+    host.Frame();  // the game goes on
+}
+
+TEST_F(LocalizationTest, ABrokenFirstFileLeavesTheLayoutTexts) {
+    WriteText(root / "Localization/Broken", R"({"items": 3})");
+    HeadlessHost host;
+    host.prefs().SetString("LANGUAGE", "Broken");
+    Open(host);
+    EXPECT_FALSE(Manager().IsReady());
+    EXPECT_EQ(Label("Title")->text, "t.title");
+    // A good load later makes the manager ready.
+    Manager().LoadLocalizedText("English", 0);
+    EXPECT_TRUE(Manager().IsReady());
+    EXPECT_EQ(Label("Title")->text, "Hello");
+}
+
+TEST_F(LocalizationTest, EveryLoadIsTraced) {
+    const fs::path trace = base / "trace.jsonl";
+    ASSERT_TRUE(Trace::Open(trace.string()));
+    WriteText(root / "Localization/Broken", "{");
+    {
+        HeadlessHost host;
+        Open(host);
+        Manager().LoadLocalizedText("Martian", 3);
+        Manager().LoadLocalizedText("Broken", 4);
+        Manager().LoadLocalizedText("Korean", 1);
+    }
+    Trace::Close();
+    std::ifstream in(trace);
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json e = nlohmann::json::parse(line);
+        if (e["event"] == "language") events.push_back(e);
+    }
+    ASSERT_EQ(events.size(), 4u);
+    const struct {
+        const char* name;
+        int index;
+        bool loaded;
+    } expected[] = {
+        {"English", 0, true}, {"Martian", 3, false}, {"Broken", 4, false}, {"Korean", 1, true}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(events[i]["name"], expected[i].name);
+        EXPECT_EQ(events[i]["index"], expected[i].index);
+        EXPECT_EQ(events[i]["loaded"], expected[i].loaded);
+    }
+}
+
+}  // namespace

@@ -21,17 +21,31 @@ install(TARGETS sugarfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sugarfall
         PATTERN "*.md" EXCLUDE)
 
-install(FILES packaging/${SUGARFALL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-configure_file(packaging/${SUGARFALL_APP_ID}.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/packaging/${SUGARFALL_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/${SUGARFALL_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The menu entry and the listing, in every language of the game: their {desktop.*} lines
+# are filled from the language files.
+set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
+set(desktop_file ${packaging_out}/${SUGARFALL_APP_ID}.desktop)
+set(metainfo_file ${packaging_out}/${SUGARFALL_APP_ID}.metainfo.xml)
+configure_file(packaging/${SUGARFALL_APP_ID}.metainfo.xml.in ${metainfo_file}.in @ONLY)
+file(GLOB language_files CONFIGURE_DEPENDS resources/Localization/*)
+add_executable(localize_desktop_files tools/localize_desktop_files.cpp)
+target_link_libraries(localize_desktop_files PRIVATE sugarfall_game)
+add_custom_command(OUTPUT ${desktop_file} ${metainfo_file}
+  COMMAND localize_desktop_files ${CMAKE_SOURCE_DIR}/resources
+          ${CMAKE_SOURCE_DIR}/packaging/${SUGARFALL_APP_ID}.desktop.in ${desktop_file}
+          ${metainfo_file}.in ${metainfo_file}
+  DEPENDS localize_desktop_files packaging/${SUGARFALL_APP_ID}.desktop.in ${metainfo_file}.in
+          ${language_files}
+  COMMENT "Translating the menu entry and the listing")
+add_custom_target(sugarfall_desktop_files ALL DEPENDS ${desktop_file} ${metainfo_file})
+install(FILES ${desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${metainfo_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon at the sizes desktops ask for, drawn by the same SVG loader as the game's art.
 add_executable(render_icons tools/render_icons.cpp)
 target_link_libraries(render_icons PRIVATE sugarfall_platform)
 set(SUGARFALL_ICON_SIZES 16 24 32 48 64 128 256 512)
-set(icon_tree ${CMAKE_BINARY_DIR}/packaging/icons)
+set(icon_tree ${packaging_out}/icons)
 set(icon_files)
 foreach(size IN LISTS SUGARFALL_ICON_SIZES)
   list(APPEND icon_files ${icon_tree}/${size}x${size}/apps/${SUGARFALL_APP_ID}.png)

@@ -47,6 +47,8 @@ echo "== menu entry, icons and listing"
 desktop=$share/applications/$app.desktop
 desktop-file-validate "$desktop" || fail "$desktop does not validate"
 grep -qx "Icon=$app" "$desktop" || fail "the menu entry does not name the icon $app"
+# The game's own translations reach the desktop (Korean stands for them all).
+grep -q '^Comment\[ko\]=' "$desktop" || fail "the menu entry has no translated comment"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [[ -x $root/usr/bin/$exec_name ]] || fail "the menu entry starts '$exec_name', which is not in usr/bin"
 for size in 16 24 32 48 64 128 256 512; do
@@ -59,6 +61,7 @@ metainfo=$share/metainfo/$app.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "$metainfo does not validate"
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the listing has no release $version"
+grep -q '<summary xml:lang="ko">' "$metainfo" || fail "the listing has no translated summary"
 # The listing's pictures are the ones kept in packaging/screenshots (published there).
 for picture in $(sed -n 's#.*<image[^>]*>[^<]*/\([^/<]*\)</image>.*#\1#p' "$metainfo"); do
   [[ -s $source/packaging/screenshots/$picture ]] ||

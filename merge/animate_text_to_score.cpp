@@ -9,6 +9,7 @@
 #include "platform/tween_animation.h"
 #include "platform/ui/canvas.h"
 #include "prefs_sound/sfx_controller.h"
+#include "rules/game_controller.h"
 
 namespace {
 // The point of a screen position in a rectangle's own space (relative to its pivot).
@@ -68,7 +69,8 @@ Routine AnimateTextToScore::Fly(Ref<GameObject> text, int targetIndex) {
         rect = RectOf(text.get());
         if (!rect) co_return;
     }
-    Arrive(targetIndex, target->gameObject());
+    // A text still flying when the game ended brings nothing: the slot does not pulse.
+    if (!GameController::IsGameOver()) Arrive(targetIndex, target->gameObject());
     rect->SetAnchoredPosition(goal);
     Destroy(text.get());
 }

@@ -91,7 +91,9 @@ void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
     const int merged = v * 2;
     const Vector3 at = transform().position();
 
-    if (AnimateTextToScore::Instance) {
+    // A merge that ends after the game did still finishes on screen, but brings nothing.
+    const bool counts = !GameController::IsGameOver();
+    if (counts && AnimateTextToScore::Instance) {
         switch (v) {
             case 2: AnimateTextToScore::Instance->SpawnAnimatedText(at, 0); break;
             case 4: AnimateTextToScore::Instance->SpawnAnimatedText(at, 1); break;

@@ -32,6 +32,7 @@ void EmitterController::Start() {
 }
 
 void EmitterController::GetObject() {
+    if (GameController::IsGameOver()) return;  // the next candy of a game that has ended
     int slot = Random::Range(0, kSlots);
     if (gameMode == GameMode::FreeStyle) {
         Log::Info("Updating " + std::to_string(slot));
@@ -66,7 +67,7 @@ void EmitterController::GetObject() {
 }
 
 void EmitterController::Update() {
-    if (EventSystem::currentSelectedGameObject()) {
+    if (EventSystem::currentSelectedGameObject() || GameController::IsGameOver()) {
         if (Line) Line->SetActive(false);
         return;
     }
@@ -116,6 +117,7 @@ void EmitterController::Release() {
 
 void EmitterController::AddDropableCandy(int index) {
     if (index < 0 || index >= static_cast<int>(AvailablesCount.size())) return;
+    if (GameController::IsGameOver()) return;  // the stock of an ended game stays as it was
     AvailablesCount[index]++;
     UpdateText();
     TraceStock();

@@ -23,6 +23,12 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
             Screen::height * 0.5f + (world.y - c.y) * pixelsPerUnit, world.z};
 }
 
+Ray Camera::ScreenPointToRay(Vector3 screen) const {
+    Vector3 origin = ScreenToWorldPoint(screen);
+    origin.z = transform().position().z;
+    return Ray{origin, {0, 0, 1}};
+}
+
 void Camera::OnDestroy() {
     if (main_.get() == this) main_ = nullptr;
 }

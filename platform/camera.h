@@ -4,6 +4,7 @@
 
 #include "platform/color.h"
 #include "platform/component.h"
+#include "platform/physics3d.h"
 #include "platform/vector.h"
 
 class Camera : public Component {
@@ -16,6 +17,9 @@ public:
 
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     Vector3 WorldToScreenPoint(Vector3 world) const;
+    // The ray from the camera's plane through a screen point, along the camera's view
+    // (+z: the camera stands in front of the world and looks into it).
+    Ray ScreenPointToRay(Vector3 screen) const;
     float VisibleWidth() const;
 
     void Awake() override { main_ = this; }

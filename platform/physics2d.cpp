@@ -555,22 +555,3 @@ Collider2D* Physics2D::OverlapPoint(Vector2 p) {
 Collider2D* Physics2D::GetRayIntersection(const Camera& camera, Vector2 screen) {
     return OverlapPoint(camera.ScreenToWorldPoint(Vector3(screen)).xy());
 }
-
-bool Physics::Raycast(const Camera& camera, Vector2 screen, RaycastHit& hit) {
-    const Vector3 origin = camera.ScreenToWorldPoint(Vector3(screen));
-    const float camZ = camera.transform().position().z;
-    bool found = false;
-    for (BoxCollider* box : FindObjectsOfType<BoxCollider>()) {
-        const Vector3 c = box->transform().TransformPoint(box->center);
-        const Vector3 s = Vector3::Scale(box->size, box->transform().lossyScale());
-        if (std::fabs(origin.x - c.x) > std::fabs(s.x) * 0.5f || std::fabs(origin.y - c.y) > std::fabs(s.y) * 0.5f)
-            continue;
-        const float distance = c.z - camZ;
-        if (distance < 0 || (found && distance >= hit.distance)) continue;
-        found = true;
-        hit.collider = box;
-        hit.point = {origin.x, origin.y, c.z};
-        hit.distance = distance;
-    }
-    return found;
-}

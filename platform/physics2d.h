@@ -154,19 +154,6 @@ protected:
     void BuildShapes(b2Body* body, Vector2 localOffset, Vector3 scale) override;
 };
 
-// A flat rectangle that a ray from the camera can hit (a tap on a world button).
-class BoxCollider : public Component {
-public:
-    Vector3 size{1, 1, 0};
-    Vector3 center;
-};
-
-struct RaycastHit {
-    BoxCollider* collider = nullptr;
-    Vector3 point;
-    float distance = 0;
-};
-
 class Physics2D {
 public:
     static inline bool allowSleeping = true;
@@ -179,10 +166,4 @@ public:
     static Collider2D* OverlapPoint(Vector2 world);
     // The 2D ray from the camera through a screen point: the collider under that point.
     static Collider2D* GetRayIntersection(const Camera& camera, Vector2 screen);
-};
-
-class Physics {
-public:
-    // The nearest flat BoxCollider that a ray from the camera through a screen point hits.
-    static bool Raycast(const Camera& camera, Vector2 screen, RaycastHit& hit);
 };

@@ -11,6 +11,7 @@
 #include "platform/application.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
+#include "platform/physics2d.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -123,6 +124,7 @@ void GameController::MakeObstacleVisible() {
 }
 
 void GameController::AddScore(int points) {
+    if (isGameFailed) return;  // a merge that ends after the outcome scores nothing
     bool modeScene = false;
     const GameMode mode = CurrentMode(&modeScene);
     if (!modeScene) return;
@@ -181,8 +183,24 @@ void GameController::FinishOutcome(const char* kind) {
     if (sfx && sfx->musicAudioSource) sfx->musicAudioSource->Stop();
     if (sfx) sfx->PlayGameComplete();
     isGameFailed = true;
+    FreezeBoard();
     if (sfx && sfx->VibrationEnabled()) Haptics::Medium();
     Trace::Emit("outcome", {{"kind", kind}, {"mode", ModeName(CurrentMode())}, {"score", score}});
+}
+
+void GameController::FreezeBoard() {
+    if (!AllActiveContainer) return;
+    int frozen = 0;
+    for (int i = 0; i < AllActiveContainer->childCount(); ++i) {
+        auto* body = AllActiveContainer->GetChild(i)->GetComponent<Rigidbody2D>();
+        if (!body) continue;
+        // Kinematic bodies touch neither each other nor the jar: no new contact, no merge.
+        body->SetBodyType(RigidbodyType2D::Kinematic);
+        body->SetVelocity({0, 0});
+        body->SetAngularVelocity(0);
+        ++frozen;
+    }
+    Trace::Emit("freeze", {{"candies", frozen}});
 }
 
 void GameController::BoxIsFilled() {
@@ -229,6 +247,7 @@ void GameController::GameWinTimeBased() { StartCoroutine(GameWinTimeBasedAnimati
 Routine GameController::GameWinTimeBasedAnimation() {
     if (isGameFailed) co_return;
     isGameFailed = true;
+    FreezeBoard();
     SFXController* sfx = SFXController::Instance.get();
     if (sfx && sfx->musicAudioSource) sfx->musicAudioSource->Stop();
     const int target = ParseCandyValue(TargetName);

@@ -38,6 +38,9 @@ public:
     static inline int RequiredScore = 0;
 
     static int RequiredScoreFor(int level) { return level * 80 + 500; }
+    // Whether the current game has had its outcome: from then on nothing on the board
+    // counts (no score, no best, no stock) and the board stands still.
+    static bool IsGameOver() { return Instance && Instance->isGameFailed; }
 
     // "SelectedCandies", read and written on every access.
     int CandiesPack() const;
@@ -80,6 +83,9 @@ public:
 private:
     GameMode CurrentMode(bool* isModeScene = nullptr) const;
     void FinishOutcome(const char* kind);
+    // Stops every candy where it is: the board behind a result panel is a picture of the
+    // end of the game, not a game that goes on merging.
+    void FreezeBoard();
     void SetUpTimeChallenge();
     int focusListener_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "merge/safe_area_handler.h"
 #include "platform/camera.h"
 #include "platform/particle_burst.h"
 #include "platform/scene.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/safe_area_fitter.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -176,7 +176,9 @@ void BuildCanvas() {
     canvasObj->AddComponent<RectTransform>();
     canvasObj->AddComponent<Canvas>()->sortingOrder = 0;
     GameObject* safe = Stretch("SafeArea", canvasObj);
-    safe->AddComponent<SafeAreaFitter>();
+    auto* fit = safe->AddComponent<SafeAreaHandler>();
+    fit->uiImage = RectOf(safe);
+    fit->followScreenChanges = true;
 
     GameObject* title = GameObject::Create("Title", safe);
     Place(title, {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-80, 110});

@@ -101,14 +101,17 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
                   CandiesPackController* packs, AnimateTextToScore* flyText,
                   ContainerController* board, PowerUpController* powerUps) {
     GameObject* canvas = MakeCanvas("Canvas", 0);
+    // The bars keep clear of a notch and a home bar; the panels' dimmed layers cover the
+    // whole screen and centre their cards.
+    GameObject* safe = MakeSafeArea(canvas);
     Ref<GameController> g(game);
     Ref<UIController> u(ui);
     Ref<PowerUpController> stock(powerUps);
 
     // Top bar: best (or the target), score (or the clock), pause.
-    GameObject* scoreCard = Card("ScoreCard", canvas, kTop, {0, -120}, {440, 190});
-    GameObject* leftPill = Card("LeftCard", canvas, kTop, {-370, -120}, {250, 150});
-    MakeRoundButton("PauseButton", canvas, kTop, {395, -120}, 150, "pause", Palette::CocoaLight, [g] {
+    GameObject* scoreCard = Card("ScoreCard", safe, kTop, {0, -120}, {440, 190});
+    GameObject* leftPill = Card("LeftCard", safe, kTop, {-370, -120}, {250, 150});
+    MakeRoundButton("PauseButton", safe, kTop, {395, -120}, 150, "pause", Palette::CocoaLight, [g] {
         if (g) g->PauseGame();
     });
     if (mode == GameMode::TimeChallenge) {
@@ -137,7 +140,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     }
     if (mode == GameMode::Stages) {
         // A dark pill, so the goal's bright yellow mark-up reads.
-        GameObject* goal = MakeRect("GoalCard", canvas, kTop, {-370, -255}, {250, 84});
+        GameObject* goal = MakeRect("GoalCard", safe, kTop, {-370, -255}, {250, 84});
         AddImage(goal, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa);
         MakeKeyLabel("Caption", goal, kCenter, {-62, 0}, {110, 60}, "hud.goal", 28, Palette::Cream);
         GameObject* level = MakeLabel("LevelText", goal, kCenter, {44, 0}, {140, 70}, "", 40, Palette::Cocoa);
@@ -146,7 +149,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     }
 
     // Bottom bar: the stock wells (free style) and the power-up buttons.
-    GameObject* bottom = MakeRect("BottomBar", canvas, kBottom, {0, 125}, {1080, 230});
+    GameObject* bottom = MakeRect("BottomBar", safe, kBottom, {0, 125}, {1080, 230});
     if (mode == GameMode::FreeStyle) {
         for (int k = 0; k < 3; ++k) {
             GameObject* well = MakeRect("Slot" + std::to_string(k), bottom, kCenter, {-370.0f + 180 * k, 0}, {165, 165});
@@ -197,7 +200,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
 
     // Shown over the board while a pick mode waits for a tap; it never takes the tap.
     {
-        GameObject* hint = MakeRect("PickHint", canvas, kTop, {0, -450}, {380, 76});
+        GameObject* hint = MakeRect("PickHint", safe, kTop, {0, -450}, {380, 76});
         AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa)->raycastTarget =
             false;
         GameObject* caption = MakeKeyLabel("Caption", hint, kCenter, {0, 1}, {360, 70},

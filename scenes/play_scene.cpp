@@ -35,7 +35,6 @@ using namespace PlayLayout;
 namespace {
 
 // Sorting orders of the world, back to front.
-constexpr int kBackgroundOrder = -100;
 constexpr int kJarBackOrder = -10;
 constexpr int kGuideOrder = -5;
 constexpr int kObstacleOrder = 0;
@@ -46,9 +45,9 @@ constexpr int kEffectOrder = 50;
 // The free style's starting stock of 2s, 4s and 8s.
 const std::vector<std::int32_t> kStartingStock{10, 8, 6};
 
-// Jar picture geometry (view units of jar.svg): inner opening 872 of 1000, floor at 1120
+// Jar picture geometry (view units of jar.svg): inner opening 872 of 940, floor at 1120
 // of 1200, wall tops at 40.
-constexpr float kJarViewWidth = 1000, kJarViewHeight = 1200, kJarInner = 872;
+constexpr float kJarViewWidth = 940, kJarViewHeight = 1200, kJarInner = 872;
 constexpr float kJarFloorView = 1120;
 
 SpriteRenderer* AddSprite(GameObject* o, std::shared_ptr<Sprite> sprite, int order,
@@ -86,8 +85,7 @@ void BuildBoard(Board& b, GameMode mode) {
     b.camera = cam->AddComponent<Camera>();
     b.camera->orthographicSize = 5.87f;
 
-    GameObject* background = GameObject::Create("Background");
-    AddSprite(background, Kit::Art("board/background.svg", {8.4f, 15.0f}, 1080, 1920), kBackgroundOrder);
+    Kit::MakeBackground();
 
     // The jar: its horizontal scale is the container's width.
     const float unit = kContainerWidth / kJarInner;  // world units per view unit
@@ -95,12 +93,18 @@ void BuildBoard(Board& b, GameMode mode) {
     b.container = GameObject::Create("Container");
     b.container->transform.localScale = {kContainerWidth, 1, 1};
     b.container->transform.localPosition.y = kFloorY + (kJarFloorView - kJarViewHeight * 0.5f) * unit;
-    AddSprite(b.container, Kit::Art("board/jar.svg", {kJarViewWidth * unit / kContainerWidth, jarH}, 1000, 1200),
+    AddSprite(b.container,
+              Kit::Art("board/jar.svg", {kJarViewWidth * unit / kContainerWidth, jarH},
+                       kJarViewWidth, kJarViewHeight),
               kJarBackOrder, Color(1, 1, 1, 0.55f));
     GameObject* glass = GameObject::Create("Glass", b.container);
-    AddSprite(glass, Kit::Art("board/jar.svg", {kJarViewWidth * unit / kContainerWidth, jarH}, 1000, 1200),
+    AddSprite(glass,
+              Kit::Art("board/jar.svg", {kJarViewWidth * unit / kContainerWidth, jarH},
+                       kJarViewWidth, kJarViewHeight),
               kJarFrontOrder, Color(1, 1, 1, 0.45f));
-    b.container->AddComponent<Initializor>()->Container = b.container->GetComponent<SpriteRenderer>();
+    auto* fit = b.container->AddComponent<Initializor>();
+    fit->Container = b.container->GetComponent<SpriteRenderer>();
+    fit->boardHeight = kBoardHeight;
 
     // Physics: a floor tagged "Ground" and walls that rise well above the rim.
     constexpr float kWall = 0.5f;

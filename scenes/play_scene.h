@@ -18,6 +18,9 @@ inline constexpr float kFloorY = -3.95f;       // top of the container's floor
 inline constexpr float kOverflowY = 2.7f;      // the line a settled candy must stay under
 inline constexpr float kDropperY = 4.05f;
 inline constexpr float kCandyDiameter = 3.4f;  // a candy's size at scale 1
+// What the camera must show whole: from under the jar's floor to above the dropper, with
+// room for the HUD's rows; 1.1 jar widths across and this tall is a 9:16 phone's frame.
+inline constexpr float kBoardHeight = kContainerWidth * 1.1f * 16 / 9;
 }  // namespace PlayLayout
 
 void BuildPlayScene(Scene& scene, GameMode mode);

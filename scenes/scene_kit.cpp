@@ -4,6 +4,10 @@
 #include <map>
 
 #include "localization/localized_text.h"
+#include "merge/back_ground.h"
+#include "merge/safe_area_handler.h"
+#include "merge/safe_area_sprite.h"
+#include "platform/sprite_renderer.h"
 
 namespace Kit {
 
@@ -40,6 +44,28 @@ Color TierColor(int tier) {
         Color::FromHex(0xE866B5), Color::FromHex(0xF2B233),
     };
     return colors[(tier >= 0 && tier < 10) ? tier : 0];
+}
+
+GameObject* MakeBackground() {
+    GameObject* o = GameObject::Create("Background");
+    auto* picture = o->AddComponent<SpriteRenderer>();
+    picture->sprite = Art("board/background.svg", {8.4f, 15.0f}, 1080, 1920);
+    picture->sortingOrder = -100;
+    o->AddComponent<SafeAreaSprite>();
+    // Light tints only: the picture is already pastel, and the candies must keep popping.
+    o->AddComponent<BackGround>()->colors = {
+        Color::White(),           Color::FromHex(0xFFF0F4), Color::FromHex(0xF0FFF6),
+        Color::FromHex(0xF1F6FF), Color::FromHex(0xF7F0FF), Color::FromHex(0xFFFAEB),
+    };
+    return o;
+}
+
+GameObject* MakeSafeArea(GameObject* canvas) {
+    GameObject* o = MakeStretch("SafeArea", canvas);
+    auto* fit = o->AddComponent<SafeAreaHandler>();
+    fit->uiImage = o->GetComponent<RectTransform>();
+    fit->followScreenChanges = true;
+    return o;
 }
 
 GameObject* MakeCanvas(const std::string& name, int sortingOrder) {

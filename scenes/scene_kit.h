@@ -36,7 +36,14 @@ std::shared_ptr<Sprite> SlicedArt(const std::string& path, float border, float p
 std::vector<std::shared_ptr<Sprite>> CandyPack(const std::string& pack, Vector2 worldSize);
 Color TierColor(int tier);
 
+// The board's pastel background, stretched over the safe area of any screen and tinted with
+// a colour of the day.
+GameObject* MakeBackground();
+
 GameObject* MakeCanvas(const std::string& name, int sortingOrder);
+// A rectangle over the canvas's safe area (kept clear of a notch and a home bar), in which
+// a screen lays out what must stay whole.
+GameObject* MakeSafeArea(GameObject* canvas);
 // A rectangle centred on an anchor point of its parent (anchor (0.5, 1) is the top middle).
 GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
                      Vector2 size);

@@ -460,7 +460,7 @@ TEST_F(GameControllerTest, OnceAGameHasEndedNoOtherOutcomeRuns) {
          },
          [](HeadlessHost& host, GameController& game) {
              MergePair(host, game, 2, 0);
-             EXPECT_EQ(game.score, 580);
+             EXPECT_EQ(game.score, 576) << "a merge after the end scored";
          },
          &UIController::levelsGameFailPanel, &UIController::levelsGameWinPanel, 1},
         {"second stage win", "Levels", "",

@@ -176,19 +176,13 @@ TEST_F(PhysicsTest, PickFindsTheColliderUnderAScreenPoint) {
         cam->AddComponent<Camera>()->orthographicSize = 5;
         ball = MakeBall("Ball", {1, 2});
         ball->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
-        GameObject* button = GameObject::Create("WorldButton");
-        button->transform.localPosition = {-2, -3, 0};
-        button->AddComponent<BoxCollider>()->size = {1, 1, 0};
     });
     host.Frame();
     Camera* cam = Camera::main();
     const Vector2 onBall = cam->WorldToScreenPoint({1.2f, 2.1f, 0}).xy();
     EXPECT_EQ(Physics2D::GetRayIntersection(*cam, onBall), ball->GetComponent<Collider2D>());
-    EXPECT_EQ(Physics2D::GetRayIntersection(*cam, cam->WorldToScreenPoint({3, 3, 0}).xy()), nullptr);
-    RaycastHit hit;
-    EXPECT_TRUE(Physics::Raycast(*cam, cam->WorldToScreenPoint({-2.3f, -2.8f, 0}).xy(), hit));
-    EXPECT_EQ(hit.collider->gameObject()->name, "WorldButton");
-    EXPECT_FALSE(Physics::Raycast(*cam, cam->WorldToScreenPoint({0, 0, 0}).xy(), hit));
+    EXPECT_EQ(Physics2D::GetRayIntersection(*cam, cam->WorldToScreenPoint({3, 3, 0}).xy()),
+              nullptr);
 }
 
 TEST_F(PhysicsTest, CloneOfABodyGetsABodyOfItsOwn) {

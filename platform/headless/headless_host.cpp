@@ -63,6 +63,11 @@ void HeadlessHost::RestartPrefs() {
 
 void HeadlessHost::LoadScene(const std::string& name) { Engine::Get().LoadSceneNow(name); }
 
+void HeadlessHost::Resize(int width, int height) {
+    Screen::width = width;
+    Screen::height = height;
+}
+
 void HeadlessHost::Frame() {
     Engine::Get().Frame(kFrameSeconds);
     Input::BeginFrame();

@@ -29,6 +29,8 @@ public:
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     void LoadScene(const std::string& name);  // builds it now
+    // The screen changes size between frames, as a resized window or a turned phone does.
+    void Resize(int width, int height);
     void Frame();
     void Frames(int count);
     void Seconds(double seconds);  // as many whole frames as fit

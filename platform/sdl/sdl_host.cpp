@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sprite.h"
 #include "platform/time.h"
+#include "platform/trace.h"
 #include "platform/ui/event_system.h"
 
 namespace {
@@ -190,12 +191,16 @@ bool Window::Open() {
 }
 
 void Window::UpdateArea() {
+    // The whole window in pixels (more than its size in points on a high-DPI screen) is the
+    // screen; the scenes fit themselves to its shape in the frame that follows a change.
     if (SDL_GetRendererOutputSize(sdlRenderer_, &outputW_, &outputH_) != 0 || outputW_ <= 0 ||
         outputH_ <= 0)
         return;
-    SdlHost::LetterboxArea(outputW_, outputH_, &area_);
-    Screen::width = area_.w;
-    Screen::height = area_.h;
+    area_ = {0, 0, outputW_, outputH_};
+    if (Screen::width == outputW_ && Screen::height == outputH_) return;
+    Screen::width = outputW_;
+    Screen::height = outputH_;
+    Trace::Emit("screen", {{"width", outputW_}, {"height", outputH_}});
 }
 
 Vector2 Window::FromWindow(float x, float y) const {
@@ -371,19 +376,6 @@ int Window::Loop() {
     return 0;
 }
 }  // namespace
-
-void SdlHost::LetterboxArea(int outputW, int outputH, SDL_Rect* area) {
-    // 9:16, the phone's portrait shape; bars fill the rest.
-    if (outputW * 16 > outputH * 9) {
-        area->h = outputH;
-        area->w = std::max(1, outputH * 9 / 16);
-    } else {
-        area->w = outputW;
-        area->h = std::max(1, outputW * 16 / 9);
-    }
-    area->x = (outputW - area->w) / 2;
-    area->y = (outputH - area->h) / 2;
-}
 
 int SdlHost::Run(const Options& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {

@@ -1,6 +1,7 @@
-// The real host: a resizable portrait window letterboxed to 9:16, high-DPI drawing, the
-// frame loop at the target frame rate, SDL events into Input, focus and background
-// events, full screen on F11, audio, controller rumble and opening web addresses.
+// The real host: a resizable window whose whole drawing surface, in pixels, is the screen
+// (the scenes fit any shape and refit when it changes), the frame loop at the target frame
+// rate, SDL events into Input, focus and background events, full screen on F11, audio,
+// controller rumble and opening web addresses.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include <string>
 
 #include "platform/screenshot.h"
-
-struct SDL_Rect;
 
 class SdlHost {
   public:
@@ -31,9 +30,6 @@ class SdlHost {
     // Runs until the window closes, Application::Quit() or a limit; returns the exit code
     // (1 when no window can be made).
     static int Run(const Options& options);
-
-    // The largest 9:16 rectangle centred in an output of that many pixels.
-    static void LetterboxArea(int outputW, int outputH, SDL_Rect* area);
 };
 
 // RenderScenePixels and RenderSceneToPng, which this host implements, are declared in

@@ -9,8 +9,11 @@
 
 float Canvas::scaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-    const float sw = Screen::width / referenceResolution.x;
-    const float sh = Screen::height / referenceResolution.y;
+    // Measured against the safe area, so a layout that keeps to it has its whole
+    // reference rectangle clear of a notch and a home bar.
+    const Rect safe = Screen::safeArea();
+    const float sw = safe.width / referenceResolution.x;
+    const float sh = safe.height / referenceResolution.y;
     if (sw <= 0 || sh <= 0) return 1;
     if (scaleMode == CanvasScaleMode::Expand) return std::min(sw, sh);
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);

@@ -5,15 +5,16 @@
 #include "platform/vector.h"
 
 enum class CanvasScaleMode {
-    // Scale = min(screen w / ref w, screen h / ref h): the whole reference rectangle always
-    // fits, a longer or wider screen adds room along its longer side. Nothing laid out for
-    // 1080×1920 is ever cut off on a taller phone (20:9) or a wider window.
+    // Scale = min(safe w / ref w, safe h / ref h): the whole reference rectangle always
+    // fits in the screen's safe area, a longer or wider screen adds room along its longer
+    // side. Nothing laid out for 1080×1920 is ever cut off on a taller phone (20:9), a wider
+    // window or under a notch.
     Expand,
     // The usual blend of width and height scales: exp(lerp(log sw, log sh, match)).
     MatchWidthOrHeight,
 };
 
-// Put on a root object together with a RectTransform; the canvas covers the screen and
+// Put on a root object together with a RectTransform; the canvas covers the whole screen and
 // the RectTransform is driven to its size. Canvases draw in ascending sortingOrder (later
 // made first among equals), over all world sprites. Awake installs the event system.
 class Canvas : public Component {

@@ -1,0 +1,12 @@
+// The background's colour of the day.
+#include "merge/back_ground.h"
+
+#include "platform/game_object.h"
+#include "platform/random.h"
+#include "platform/sprite_renderer.h"
+
+void BackGround::Start() {
+    auto* picture = GetComponent<SpriteRenderer>();
+    if (!picture || colors.empty()) return;
+    picture->color = colors[Random::Range(0, static_cast<int>(colors.size()))];
+}

@@ -1,0 +1,15 @@
+// Tints a background picture with a colour drawn at random from a list, so that games do
+// not all look alike.
+#pragma once
+
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/component.h"
+
+class BackGround : public Component {
+  public:
+    std::vector<Color> colors;  // at least one
+
+    void Start() override;
+};

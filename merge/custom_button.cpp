@@ -1,0 +1,19 @@
+// Tapping a world decoration.
+#include "merge/custom_button.h"
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/physics3d.h"
+#include "platform/trace.h"
+
+void CustomButton::Update() {
+    // A press on the UI is consumed before it gets here, so a button drawn over the
+    // decoration keeps its own taps.
+    if (!Input::GetMouseButtonDown(0) || !mainCamera) return;
+    RaycastHit hit;
+    if (!Physics::Raycast(mainCamera->ScreenPointToRay(Vector3(Input::mousePosition())), hit))
+        return;
+    if (hit.collider->gameObject() != gameObject()) return;
+    Log::Info("Custom Button Clicked!");
+    Trace::Emit("customButton", {{"name", gameObject()->name}});
+}

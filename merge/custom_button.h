@@ -1,0 +1,13 @@
+// Answers a tap on its object in the world: a press that the camera's ray through the
+// pointer sends into this object's 3D collider writes "Custom Button Clicked!".
+#pragma once
+
+#include "platform/camera.h"
+#include "platform/component.h"
+
+class CustomButton : public Component {
+  public:
+    Ref<Camera> mainCamera;  // the camera the taps are seen through
+
+    void Update() override;
+};

@@ -1,0 +1,31 @@
+// Stretches and places a world picture over the screen's safe area (the background), and
+// fits it again in the first frame that finds the screen, the safe area or the camera's
+// view changed.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/screen.h"
+#include "platform/sprite_renderer.h"
+#include "platform/vector.h"
+
+class SafeAreaSprite : public Component {
+  public:
+    Vector2 positionOffset;  // world units added to the fitted place
+    float xSizeOffset = 1;   // factors on the fitted scale; 1 covers the safe area exactly
+    float ySizeOffset = 1;
+
+    void Awake() override;
+    void Update() override;
+    void Fit();
+
+  private:
+    bool Changed() const;
+    void Remember();
+
+    Ref<SpriteRenderer> sprite_;
+    Vector2 lastScreenSize;
+    Rect lastSafeArea;
+    // The fit also depends on the camera, which may be framed after this woke up.
+    float lastOrthographicSize = 0;
+    Vector3 lastCameraPosition;
+};

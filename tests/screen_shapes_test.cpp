@@ -1,0 +1,173 @@
+// The play scenes on every screen shape: phones from 9:16 to 9:21, a tablet, landscape
+// monitors and a window resized from portrait to landscape, each with and without a notch.
+// The jar, its floor, the dropper's candy, the HUD's bars and the result panels must all be
+// whole inside the safe area, and the HUD must leave the jar and the dropper uncovered.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frontend/ui_controller.h"
+#include "merge/emitter_controller.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/physics2d.h"
+#include "platform/scene.h"
+#include "platform/screen.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "rules/game_controller.h"
+#include "scenes/play_scene.h"
+
+namespace {
+
+struct Shape {
+    const char* name;
+    int width, height;
+    int resizedWidth = 0, resizedHeight = 0;  // the window changed to this after a second
+};
+
+const Shape kShapes[] = {
+    {"9:16", 1080, 1920},    {"9:19.5", 1080, 2340},
+    {"9:21", 1080, 2520},    {"3:4", 1536, 2048},
+    {"16:9", 1920, 1080},    {"21:9", 2560, 1080},
+    {"720x1280", 720, 1280}, {"540x960 window resized to 1600x900", 540, 960, 1600, 900},
+};
+
+// Pixels kept clear at the top and bottom, as a share of the height.
+struct NotchShare {
+    const char* name;
+    float top, bottom;
+};
+const NotchShare kNotches[] = {{"no notch", 0, 0}, {"notch", 0.06f, 0.035f}};
+
+Rect WorldRectOnScreen(const Camera& cam, Vector2 center, Vector2 size) {
+    const Vector3 a = cam.WorldToScreenPoint({center.x - size.x / 2, center.y - size.y / 2, 0});
+    const Vector3 b = cam.WorldToScreenPoint({center.x + size.x / 2, center.y + size.y / 2, 0});
+    return Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+Rect SpriteOnScreen(const Camera& cam, const GameObject* o) {
+    const SpriteRenderer* r = o->GetComponent<SpriteRenderer>();
+    return WorldRectOnScreen(cam, o->transform.position().xy(), r->WorldSize());
+}
+
+bool Inside(const Rect& inner, const Rect& outer, float slack = 1) {
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+           inner.x + inner.width <= outer.x + outer.width + slack &&
+           inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+std::string Show(const Rect& r) {
+    return "(" + std::to_string(static_cast<int>(r.x)) + ", " +
+           std::to_string(static_cast<int>(r.y)) + ") " +
+           std::to_string(static_cast<int>(r.width)) + "x" +
+           std::to_string(static_cast<int>(r.height));
+}
+
+// Every drawn element (a picture or a label) below an object that is shown.
+std::vector<const GameObject*> DrawnBelow(const GameObject* root) {
+    std::vector<const GameObject*> out;
+    if (!root->activeSelf()) return out;
+    if (root->GetComponent<Image>() || root->GetComponent<Text>()) out.push_back(root);
+    for (const auto& child : root->children()) {
+        const auto more = DrawnBelow(child.get());
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+void ExpectWholeInSafeArea(const GameObject* root, const Rect& safe) {
+    for (const GameObject* o : DrawnBelow(root)) {
+        const Rect r = RectOf(o)->ScreenRect();
+        EXPECT_TRUE(Inside(r, safe)) << o->name << " at " << Show(r) << " outside " << Show(safe);
+    }
+}
+
+class ScreenShapesTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { RegisterPlayScenes(); }
+    void TearDown() override { Screen::simulatedNotchTop = Screen::simulatedNotchBottom = 0; }
+};
+
+TEST_F(ScreenShapesTest, TheBoardAndTheHudAreWholeInTheSafeAreaOfEveryShape) {
+    for (const char* scene : {"FreeMode", "TimeBased", "Levels"}) {
+        for (const Shape& shape : kShapes) {
+            for (const NotchShare& notch : kNotches) {
+                SCOPED_TRACE(std::string(scene) + ", " + shape.name + ", " + notch.name);
+                HeadlessHost::Options o;
+                o.width = shape.width;
+                o.height = shape.height;
+                HeadlessHost host(o);
+                const int finalHeight = shape.resizedHeight ? shape.resizedHeight : shape.height;
+                Screen::simulatedNotchTop = static_cast<int>(notch.top * finalHeight);
+                Screen::simulatedNotchBottom = static_cast<int>(notch.bottom * finalHeight);
+                GameController::TargetName = "128";
+                host.LoadScene(scene);
+                host.Seconds(1);
+                if (shape.resizedWidth) {
+                    host.Resize(shape.resizedWidth, shape.resizedHeight);
+                    host.Frame();
+                }
+                const Camera& cam = *Camera::main();
+                const Rect safe = Screen::safeArea();
+                EmitterController* emitter = EmitterController::Instance.get();
+                ASSERT_TRUE(emitter && emitter->CurrentCircle);
+
+                const GameObject* jar = emitter->mainContainer.get();
+                const Rect jarRect = SpriteOnScreen(cam, jar);
+                EXPECT_TRUE(Inside(jarRect, safe)) << "jar " << Show(jarRect);
+                // The floor as the player sees it: the collider's slab across the jar's inside.
+                const GameObject* floor = GameObject::Find("Floor");
+                const Vector2 floorSize{PlayLayout::kContainerWidth,
+                                        floor->GetComponent<BoxCollider2D>()->size.y};
+                const Rect floorRect =
+                    WorldRectOnScreen(cam, floor->transform.position().xy(), floorSize);
+                EXPECT_TRUE(Inside(floorRect, safe)) << "floor " << Show(floorRect);
+                // The candy's disc, not its picture's transparent corners.
+                const GameObject* held = emitter->CurrentCircle.get();
+                const float d = held->GetComponent<CircleCollider2D>()->radius * 2 *
+                                held->transform.lossyScale().x;
+                const Rect candy = WorldRectOnScreen(cam, held->transform.position().xy(), {d, d});
+                EXPECT_TRUE(Inside(candy, safe)) << "dropper's candy " << Show(candy);
+
+                // The bars: whole, and clear of the jar's body and the dropper's candy.
+                const GameObject* bars = GameObject::Find("SafeArea");
+                ASSERT_NE(bars, nullptr);
+                ExpectWholeInSafeArea(bars, safe);
+                const Rect body{jarRect.x, floorRect.y + floorRect.height, jarRect.width,
+                                jarRect.y + jarRect.height - (floorRect.y + floorRect.height)};
+                for (const GameObject* e : DrawnBelow(bars)) {
+                    const Rect r = RectOf(e)->ScreenRect();
+                    EXPECT_FALSE(Overlap(r, body)) << e->name << " covers the jar at " << Show(r);
+                    EXPECT_FALSE(Overlap(r, candy))
+                        << e->name << " at " << Show(r) << " covers the dropper's " << held->name
+                        << " at " << Show(candy);
+                }
+
+                // The mode's result panel, as the end of the game shows it.
+                GameController* game = GameController::Instance.get();
+                game->BoxIsFilled();
+                host.Seconds(0.5);  // the card has slid in
+                UIController* ui = game->uiController.get();
+                const Ref<GameObject> panel = std::string(scene) == "FreeMode" ? ui->gameFailPanel
+                                              : std::string(scene) == "Levels"
+                                                  ? ui->levelsGameFailPanel
+                                                  : ui->timeBasedGameFailPanel;
+                ASSERT_TRUE(panel && panel->activeSelf());
+                ExpectWholeInSafeArea(panel->FindChild("Card"), safe);
+            }
+        }
+    }
+}
+
+}  // namespace

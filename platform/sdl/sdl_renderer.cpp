@@ -359,20 +359,22 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
         const float fx = (dl + dr) > dst.w ? dst.w / (dl + dr) : 1;
         const float fy = (db + dt) > dst.h ? dst.h / (db + dt) : 1;
         dl *= fx, dr *= fx, db *= fy, dt *= fy;
-        const float sx[4] = {0, sl, tw - sr, static_cast<float>(tw)};
-        const float sy[4] = {0, st, th - sb, static_cast<float>(th)};
-        const float dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
-        const float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+        // Every edge on a whole pixel, shared by the two slices on either side of it: at a
+        // scale that puts the edges between pixels, slices that each round their own way
+        // overlap by a pixel and draw a light seam (or leave a gap).
+        auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+        const int sx[4] = {0, px(sl), tw - px(sr), tw};
+        const int sy[4] = {0, px(st), th - px(sb), th};
+        const int dx[4] = {px(dst.x), px(dst.x + dl), px(dst.x + dst.w - dr), px(dst.x + dst.w)};
+        const int dy[4] = {px(dst.y), px(dst.y + dt), px(dst.y + dst.h - db), px(dst.y + dst.h)};
         for (int j = 0; j < 3; ++j) {
             for (int i = 0; i < 3; ++i) {
                 if (sx[i + 1] <= sx[i] || sy[j + 1] <= sy[j] || dx[i + 1] <= dx[i] ||
                     dy[j + 1] <= dy[j])
                     continue;
-                const SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]),
-                                   static_cast<int>(sx[i + 1]) - static_cast<int>(sx[i]),
-                                   static_cast<int>(sy[j + 1]) - static_cast<int>(sy[j])};
-                const SDL_FRect d{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
-                SDL_RenderCopyF(renderer_, tex, &src, &d);
+                const SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+                const SDL_Rect d{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+                SDL_RenderCopy(renderer_, tex, &src, &d);
             }
         }
         return;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/log.h"
+#include "platform/recording.h"
 #include "platform/time.h"
 
 namespace {
@@ -17,7 +18,7 @@ int nextFocusId = 1;
 void Application::SetTargetFrameRate(int fps) { Time::targetFrameRate = fps; }
 
 void Application::OpenURL(const std::string& url) {
-    opened_.push_back(url);
+    if (Recording::On()) opened_.push_back(url);
     Log::Info("Opening " + url);
     if (urlOpener) urlOpener(url);
 }

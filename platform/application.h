@@ -14,7 +14,8 @@ public:
     static inline std::string storeDetailsAddress = "https://play.google.com/store/apps/details";
 
     static void SetTargetFrameRate(int fps);
-    // Opens a web address through the host (the browser); every call is recorded.
+    // Opens a web address through the host (the browser); every call is recorded while
+    // Recording is on (tests).
     static void OpenURL(const std::string& url);
     static const std::vector<std::string>& OpenedURLs() { return opened_; }
     static void ClearRecords() { opened_.clear(); }

@@ -1,6 +1,6 @@
 // Audio sources: a clip of their own that plays, loops, pauses and stops, and one-shot
-// plays that overlap and never cut one another. Every call is recorded; a host with an
-// audio device also makes it heard, and without one nothing fails.
+// plays that overlap and never cut one another. Every call is recorded while Recording is
+// on (tests); a host with an audio device makes it heard, and without one nothing fails.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "platform/audio_clip.h"
 #include "platform/component.h"
+#include "platform/recording.h"
 
 class AudioSource;
 
@@ -38,7 +39,9 @@ public:
     static const std::vector<AudioEvent>& Recorded() { return events_; }
     static void ClearRecords() { events_.clear(); }
     static int CountOneShots(const std::string& clipName);
-    static void Record(AudioEvent e) { events_.push_back(std::move(e)); }
+    static void Record(AudioEvent e) {
+        if (Recording::On()) events_.push_back(std::move(e));
+    }
 
 private:
     static inline std::vector<AudioEvent> events_;

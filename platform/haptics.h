@@ -1,10 +1,12 @@
-// Light and medium pulses. A host with a rumbling controller plays them; every pulse
-// is recorded, and without a device they do nothing else.
+// Light and medium pulses. A host with a rumbling controller plays them; every pulse is
+// recorded while Recording is on (tests), and without a device they do nothing else.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/recording.h"
 
 enum class HapticPulse { Light, Medium };
 
@@ -13,7 +15,7 @@ public:
     static void Light() { Pulse(HapticPulse::Light); }
     static void Medium() { Pulse(HapticPulse::Medium); }
     static void Pulse(HapticPulse pulse) {
-        pulses_.push_back(pulse);
+        if (Recording::On()) pulses_.push_back(pulse);
         if (device) device(pulse);
     }
     static const std::vector<HapticPulse>& Recorded() { return pulses_; }

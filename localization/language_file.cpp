@@ -3,16 +3,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <unordered_map>
+
+#include "platform/json_read.h"
 
 namespace {
 using Json = nlohmann::json;
 
 // The format nests three deep (object, items array, item); a little room, no more, so a
-// hostile file cannot run the parser's recursion into the ground.
+// hostile file cannot make the parser build a deep tree.
 constexpr int kMaxDepth = 8;
-
-struct TooDeep {};
 
 // The byte offset of the first ill-formed UTF-8 sequence, or npos.
 std::size_t FirstBadUtf8(std::string_view s) {
@@ -44,14 +45,6 @@ std::size_t FirstBadUtf8(std::string_view s) {
     return std::string_view::npos;
 }
 
-// The parser's message without its "[json.exception.parse_error.101] " prefix.
-std::string Reason(const std::exception& e) {
-    std::string what = e.what();
-    if (what.rfind("[json.exception.", 0) == 0) {
-        if (std::size_t end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
-    }
-    return what;
-}
 }  // namespace
 
 bool ReadLanguageFile(std::string_view text, LocalizationData& out, std::string& error) {
@@ -64,22 +57,9 @@ bool ReadLanguageFile(std::string_view text, LocalizationData& out, std::string&
         error = "not valid UTF-8 (byte " + std::to_string(bad) + ")";
         return false;
     }
-    Json doc;
-    try {
-        doc = Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
-            if ((event == Json::parse_event_t::object_start ||
-                 event == Json::parse_event_t::array_start) &&
-                depth >= kMaxDepth)
-                throw TooDeep();
-            return true;
-        });
-    } catch (const TooDeep&) {
-        error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        return false;
-    } catch (const std::exception& e) {
-        error = "not JSON: " + Reason(e);
-        return false;
-    }
+    std::optional<Json> parsed = ParseJson(text, kMaxDepth, error);
+    if (!parsed) return false;
+    const Json& doc = *parsed;
     if (!doc.is_object()) {
         error = "not a JSON object";
         return false;

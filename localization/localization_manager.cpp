@@ -77,14 +77,14 @@ void LocalizationManager::LoadLocalizedText(const std::string& language, int ind
     SavedPrefs::SetLanguageIndex(index);
 
     const std::string path = "Localization/" + language;
-    std::optional<std::string> text;
-    if (IsPlainFileName(language)) text = Resources::LoadText(path);
+    FileRead file;
+    if (IsPlainFileName(language)) file = Resources::ReadText(path, kMaxLanguageFileBytes);
     bool loaded = false;
-    if (text) {
+    if (file.status != FileRead::Status::Missing) {
         // Built aside and swapped in whole, so a broken file leaves the table in use intact.
         LocalizationData data;
-        std::string error;
-        if (!ReadLanguageFile(*text, data, error)) {
+        std::string error = file.error;
+        if (file.status != FileRead::Status::Ok || !ReadLanguageFile(file.text, data, error)) {
             Log::Error("Broken language file " + Printable(path) + ": " + Printable(error));
             Trace::Emit("language", {{"name", language}, {"index", index}, {"loaded", false}});
             return;

@@ -6,18 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/files.h"
+#include "platform/json_read.h"
 #include "platform/log.h"
+#include "platform/trace.h"
 
 namespace {
 using Json = nlohmann::json;
@@ -31,10 +36,6 @@ constexpr int kMaxDepth = 8;
 // step above it on rounds to infinity.
 constexpr double kFloatOverflow = double(std::numeric_limits<float>::max()) + 0x1p103;
 
-struct TooDeepError : std::runtime_error {
-    TooDeepError() : std::runtime_error("nested too deeply") {}
-};
-
 std::string ErrnoText() {
     return std::strerror(errno);
 }
@@ -44,36 +45,13 @@ std::function<void()>& BeforeRenameHook() {
     return hook;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = ErrnoText();
-        return ReadResult::Failed;
-    }
-    text.clear();
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    bool failed = std::ferror(f) != 0;
-    if (failed) error = ErrnoText();
-    std::fclose(f);
-    return failed ? ReadResult::Failed : ReadResult::Ok;
-}
-
 // Fills out from the file's text, or returns false with the reason. Every exception of the
 // JSON library is caught here, not only parse errors.
 bool ParseStore(const std::string& text, ValueMap& out, std::string& reason) {
     try {
-        Json doc = Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
-            if ((event == Json::parse_event_t::object_start ||
-                 event == Json::parse_event_t::array_start) &&
-                depth >= kMaxDepth)
-                throw TooDeepError();
-            return true;
-        });
+        std::optional<Json> parsed = ParseJson(text, kMaxDepth, reason);
+        if (!parsed) return false;
+        const Json& doc = *parsed;
         if (!doc.is_object()) {
             reason = "not a JSON object";
             return false;
@@ -159,28 +137,16 @@ std::string Serialize(const ValueMap& values) {
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-// Writes text to path and forces it to the disk; returns an error text or "".
-std::string WriteSynced(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return "cannot create " + path + ": " + ErrnoText();
-    std::string error;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0 ||
-        ::fsync(::fileno(f)) != 0)
-        error = "cannot write " + path + ": " + ErrnoText();
-    if (std::fclose(f) != 0 && error.empty()) error = "cannot write " + path + ": " + ErrnoText();
-    return error;
-}
-
-// Makes backupPath a copy of the current file: a hard link when the file system has them
-// (free and instant), else a synced copy.
+// Makes backupPath a copy of the current file: a hard link when the file is a regular one
+// on a file system with links (free and instant), else a synced copy of what it holds.
 std::string KeepBackup(const std::string& path, const std::string& backupPath) {
-    if (std::remove(backupPath.c_str()) != 0 && errno != ENOENT)
+    if (::unlink(backupPath.c_str()) != 0 && errno != ENOENT)
         return "cannot replace " + backupPath + ": " + ErrnoText();
-    if (::link(path.c_str(), backupPath.c_str()) == 0) return "";
-    std::string text, error;
-    if (ReadWholeFile(path, text, error) != ReadResult::Ok)
-        return "cannot read " + path + " to back it up: " + error;
-    return WriteSynced(backupPath, text);
+    if (!IsSymlink(path) && ::link(path.c_str(), backupPath.c_str()) == 0) return "";
+    FileRead file = ReadRegularFile(path, PrefStore::kMaxFileBytes);
+    if (file.status != FileRead::Status::Ok)
+        return "cannot read " + path + " to back it up: " + file.error;
+    return WriteNewFileSynced(backupPath, file.text);
 }
 
 std::string SyncFolder(const std::string& path) {
@@ -196,9 +162,76 @@ std::string SyncFolder(const std::string& path) {
     return error;
 }
 
-bool FileExists(const std::string& path) {
+// Anything at all of that name, a dangling link included.
+bool NameExists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Set-aside files are "<file>.corrupt-<UTC time>", with "-2", "-3"... for more than one in
+// the same second, so that they sort by age.
+struct CorruptName {
+    std::string stamp;
+    int sequence = 1;
+    std::string path;
+    bool folder = false;
+    bool operator<(const CorruptName& o) const {
+        return stamp != o.stamp ? stamp < o.stamp : sequence < o.sequence;
+    }
+};
+
+// Every set-aside name of filePath, oldest first.
+std::vector<CorruptName> CorruptNames(const std::string& filePath) {
+    namespace fs = std::filesystem;
+    const fs::path file(filePath);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    std::vector<CorruptName> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        CorruptName c;
+        c.path = it->path().string();
+        std::error_code typeError;
+        c.folder = it->symlink_status(typeError).type() == fs::file_type::directory;
+        c.stamp = name.substr(prefix.size());
+        if (const size_t dash = c.stamp.find('-', 9); dash != std::string::npos) {
+            std::from_chars(c.stamp.data() + dash + 1, c.stamp.data() + c.stamp.size(), c.sequence);
+            c.stamp.resize(dash);
+        }
+        found.push_back(std::move(c));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A name newer than every one there: a clock set back still sorts after them.
+std::string FreeCorruptPath(const std::string& filePath) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    std::string stamp = text;
+    int sequence = 1;
+    const std::vector<CorruptName> names = CorruptNames(filePath);
+    if (!names.empty() && names.back().stamp >= stamp) {
+        stamp = names.back().stamp;
+        sequence = names.back().sequence + 1;
+    }
+    const std::string path = filePath + ".corrupt-" + stamp;
+    return sequence == 1 ? path : path + "-" + std::to_string(sequence);
+}
+
+// Removes the oldest set-aside files beyond the newest `keep`. Folders set aside are left
+// alone: removing one could throw away far more than a damaged save.
+void PruneCorruptFiles(const std::string& filePath, size_t keep) {
+    std::vector<CorruptName> files = CorruptNames(filePath);
+    files.erase(
+        std::remove_if(files.begin(), files.end(), [](const CorruptName& c) { return c.folder; }),
+        files.end());
+    for (size_t i = 0; i + keep < files.size(); ++i) ::unlink(files[i].path.c_str());
 }
 }  // namespace
 
@@ -206,34 +239,77 @@ PrefStore::PrefStore(std::string filePath) : filePath_(std::move(filePath)) {
     Load();
 }
 
+namespace {
+void TraceLoad(const std::string& file, const char* result, size_t keys) {
+    Trace::Emit("prefs", {{"file", file}, {"result", result}, {"keys", keys}});
+}
+}  // namespace
+
+std::string PrefStore::LoadBackup() {
+    const std::string backupPath = filePath_ + ".bak";
+    std::string reason;
+    FileRead backup = ReadRegularFile(backupPath, kMaxFileBytes);
+    if (backup.status == FileRead::Status::Missing) return "starting from defaults";
+    if (backup.status == FileRead::Status::Ok && ParseStore(backup.text, values_, reason))
+        return "restored the backup " + backupPath;
+    if (backup.status != FileRead::Status::Ok) reason = backup.error;
+    return "the backup " + backupPath + " could not be read either (" + reason +
+           "); starting from defaults";
+}
+
 void PrefStore::Load() {
-    if (filePath_.empty()) return;
-    std::string text, reason;
-    ReadResult read = ReadWholeFile(filePath_, text, reason);
-    if (read == ReadResult::Missing) return;
-    if (read == ReadResult::Ok && ParseStore(text, values_, reason)) return;
+    if (filePath_.empty()) {
+        TraceLoad("", "memory", 0);
+        return;
+    }
+    FileRead file = ReadRegularFile(filePath_, kMaxFileBytes);
+    std::string reason;
+    switch (file.status) {
+        case FileRead::Status::Missing:
+            TraceLoad(filePath_, "missing", 0);
+            return;
+        case FileRead::Status::Ok:
+            if (ParseStore(file.text, values_, reason)) {
+                if (IsSymlink(filePath_))
+                    Log::Warning("Preferences file " + filePath_ + " is " +
+                                 DescribeIfNotRegular(filePath_) +
+                                 "; its values were read, and the next save puts a regular "
+                                 "file in the link's place and leaves its target as it is");
+                TraceLoad(filePath_, "loaded", values_.size());
+                return;
+            }
+            break;
+        case FileRead::Status::Denied:
+        case FileRead::Status::Failed: {
+            // The file may be perfectly good: it is neither moved nor ever saved over.
+            saveBlocked_ = true;
+            const std::string restored = LoadBackup();
+            Log::Warning("Preferences file " + filePath_ + " cannot be read (" + file.error +
+                         "); it is not damaged, so it is left as it is and this run's changes "
+                         "are kept in memory; " +
+                         restored);
+            TraceLoad(filePath_, "leftAlone", values_.size());
+            return;
+        }
+        case FileRead::Status::NotRegular:
+        case FileRead::Status::TooLarge:
+            reason = file.error;
+            break;
+    }
 
     std::string line = "Preferences file " + filePath_ + " could not be read (" + reason + ")";
-    const std::string corruptPath = filePath_ + ".corrupt";
+    const std::string corruptPath = FreeCorruptPath(filePath_);
     if (std::rename(filePath_.c_str(), corruptPath.c_str()) == 0) {
         line += "; set aside as " + corruptPath;
+        PruneCorruptFiles(filePath_, kCorruptGenerations);
     } else {
         line += "; could not set it aside as " + corruptPath + " (" + ErrnoText() + ")";
         // The damaged file is still in place: it must not become the next backup.
         mainFileGood_ = false;
     }
-    const std::string backupPath = filePath_ + ".bak";
-    std::string backupReason;
-    read = ReadWholeFile(backupPath, text, backupReason);
-    if (read == ReadResult::Ok && ParseStore(text, values_, backupReason)) {
-        line += "; restored the backup " + backupPath;
-    } else if (read == ReadResult::Missing) {
-        line += "; starting from defaults";
-    } else {
-        line += "; the backup " + backupPath + " could not be read either (" + backupReason +
-                "); starting from defaults";
-    }
+    line += "; " + LoadBackup();
     Log::Warning(line);
+    TraceLoad(filePath_, "setAside", values_.size());
 }
 
 int PrefStore::GetInt(const std::string& key, int def) const {
@@ -327,11 +403,13 @@ void PrefStore::Save() {
         dirty_ = false;
         return;
     }
+    // A file that could not be read is never replaced; the values stay in memory.
+    if (saveBlocked_) return;
     const std::string tempPath = filePath_ + ".tmp";
     std::string error;
     try {
-        error = WriteSynced(tempPath, Serialize(values_));
-        if (error.empty() && mainFileGood_ && FileExists(filePath_))
+        error = WriteNewFileSynced(tempPath, Serialize(values_));
+        if (error.empty() && mainFileGood_ && NameExists(filePath_))
             error = KeepBackup(filePath_, filePath_ + ".bak");
         if (error.empty()) {
             if (auto& hook = BeforeRenameHook()) hook();
@@ -352,7 +430,7 @@ void PrefStore::Save() {
         lastSaveError_.clear();
         return;
     }
-    std::remove(tempPath.c_str());
+    ::unlink(tempPath.c_str());
     // A disk that stays full would otherwise repeat the same line on every write.
     if (error != lastSaveError_)
         Log::Warning("Preferences could not be saved to " + filePath_ + " (" + error +

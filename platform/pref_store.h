@@ -8,14 +8,26 @@
 // that fits a 32-bit float (written with enough digits to read back bit for bit); a
 // "string" is a JSON string. Keys are written in sorted order.
 //
-// A file is read whole or not at all: if it does not parse, nests deeper than the format
-// allows, or any entry breaks the rules above, the file is renamed to "<file>.corrupt"
-// (replacing an older one), a warning names that path, and the store loads "<file>.bak"
-// (the previous good save) if that one reads, else starts empty. Salvaging the good entries
-// of a damaged file could mix values from different saves into a state the game never had;
-// the damaged bytes stay in the .corrupt file, so nothing is lost without a trace.
+// A file is read whole or not at all. If it does not parse, nests deeper than the format
+// allows, breaks any rule above, is larger than kMaxFileBytes or is not a regular file at
+// all (a folder, a FIFO, a device, a dangling link), it is renamed to
+// "<file>.corrupt-<UTC time>" (the newest kCorruptGenerations of them are kept), a warning
+// names that path, and the store loads "<file>.bak" (the previous good save) if that one
+// reads, else starts empty. Salvaging the good entries of a damaged file could mix values
+// from different saves into a state the game never had; the damaged bytes stay in the
+// .corrupt file, so nothing is lost without a trace.
+//
+// A file that exists but cannot be read (no permission, an I/O error) is not damaged: a
+// warning says so, the store starts from the backup or empty, and the file is neither
+// moved nor saved over for the rest of the run.
+//
+// Saving never follows a planted link: the temporary file is created exclusively (a link
+// or stale file of its name is unlinked first), and the rename puts a regular file where
+// "<file>" was, so a "<file>" that was a symbolic link is a regular file after one save and
+// the link's target is never written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +40,10 @@ enum class PrefKind { Int, Float, String };
 
 class PrefStore {
   public:
+    // The game's own file is well under a kilobyte; anything this large is not a save.
+    static constexpr std::size_t kMaxFileBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t kCorruptGenerations = 3;
+
     // Loads filePath (a missing file is an empty store, quietly). An empty path makes an
     // in-memory store that never touches the disk.
     explicit PrefStore(std::string filePath);
@@ -49,6 +65,7 @@ class PrefStore {
 
     // Writes the file now (atomically, see the top of this file). A failure (disk full,
     // unwritable folder) logs a warning and keeps every value in memory; it never throws.
+    // Nothing is written over a file that could not be read when the store was made.
     // Strings that are not valid UTF-8 are written with U+FFFD in place of the bad bytes.
     void Save();
     // True while some write has not reached the disk.
@@ -70,6 +87,8 @@ class PrefStore {
     using Value = std::variant<std::int32_t, float, std::string>;
 
     void Load();
+    // Loads the backup if it reads; returns how that went, for the warning line.
+    std::string LoadBackup();
     void Write(const std::string& key, Value value);
 
     std::string filePath_;
@@ -78,6 +97,8 @@ class PrefStore {
     bool writesSinceAttempt_ = false;
     // False while a damaged file could not be moved aside, so it never replaces the backup.
     bool mainFileGood_ = true;
+    // True when the file could not be read: the run keeps its values in memory only.
+    bool saveBlocked_ = false;
     std::string lastSaveError_;
 };
 

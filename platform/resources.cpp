@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace fs = std::filesystem;
@@ -92,9 +92,11 @@ std::optional<std::string> Resources::ResolvePath(std::string_view relativePathW
     }
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path) {
+FileRead Resources::ReadText(std::string_view path, std::size_t maxBytes) {
+    FileRead missing;
+    missing.error = "no such resource";
     try {
-        if (!Admissible(path)) return std::nullopt;
+        if (!Admissible(path)) return missing;
         bool outside = false;
         std::optional<std::string> found;
         for (const char* extension : {".json", ".txt", ""}) {
@@ -102,13 +104,18 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
             if (found) break;
         }
         if (outside && !found) WarnOutside(path);
-        if (!found) return std::nullopt;
-        std::ifstream in(*found, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-        return text;
+        if (!found) return missing;
+        return ReadRegularFile(*found, maxBytes);
     } catch (const std::exception&) {
-        return std::nullopt;
+        return missing;
     }
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+    FileRead file = ReadText(path, kMaxTextBytes);
+    if (file.status == FileRead::Status::Ok) return std::move(file.text);
+    if (file.status != FileRead::Status::Missing)
+        Log::Warning("Resources: " + std::string(path) + " cannot be read (" + file.error +
+                     "); treated as missing");
+    return std::nullopt;
 }

@@ -19,20 +19,11 @@
 
 #include "platform/log.h"
 #include "platform/pref_store.h"
+#include "tests/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::vector<std::string> WarningsMentioning(const std::string& text) {
     std::vector<std::string> found;
     for (const LogLine& line : Log::Captured())
@@ -220,8 +211,15 @@ TEST_F(PrefStoreTest, DamagedFileIsSetAsideAndTheStoreStillWorks) {
          R"({"HighScore": {"int": )" + Repeat("[", 10000) + Repeat("]", 10000) + "}}"},
         {"unclosed objects 100000 deep", Repeat(R"({"a":)", 100000)},
     };
-    const std::string corruptPath = path + ".corrupt";
     const std::string backupPath = path + ".bak";
+    // The one file set aside by this case; older ones are cleared before each.
+    auto setAside = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    };
     for (Backup backup : {Backup::Good, Backup::None, Backup::Damaged}) {
         for (const DamagedFile& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (backup == Backup::Good   ? ", good backup"
@@ -240,13 +238,16 @@ TEST_F(PrefStoreTest, DamagedFileIsSetAsideAndTheStoreStillWorks) {
             } else if (backup == Backup::Damaged) {
                 WriteBytes(backupPath, "{\"HighScore\": ");
             }
+            for (const fs::path& old : setAside()) fs::remove(old);
             WriteBytes(path, c.bytes);
-            WriteBytes(corruptPath, "an older damaged file");
             Log::ClearCapture();
 
             PrefStore store(path);
 
             EXPECT_FALSE(fs::exists(path));
+            const std::vector<fs::path> aside = setAside();
+            ASSERT_EQ(aside.size(), 1u);
+            const std::string corruptPath = aside[0].string();
             EXPECT_EQ(ReadBytes(corruptPath), c.bytes);
             EXPECT_EQ(WarningsMentioning(corruptPath).size(), 1u);
             if (backup == Backup::Good) {

@@ -1,5 +1,6 @@
 // Resource lookup: names without extension, and every way out of the root reading as missing.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -104,4 +105,19 @@ TEST_F(ResourcesTest, MissingFilesAndPathsOutOfTheRootReadAsMissing) {
         EXPECT_EQ(Resources::ResolvePath(path + ".json"), std::nullopt);
     }
 }
+TEST_F(ResourcesTest, HostileFilesReadAsMissingWithoutHangingOrFillingMemory) {
+    Resources::SetRoot(root.string());
+    ASSERT_EQ(::mkfifo((root / "Fifo.json").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", root / "Zero.json");
+    {
+        std::ofstream huge(root / "Huge.json", std::ios::binary);
+        huge.seekp(Resources::kMaxTextBytes);
+        huge.put('}');  // one byte over the cap, and sparse
+    }
+    for (const char* path : {"Fifo", "Zero", "Huge"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Resources::LoadText(path), std::nullopt);
+    }
+}
+
 }  // namespace

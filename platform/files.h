@@ -1,0 +1,39 @@
+// Files whose names anyone with access to the folder could have planted: reading takes
+// only a regular file, and never more than a cap; creating never follows a link.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct FileRead {
+    enum class Status {
+        Ok,
+        Missing,     // nothing of that name (a dangling symbolic link reads as NotRegular)
+        NotRegular,  // a folder, a FIFO, a device, a socket, a link loop: nothing was read
+        TooLarge,    // larger than the cap: nothing was read
+        Denied,      // no permission to read it
+        Failed,      // any other error of the system
+    };
+    Status status = Status::Missing;
+    std::string text;   // the whole file when Ok
+    std::string error;  // what went wrong, in words, for a log line
+};
+
+// Reads a regular file whole, following symbolic links to their target. A FIFO or a
+// device is never opened for blocking reads, and a file that grows while it is read
+// past maxBytes counts as too large, so neither can hang the game or fill its memory.
+FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+// What a name is without following it, for messages: "a folder", "a FIFO",
+// "a symbolic link to /x"...; "" for a regular file or nothing at all.
+std::string DescribeIfNotRegular(const std::string& path);
+bool IsSymlink(const std::string& path);
+
+// Creates path for writing (O_CREAT | O_EXCL | O_NOFOLLOW): something already there of
+// that name (a temporary file left by a crash, or a planted link) is unlinked, never
+// followed, and the creation tried once more. Returns the descriptor, or -1 with errno.
+int CreateFileExclusively(const std::string& path, int mode = 0666);
+
+// Writes text into a file made by CreateFileExclusively and forces it to the disk;
+// returns "" or what went wrong. A partial file is removed.
+std::string WriteNewFileSynced(const std::string& path, const std::string& text);

@@ -9,13 +9,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/application.h"
+#include "platform/data_folder.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/headless/headless_host.h"
 #include "platform/log.h"
 #include "platform/program_options.h"
@@ -40,14 +42,44 @@ void DumpObject(const GameObject& o, int depth, std::ostringstream& out) {
     for (const auto& child : o.children()) DumpObject(*child, depth + 1, out);
 }
 
-std::string DefaultDataDir() {
-    std::string dir;
-    if (char* p = SDL_GetPrefPath("Sugarfall", "Sugarfall")) {
-        dir = p;
-        SDL_free(p);
+// Scripts are short: an hour of play is a few thousand lines.
+constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+
+bool ReadScript(const std::string& path, std::vector<ScriptCommand>& commands) {
+    const FileRead file = ReadRegularFile(path, kMaxScriptBytes);
+    if (file.status != FileRead::Status::Ok) {
+        std::fprintf(stderr, "sugarfall: the script %s cannot be read (%s)\n", path.c_str(),
+                     file.error.c_str());
+        return false;
     }
-    return dir.empty() ? std::string("sugarfall-data") : dir;
+    std::string error;
+    if (!ParseScript(file.text, commands, error)) {
+        std::fprintf(stderr, "sugarfall: %s %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
+
+// A headless run without --data-dir keeps its files in a fresh folder of its own, never
+// in the player's saves; the folder goes when the run ends.
+class TemporaryDataDir {
+  public:
+    TemporaryDataDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sugarfall-headless-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryDataDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TemporaryDataDir(const TemporaryDataDir&) = delete;
+    TemporaryDataDir& operator=(const TemporaryDataDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 bool ChooseScene(const std::string& asked, std::string& scene) {
     const std::vector<std::string> names = SceneManager::SceneNames();
@@ -114,18 +146,8 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
     if (warmUp) warming = std::async(std::launch::async, std::move(warmUp));
     std::unique_ptr<ScriptPlayer> script;
     if (!o.script.empty()) {
-        std::ifstream in(o.script, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "sugarfall: the script %s cannot be read\n", o.script.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
         std::vector<ScriptCommand> commands;
-        if (!ParseScript(text.str(), commands, error)) {
-            std::fprintf(stderr, "sugarfall: %s %s\n", o.script.c_str(), error.c_str());
-            return 2;
-        }
+        if (!ReadScript(o.script, commands)) return 2;
         script = std::make_unique<ScriptPlayer>(std::move(commands));
     }
     std::string scene;
@@ -134,9 +156,9 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         std::fprintf(stderr, "sugarfall: the trace file %s cannot be written\n", o.trace.c_str());
         return 2;
     }
-    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     Screen::simulatedNotchTop = o.notchTop;
     Screen::simulatedNotchBottom = o.notchBottom;
+    Log::SetConsoleLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
 
     auto& loaded = Engine::Get().sceneLoadedListeners;
     loaded.push_back([](const std::string& name) { Trace::Emit("scene", {{"name", name}}); });
@@ -144,6 +166,28 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         Trace::Emit("log", {{"level", Log::LevelName(level)}, {"text", std::string(text)}});
     });
     Log::Info("Resources from " + Resources::Root());
+
+    std::optional<TemporaryDataDir> temporary;
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty() && o.headless) {
+        temporary.emplace();
+        dataDir = temporary->path();
+        if (dataDir.empty())
+            std::fprintf(stderr,
+                         "sugarfall: headless without --data-dir, and no temporary "
+                         "folder could be made; preferences are kept in memory\n");
+        else
+            std::fprintf(stderr,
+                         "sugarfall: headless without --data-dir: preferences and log "
+                         "go to %s, removed at exit\n",
+                         dataDir.c_str());
+    } else if (dataDir.empty()) {
+        dataDir = DefaultDataDir();
+        if (dataDir.empty())
+            Log::Warning(std::string("The platform names no folder for saves (") + SDL_GetError() +
+                         "); preferences are kept in memory for this run");
+    }
+    Trace::Emit("dataDir", {{"dir", dataDir}, {"temporary", temporary && !dataDir.empty()}});
 
     int code = 0;
     if (o.headless) {

@@ -72,7 +72,8 @@ const char* ProgramUsage() {
            "  --size WxH           screen size headless (default 1080x1920), window size "
            "otherwise\n"
            "  --dump-tree          print the scene's object tree at the end\n"
-           "  --notch TOP,BOTTOM   keep that many pixels clear at the top and bottom\n";
+           "  --notch TOP,BOTTOM   keep that many pixels clear at the top and bottom\n"
+           "  --verbose            show every log line, not only warnings and errors\n";
 }
 
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
@@ -92,6 +93,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.headless = true;
         } else if (opt == "--dump-tree") {
             out.dumpTree = true;
+        } else if (opt == "--verbose") {
+            out.verbose = true;
         } else if (opt == "--help" || opt == "-h") {
             out.help = true;
         } else if (opt == "--scene") {
@@ -154,6 +157,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
 
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
     out.clear();
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int lineNo = 0;
     size_t start = 0;
     while (start <= text.size()) {

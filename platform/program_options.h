@@ -24,6 +24,7 @@ struct ProgramOptions {
     int width = 0, height = 0;  // --size; 0: the default for the host
     bool dumpTree = false;
     int notchTop = 0, notchBottom = 0;
+    bool verbose = false;  // every log line on standard error, not only warnings and errors
     bool help = false;
 };
 
@@ -45,7 +46,8 @@ struct ScriptCommand {
 };
 
 // Parses a whole script; the commands come back in time order (lines of equal time in
-// file order). false with "line N: what is wrong" in error at the first bad line.
+// file order). A UTF-8 byte-order mark at the start is skipped. false with
+// "line N: what is wrong" in error at the first bad line.
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error);
 
 // Feeds a parsed script into Input: call BeforeFrame with the time since start before

@@ -3,7 +3,10 @@
 // screenshot.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +57,24 @@ TEST(ProgramScriptTest, GoodLinesParseIntoTimeOrder) {
     EXPECT_DOUBLE_EQ(cmds[6].time, 2.5);
 }
 
+TEST(ProgramScriptTest, AByteOrderMarkAtTheStartIsSkippedAndAnywhereElseIsRefused) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(
+        ParseScript("\xEF\xBB\xBF"
+                    "0.5 press 1 2\n0.6 release\n",
+                    cmds, error))
+        << error;
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_DOUBLE_EQ(cmds[0].time, 0.5);
+    EXPECT_EQ(cmds[0].line, 1);
+    EXPECT_FALSE(
+        ParseScript("0.5 press 1 2\n\xEF\xBB\xBF"
+                    "0.6 release\n",
+                    cmds, error));
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+}
+
 TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
     struct Case {
         const char* line;
@@ -80,9 +101,10 @@ TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
 }
 
 TEST(ProgramScriptTest, OptionsParseAndRejectBadValues) {
-    const char* good[] = {"sugarfall",   "--headless", "--scene", "Gallery",     "--seed",  "42",
-                          "--frames",    "10",         "--size",  "540x960",     "--notch", "80,40",
-                          "--dump-tree", "--seconds",  "1.5",     "--resources", "art"};
+    const char* good[] = {"sugarfall",   "--headless", "--scene",     "Gallery",   "--seed",
+                          "42",          "--frames",   "10",          "--size",    "540x960",
+                          "--notch",     "80,40",      "--dump-tree", "--seconds", "1.5",
+                          "--resources", "art",        "--verbose"};
     ProgramOptions o;
     std::string error;
     ASSERT_TRUE(ParseProgramOptions(std::size(good), good, o, error)) << error;
@@ -97,6 +119,7 @@ TEST(ProgramScriptTest, OptionsParseAndRejectBadValues) {
     EXPECT_TRUE(o.dumpTree);
     EXPECT_DOUBLE_EQ(o.seconds, 1.5);
     EXPECT_EQ(o.resources, "art");
+    EXPECT_TRUE(o.verbose);
 
     const std::vector<std::vector<const char*>> bad = {
         {"sugarfall", "--size", "540"},  {"sugarfall", "--size", "0x10"},
@@ -207,6 +230,83 @@ TEST_F(ProgramRunTest, BadScriptOrOptionStopsBeforeTheFirstFrameWithCodeTwo) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run({"--headless", "--scene", "Gallery", "--resources", File("nowhere")}), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(File("nowhere")), std::string::npos);
+
+    // A folder, or a FIFO that would never end, is not a script.
+    std::filesystem::create_directory(File("folder"));
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0644), 0);
+    for (const char* script : {"folder", "fifo", "missing.txt"}) {
+        SCOPED_TRACE(script);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run({"--headless", "--scene", "Gallery", "--data-dir", File("data"), "--script",
+                       File(script)}),
+                  2);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the script " + File(script) + " cannot be read"), std::string::npos)
+            << said;
+    }
+}
+
+TEST_F(ProgramRunTest, TheConsoleShowsInfoLinesOnlyWhenVerbose) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        std::vector<std::string> args = {
+            "--headless", "--scene",    "Gallery",      "--frames",      "2",
+            "--data-dir", File("data"), "--screenshot", File("shot.png")};
+        if (verbose) args.push_back("--verbose");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(args), 0);
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(console.find("[info] Screenshot written to") != std::string::npos, verbose)
+            << console;
+    }
+    std::ifstream log(File("data/log.txt"));
+    std::stringstream all;
+    all << log.rdbuf();
+    EXPECT_NE(all.str().find("[info] Screenshot written to"), std::string::npos)
+        << "the file has them";
+}
+
+TEST_F(ProgramRunTest, HeadlessWithoutADataFolderNeverTouchesThePlayersSaves) {
+    // The player's own folders, as the platform would find them.
+    const std::filesystem::path home = dir_ / "home";
+    std::filesystem::create_directories(home);
+    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    const char* oldData = getenv("XDG_DATA_HOME");
+    const std::string oldDataValue = oldData ? oldData : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    testing::internal::CaptureStderr();
+    const int code = Run({"--headless", "--scene", "Gallery", "--frames", "2"});
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldData)
+        setenv("XDG_DATA_HOME", oldDataValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(home / "data")) << "nothing in the player's saves";
+    EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Sugarfall"));
+    const std::string says = "headless without --data-dir: preferences and log go to ";
+    const size_t at = said.find(says);
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string used = said.substr(at + says.size(), said.find(',', at) - at - says.size());
+    EXPECT_FALSE(used.empty());
+    EXPECT_FALSE(std::filesystem::exists(used)) << used << " is removed at exit";
+}
+
+TEST_F(ProgramRunTest, AnUnusableDataFolderIsOneLineAndTheRunGoesOn) {
+    std::ofstream(File("a-file")) << "in the way";
+    testing::internal::CaptureStderr();
+    const int code = Run({"--headless", "--scene", "Gallery", "--frames", "2", "--data-dir",
+                          File("a-file") + "/data"});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(
+        said.find("The data folder " + File("a-file") + "/data cannot be made (Not a directory)"),
+        std::string::npos)
+        << said;
 }
 
 TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {

@@ -1,23 +1,16 @@
 // Fixed frames and injected input for scenario tests and headless runs.
 #include "platform/headless/headless_host.h"
 
-#include <filesystem>
-
 #include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/pref_store.h"
 #include "platform/random.h"
 #include "platform/screen.h"
-
-namespace {
-std::string PrefsPath(const std::string& dir) {
-    return dir.empty() ? std::string() : (std::filesystem::path(dir) / "prefs.json").string();
-}
-}  // namespace
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
@@ -35,11 +28,8 @@ HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {
     Screen::width = options_.width;
     Screen::height = options_.height;
     Random::Seed(options_.seed);
-    if (!options_.dataDir.empty()) {
-        std::filesystem::create_directories(options_.dataDir);
-        Log::SetFile((std::filesystem::path(options_.dataDir) / "log.txt").string());
-    }
-    prefs_ = std::make_unique<PrefStore>(PrefsPath(options_.dataDir));
+    prefsPath_ = OpenDataFolder(options_.dataDir);
+    prefs_ = std::make_unique<PrefStore>(prefsPath_);
     PlayerPrefs::Use(prefs_.get());
     Engine::Get().prefs = prefs_.get();
 }
@@ -56,7 +46,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::RestartPrefs() {
     prefs_->Save();
-    prefs_ = std::make_unique<PrefStore>(PrefsPath(options_.dataDir));
+    prefs_ = std::make_unique<PrefStore>(prefsPath_);
     PlayerPrefs::Use(prefs_.get());
     Engine::Get().prefs = prefs_.get();
 }

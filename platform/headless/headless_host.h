@@ -15,7 +15,8 @@ class PrefStore;
 class HeadlessHost {
 public:
     struct Options {
-        std::string dataDir;  // empty: preferences in memory only, no log file
+        // Empty, or a folder that cannot be made: preferences in memory only, no log file.
+        std::string dataDir;
         std::uint64_t seed = 1;
         int width = 1080, height = 1920;
         bool quietLog = true;
@@ -53,6 +54,7 @@ public:
 
 private:
     Options options_;
+    std::string prefsPath_;
     std::unique_ptr<PrefStore> prefs_;
     Vector2 pointer_;
 };

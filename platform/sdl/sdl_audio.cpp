@@ -8,9 +8,51 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <thread>
+#define SUGARFALL_ALSA 1
+#endif
+
 #include "platform/log.h"
 
 namespace {
+#ifdef SUGARFALL_ALSA
+// ALSA prints a dozen lines of its own on standard error when a machine has no sound card.
+// Those go to the log file (as info lines) instead; any from the mixer's own thread, where
+// the log may not be written, are dropped.
+std::thread::id alsaLogThread;
+
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    if (std::this_thread::get_id() != alsaLogThread) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log::Info(std::string("ALSA: ") + (function ? function : "") + ": " + text);
+}
+
+void RouteAlsaErrors() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The same library SDL loads when it opens ALSA; kept loaded for the whole run.
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    if (!set) return;
+    alsaLogThread = std::this_thread::get_id();
+    set(&AlsaToLog);
+}
+#else
+void RouteAlsaErrors() {}
+#endif
+
 // Linear resampling and channel mapping of interleaved floats.
 std::vector<float> Convert(const AudioClip& clip, int rate, int channels) {
     const int inCh = std::max(clip.channels, 1);
@@ -66,6 +108,7 @@ bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, 
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
+    RouteAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("No audio, sounds are off: ") + SDL_GetError());
         return nullptr;

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/application.h"
 #include "platform/audio.h"
+#include "platform/data_folder.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
@@ -387,10 +387,7 @@ int SdlHost::Run(const Options& options) {
         Engine::Get().Reset();
         Input::Reset();
         Random::Seed(options.seed);
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        Log::SetFile((std::filesystem::path(options.dataDir) / "log.txt").string());
-        PrefStore prefs((std::filesystem::path(options.dataDir) / "prefs.json").string());
+        PrefStore prefs(OpenDataFolder(options.dataDir));
         PlayerPrefs::Use(&prefs);
         Engine::Get().prefs = &prefs;
         EventSystem::Install();
@@ -404,6 +401,7 @@ int SdlHost::Run(const Options& options) {
         Engine::Get().prefs = nullptr;
         PlayerPrefs::Use(nullptr);
         prefs.Save();
+        Log::SetFile("");
     }
     SDL_Quit();
     return code;

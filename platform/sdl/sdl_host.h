@@ -15,7 +15,7 @@ class SdlHost {
   public:
     struct Options {
         int width = 540, height = 960;  // window size in points
-        std::string dataDir;            // prefs.json and log.txt go here (made when missing)
+        std::string dataDir;            // prefs.json and log.txt (made when missing; "": in memory)
         std::uint64_t seed = 0;
         std::string startScene;
         long frames = -1;        // stop after this many frames (-1: run until closed)

@@ -1,0 +1,21 @@
+// The folder the player's saves (prefs.json) and the log (log.txt) live in.
+#pragma once
+
+#include <string>
+
+// The platform's folder for the game's data, made if missing: $XDG_DATA_HOME/Sugarfall
+// (~/.local/share/Sugarfall) on Linux, ~/Library/Application Support/Sugarfall on macOS,
+// %APPDATA%\Sugarfall on Windows. Saves left by earlier builds in the folder below it of
+// the same name (".../Sugarfall/Sugarfall") are moved up first. "" when the platform has
+// no such folder.
+std::string DefaultDataDir();
+
+// Moves prefs.json, its backup and the log from oldDir into dir, when oldDir holds a
+// prefs.json and dir holds none; oldDir is removed if that leaves it empty. True when the
+// saves were moved.
+bool MoveOldSaves(const std::string& oldDir, const std::string& dir);
+
+// Makes dir if needed and opens the log in it. Returns the path of prefs.json there, or ""
+// (the store kept in memory, no log file) when dir is empty or cannot be made a folder: a
+// file in the way, no permission, a read-only file system. That case logs one warning.
+std::string OpenDataFolder(const std::string& dir);

@@ -18,8 +18,8 @@ const CandiesPackSprites* CandiesPackController::ChosenPack() const {
     if (AllPacks.empty()) return nullptr;
     const int chosen = GameController::Instance ? GameController::Instance->CandiesPack()
                                                 : SavedPrefs::CandiesPack();
-    const int index = SavedPrefs::IndexInTable(PrefKey::SelectedCandies, chosen - 1,
-                                               static_cast<int>(AllPacks.size()));
+    const int index = SavedPrefs::IndexInTable(PrefKey::SelectedCandies, chosen,
+                                               static_cast<int>(AllPacks.size()), 1);
     return AllPacks[static_cast<size_t>(index)].get();
 }
 

@@ -68,11 +68,15 @@ void SavedPrefs::SetLanguage(const std::string& name) { PlayerPrefs::SetString(P
 int SavedPrefs::LanguageIndex() { return PlayerPrefs::GetInt(PrefKey::LanguageIndex, 0); }
 void SavedPrefs::SetLanguageIndex(int index) { PlayerPrefs::SetInt(PrefKey::LanguageIndex, index); }
 
-int SavedPrefs::IndexInTable(const char* key, int storedIndex, int count) {
-    if (storedIndex >= 0 && storedIndex < count) return storedIndex;
+int SavedPrefs::IndexInTable(const char* key, int storedValue, int count, int first) {
+    // In 64 bits, so that no stored value overflows on the way.
+    const long long index = static_cast<long long>(storedValue) - first;
+    if (index >= 0 && index < count) return static_cast<int>(index);
     if (WarnedKeys().insert(key).second) {
-        Log::Warning(std::string("Saved \"") + key + "\" is " + std::to_string(storedIndex) +
-                     ", outside 0.." + std::to_string(count - 1) + "; using the first entry");
+        Log::Warning(std::string("Saved \"") + key + "\" is " + std::to_string(storedValue) +
+                     ", outside " + std::to_string(first) + ".." +
+                     std::to_string(static_cast<long long>(first) + count - 1) +
+                     "; using the first entry");
     }
     return 0;
 }

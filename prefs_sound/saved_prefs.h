@@ -68,9 +68,11 @@ public:
     // Exactly "true" is on; "TRUE", "" and anything else is off.
     static bool IsOn(const std::string& text) { return text == "true"; }
 
-    // A stored index used to pick from a table of count entries: an index outside it
-    // answers 0 (the first entry), with one warning per key for the run, so a hand-edited
-    // or damaged file never makes a reader index past its table.
-    static int IndexInTable(const char* key, int storedIndex, int count);
+    // A stored value that picks one of count entries of a table, counted from first (0 for
+    // an index, 1 for a pack number): answers the 0-based index, or 0 (the first entry)
+    // when the value is outside first..first + count - 1, with one warning per key for the
+    // run that names the stored value. Any int is safe, so a hand-edited or damaged file
+    // never makes a reader overflow or index past its table.
+    static int IndexInTable(const char* key, int storedValue, int count, int first = 0);
     static void ResetWarnings();
 };

@@ -1,6 +1,8 @@
 // Spending, showing and topping up the saved power-up stock.
 #include "rules/power_up_controller.h"
 
+#include <limits>
+
 #include "platform/log.h"
 #include "platform/trace.h"
 #include "prefs_sound/saved_prefs.h"
@@ -98,7 +100,9 @@ void PowerUpController::ShowRewardedVideoAd() {
 
 void PowerUpController::RewardUserForVideo() {
     if (const int index = IndexOf(selectedPowerUp); index > 0) {
-        SavedPrefs::SetPowerUpCount(index, SavedPrefs::PowerUpCount(index) + 1);
+        // A hand-edited stock at the top of the range stays there rather than overflow.
+        const int count = SavedPrefs::PowerUpCount(index);
+        if (count < std::numeric_limits<int>::max()) SavedPrefs::SetPowerUpCount(index, count + 1);
         Trace::Emit("powerUpReward", {{"index", index}});
     }
     if (rewardedVideoPanel) rewardedVideoPanel->SetActive(false);

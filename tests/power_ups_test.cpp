@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,14 @@ TEST_F(PowerUpsTest, SpendingTheLastOneOffersAVideoForThatPowerUpInstead) {
         stock().SkipRewardedVideo();
         EXPECT_FALSE(Shown(stock().rewardedVideoPanel));
     }
+}
+
+TEST_F(PowerUpsTest, AStockSavedAtTheTopOfTheRangeStaysThereAfterAReward) {
+    SavedPrefs::SetPowerUpCount(2, std::numeric_limits<int>::max());
+    stock().ShowRewardedVideoPanel("PowerUp2");
+    stock().RewardUserForVideo();
+    EXPECT_EQ(SavedPrefs::PowerUpCount(2), std::numeric_limits<int>::max());
+    EXPECT_EQ(stock().powerUp2Text->text, "2147483647");
 }
 
 TEST_F(PowerUpsTest, AWatchedVideoGrantsOneOfTheOfferedPowerUp) {

@@ -2,11 +2,14 @@
 // rule, the merge-sound table, the volumes, and what a real game leaves in the file.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "frontend/main_menu_controller.h"
 #include "merge/candies_pack_controller.h"
 #include "platform/audio.h"
 #include "platform/headless/headless_host.h"
@@ -98,28 +101,63 @@ TEST(SavedPrefsTest, OnlyExactlyTrueIsOn) {
     for (auto [text, on] : cases) EXPECT_EQ(SavedPrefs::IsOn(text), on) << "\"" << text << "\"";
 }
 
-TEST(SavedPrefsTest, AnIndexOutsideItsTableAnswersTheFirstEntryWithOneWarning) {
+TEST(SavedPrefsTest, AStoredValueOutsideItsTableAnswersTheFirstEntryWithOneWarningNamingIt) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int stored, count, first;
+        int index;            // what the reader gets
+        const char* warning;  // "" when the value is in the table
+    };
+    const Case cases[] = {
+        {5, 6, 0, 5, ""},
+        {0, 6, 0, 0, ""},
+        {9, 6, 0, 0, "is 9, outside 0..5"},
+        {-3, 6, 0, 0, "is -3, outside 0..5"},
+        {1, 4, 1, 0, ""},
+        {4, 4, 1, 3, ""},
+        {99, 4, 1, 0, "is 99, outside 1..4"},  // the stored value, not the index it makes
+        {0, 4, 1, 0, "is 0, outside 1..4"},
+        {kMin, 4, 1, 0, "is -2147483648, outside 1..4"},
+        {kMax, 4, 1, 0, "is 2147483647, outside 1..4"},
+        {kMin, 6, 0, 0, "is -2147483648, outside 0..5"},
+    };
     HeadlessHost host;
-    SavedPrefs::ResetWarnings();
-    Log::ClearCapture();
-    EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, 9, 6), 0);
-    EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, -3, 6), 0);
-    EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, 5, 6), 5);
-    int warnings = 0;
-    for (const LogLine& l : Log::Captured()) warnings += l.level == LogLevel::Warning;
-    EXPECT_EQ(warnings, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " from " + std::to_string(c.first));
+        SavedPrefs::ResetWarnings();
+        Log::ClearCapture();
+        EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::SelectedCandies, c.stored, c.count, c.first),
+                  c.index);
+        EXPECT_EQ(SavedPrefs::IndexInTable(PrefKey::SelectedCandies, c.stored, c.count, c.first),
+                  c.index);
+        const std::vector<LogLine>& lines = Log::Captured();
+        if (*c.warning) {
+            ASSERT_EQ(lines.size(), 1u) << "one warning for the run";
+            EXPECT_EQ(lines[0].level, LogLevel::Warning);
+            EXPECT_NE(lines[0].text.find(std::string("\"SelectedCandies\" ") + c.warning),
+                      std::string::npos)
+                << lines[0].text;
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
 }
 
 TEST(SavedPrefsTest, AHandEditedPackNumberDressesTheGameWithTheFirstPack) {
-    HeadlessHost host;
-    RegisterPlayScenes();
-    PlayerPrefs::SetInt(PrefKey::SelectedCandies, 42);
-    host.LoadScene("FreeMode");
-    host.Frame();
-    auto* packs = FindObjectOfType<CandiesPackController>();
-    ASSERT_NE(packs, nullptr);
-    EXPECT_EQ(packs->GetCandiesPacks()[0], packs->AllPacks[0]->AllSprites[0]);
-    EXPECT_EQ(packs->InGameRenderers[1]->sprite, packs->AllPacks[0]->AllSprites[1]);
+    for (int saved : {42, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(saved);
+        HeadlessHost host;
+        RegisterPlayScenes();
+        MainMenuController::candiesIndex = -1;  // no pack chosen in a menu this run
+        PlayerPrefs::SetInt(PrefKey::SelectedCandies, saved);
+        host.LoadScene("FreeMode");
+        host.Frame();
+        auto* packs = FindObjectOfType<CandiesPackController>();
+        ASSERT_NE(packs, nullptr);
+        EXPECT_EQ(packs->GetCandiesPacks()[0], packs->AllPacks[0]->AllSprites[0]);
+        EXPECT_EQ(packs->InGameRenderers[1]->sprite, packs->AllPacks[0]->AllSprites[1]);
+        EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::SelectedCandies), saved) << "left as it is";
+    }
 }
 
 class SoundControllerTest : public ::testing::Test {

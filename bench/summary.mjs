@@ -144,5 +144,14 @@ if (existsSync(startupFile)) {
     for (const m of text.matchAll(/^(startup_\w+)=([\d.]+)/gm)) goal(m[1], Number(m[2]), 1.5);
 }
 
+// --- an hour of play ----------------------------------------------------------------------------
+const soakFile = join(dir, 'soak.txt');
+if (existsSync(soakFile)) {
+    const text = readFileSync(soakFile, 'utf8');
+    console.log('\n' + text.trim());
+    for (const m of text.matchAll(/^(soak_\w+_ratio)=([\d.]+) goal=([\d.]+)/gm))
+        goal(m[1], Number(m[2]), Number(m[3]));
+}
+
 console.log('');
 for (const g of goals) console.log(`${g.name}=${fmt(g.value)} goal=${g.limit}`);

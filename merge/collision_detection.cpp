@@ -7,6 +7,7 @@
 #include "merge/candy_value.h"
 #include "merge/emitter_controller.h"
 #include "merge/factor_controller.h"
+#include "merge/score_pop_controller.h"
 #include "merge/vfx_controller.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -124,7 +125,11 @@ void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
     }
     if (SFXController::Instance) SFXController::Instance->PlayMergeSound(merged);
     Trace::Emit("merge", {{"from", v}, {"to", merged}, {"x", at.x}, {"y", at.y}});
-    if (GameController::Instance) GameController::Instance->AddScore(merged);
+    if (GameController* game = GameController::Instance.get()) {
+        const bool scores = game->CountsPoints();  // asked first: this merge may end the stage
+        game->AddScore(merged);
+        if (scores && ScorePopController::Instance) ScorePopController::Instance->Spawn(at, merged);
+    }
     if (SFXController::Instance && SFXController::Instance->VibrationEnabled()) Haptics::Light();
     if (effect) Destroy(effect, kEffectLifetime);
 }

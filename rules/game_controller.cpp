@@ -80,6 +80,9 @@ void GameController::Start() {
             highScore = SavedPrefs::HighScore();
             UpdateScoreUI();
             if (LevelText) LevelText->text = "<color=#FF1>" + std::to_string(RequiredScore) + "</color>";
+            for (const Ref<Text>& label : levelNumberText) {
+                if (label) label->text = std::to_string(LevelNumber);
+            }
             MakeObstacleVisible();
             break;
     }
@@ -141,6 +144,12 @@ void GameController::AddScore(int points) {
     Trace::Emit("score", {{"score", score}, {"highScore", highScore}});
     UpdateScoreUI();
     if (mode == GameMode::Stages) CheckIfScoreIsReached();
+}
+
+bool GameController::CountsPoints() const {
+    bool modeScene = false;
+    const GameMode mode = CurrentMode(&modeScene);
+    return modeScene && mode != GameMode::TimeChallenge && !isGameFailed;
 }
 
 void GameController::UpdateScoreUI() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/component.h"
@@ -30,6 +31,7 @@ public:
     Ref<CandiesPackController> candiesPackController;
     Ref<GameObject> ObstacleContainer;
     Ref<Text> LevelText;
+    std::vector<Ref<Text>> levelNumberText;  // labels that show the stage's level number
 
     static inline Ref<GameController> Instance;
     // Values that live for the run, across scenes.
@@ -47,6 +49,8 @@ public:
     void SetCandiesPack(int pack);
 
     void AddScore(int points);
+    // Whether a merge now adds its points: a free game or a stage that has not ended.
+    bool CountsPoints() const;
     void UpdateScoreUI();
     void CheckIfScoreIsReached();
     void CheckIfRequiredCandyIsMade();

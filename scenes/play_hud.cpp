@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/stand_in.h"
 #include "frontend/ui_controller.h"
 #include "merge/animate_text_to_score.h"
 #include "merge/candies_pack_controller.h"
@@ -35,11 +36,11 @@ struct Panel {
     GameObject* card;
 };
 
-Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
-                float cardHeight) {
+// The card's height follows its content: the row of buttons at its foot closes it.
+Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey) {
     GameObject* root = MakeStretch(name, canvas);
     AddImage(root, nullptr, Palette::Dim);  // catches presses so nothing reaches the board
-    GameObject* card = Card("Card", root, kCenter, {0, 0}, {860, cardHeight});
+    GameObject* card = Card("Card", root, kCenter, {0, 0}, {860, 600});
     auto* slide = card->AddComponent<TweenAnimation>();
     slide->kind = TweenAnimation::Kind::LocalMove;
     slide->from = {0, -260, 0};
@@ -59,19 +60,57 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
     return {root, card};
 }
 
-// "Score 120" and "Best 300" lines on a result card, registered with the HUD; the mark is
-// a starburst that replaces the score line on a new record.
-GameObject* ScoreLines(GameObject* card, UIController* ui, float y) {
-    GameObject* scoreLine = MakeLabel("ScoreLabel", card, kTop, {0, y}, {700, 120}, "0", 96, Palette::Cocoa);
+// A caption over a result's number ("Score", "Level"), small and light.
+GameObject* Caption(const std::string& name, GameObject* parent, float y, const std::string& key) {
+    GameObject* o =
+        MakeKeyLabel(name, parent, kTop, {0, y}, {700, 56}, key, 40, Palette::CocoaLight);
+    o->GetComponent<Text>()->wrap = false;
+    return o;
+}
+
+// The level a stage panel reports, from y down; returns the top of the next row.
+float LevelLine(GameObject* card, GameController* game, float y) {
+    // The caption ends and the number starts either side of the middle, whatever the
+    // caption's length in the current language.
+    GameObject* line = MakeRect("Level", card, kTop, {0, y - 40}, {700, 70});
+    Text* caption = MakeKeyLabel("Caption", line, kCenter, {-160, 0}, {300, 70}, "result.level", 48,
+                                 Palette::Cocoa)
+                        ->GetComponent<Text>();
+    caption->alignment = TextAnchor::MiddleRight;
+    caption->wrap = false;
+    Text* number = MakeLabel("Number", line, kCenter, {72, 0}, {120, 70}, "", 56, Palette::Coral)
+                       ->GetComponent<Text>();
+    number->alignment = TextAnchor::MiddleLeft;
+    game->levelNumberText.emplace_back(number);
+    return y - 105;
+}
+
+// The "Score 120" and "Best 300" lines of a result card from y down, registered with the
+// HUD; the mark is a starburst that takes the score's place on a new record (the score
+// label hides, its caption with it). Returns the mark; *bottom is the top of the next row.
+GameObject* ScoreLines(GameObject* card, UIController* ui, float y, float* bottom) {
+    GameObject* scoreLine =
+        MakeLabel("ScoreLabel", card, kTop, {0, y - 120}, {700, 120}, "0", 96, Palette::Cocoa);
     ui->scoreText.emplace_back(scoreLine->GetComponent<Text>());
-    GameObject* bestLine = MakeRect("Best", card, kTop, {0, y - 165}, {700, 70});
-    GameObject* trophy = MakeRect("Trophy", bestLine, kCenter, {-110, 0}, {64, 64});
+    GameObject* caption = Caption("Caption", scoreLine, 0, "result.score");
+    RectOf(caption)->SetAnchoredPosition({0, 30});  // just above the number
+    GameObject* bestLine = MakeRect("Best", card, kTop, {0, y - 250}, {700, 70});
+    // "Best 🏆 300": the trophy in the middle, the caption ending left of it and the value
+    // starting right of it, whatever their lengths.
+    GameObject* trophy = MakeRect("Trophy", bestLine, kCenter, {0, 2}, {64, 64});
     AddImage(trophy, Art("ui/trophy.svg", {1, 1}, 128, 128))->raycastTarget = false;
-    GameObject* bestValue = MakeLabel("HighScoreLabel", bestLine, kCenter, {40, 0}, {240, 70}, "0", 52, Palette::CocoaLight);
+    Text* bestCaption = MakeKeyLabel("Caption", bestLine, kCenter, {-200, 0}, {300, 70},
+                                     "result.best", 44, Palette::CocoaLight)
+                            ->GetComponent<Text>();
+    bestCaption->alignment = TextAnchor::MiddleRight;
+    bestCaption->wrap = false;
+    GameObject* bestValue = MakeLabel("HighScoreLabel", bestLine, kCenter, {190, 0}, {280, 70}, "0",
+                                      52, Palette::CocoaLight);
+    bestValue->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
     ui->highScoreText.emplace_back(bestValue->GetComponent<Text>());
-    GameObject* mark = MakeRect("NewRecord", card, kTop, {0, y + 20}, {230, 230});
+    GameObject* mark = MakeRect("NewRecord", card, kTop, {0, y - 105}, {210, 210});
     AddImage(mark, Art("ui/starburst.svg", {1, 1}))->raycastTarget = false;
-    MakeKeyLabel("Caption", mark, kCenter, {0, 0}, {170, 100}, "result.new_best", 36,
+    MakeKeyLabel("Caption", mark, kCenter, {0, 0}, {160, 100}, "result.new_best", 34,
                  Color::White())
         ->GetComponent<Text>()
         ->outlineWidth = 3;
@@ -83,16 +122,23 @@ GameObject* ScoreLines(GameObject* card, UIController* ui, float y) {
     pop->realtime = true;
     pop->playOnStart = true;
     mark->SetActive(false);
+    *bottom = y - 305;
     return mark;
 }
 
+// A column of chunky buttons from y down; the last one closes the card.
 void Buttons(GameObject* card, float y, std::vector<std::tuple<std::string, std::string, std::string, std::string,
                                                                std::function<void()>>> specs) {
+    constexpr float kHeight = 140, kStep = 165, kBelowLast = 64;
     // name, style, caption key, icon, action — stacked from y down.
+    float bottom = y;
     for (auto& [name, style, caption, icon, action] : specs) {
-        MakeButton(name, card, kTop, {0, y}, {560, 140}, style, caption, icon, action);
-        y -= 165;
+        MakeButton(name, card, kTop, {0, y - kHeight / 2}, {560, kHeight}, style, caption, icon,
+                   action);
+        bottom = y - kHeight;
+        y -= kStep;
     }
+    RectOf(card)->sizeDelta.y = -bottom + kBelowLast;
 }
 
 }  // namespace
@@ -108,16 +154,22 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     Ref<UIController> u(ui);
     Ref<PowerUpController> stock(powerUps);
 
-    // Top bar: best (or the target), score (or the clock), pause.
-    GameObject* scoreCard = Card("ScoreCard", safe, kTop, {0, -120}, {440, 190});
-    GameObject* leftPill = Card("LeftCard", safe, kTop, {-370, -120}, {250, 150});
-    MakeRoundButton("PauseButton", safe, kTop, {395, -120}, 150, "pause", Palette::CocoaLight, [g] {
-        if (g) g->PauseGame();
-    });
+    // Top bar, all of it above the band the dropper's candy moves in: best (or the target),
+    // score (or the clock), pause. A stage fits its goal and level number into the side
+    // columns as a second row.
+    const bool stage = mode == GameMode::Stages;
+    GameObject* scoreCard = Card("ScoreCard", safe, kTop, {0, -110}, {440, 180});
+    GameObject* leftPill =
+        Card("LeftCard", safe, kTop, {-370, stage ? -64.0f : -110}, {250, stage ? 88.0f : 150});
+    MakeRoundButton("PauseButton", safe, kTop, stage ? Vector2{438, -64} : Vector2{395, -110},
+                    stage ? 112 : 150, "pause", Palette::CocoaLight, [g] {
+                        if (g) g->PauseGame();
+                    });
     if (mode == GameMode::TimeChallenge) {
-        MakeKeyLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "hud.time", 36,
+        MakeKeyLabel("Caption", scoreCard, kTop, {0, -40}, {400, 50}, "hud.time", 36,
                      Palette::CocoaLight);
-        GameObject* clock = MakeLabel("Clock", scoreCard, kCenter, {0, -18}, {400, 110}, "00:00", 84);
+        GameObject* clock =
+            MakeLabel("Clock", scoreCard, kCenter, {0, -16}, {400, 110}, "00:00", 84);
         game->text = clock->GetComponent<Text>();
         MakeKeyLabel("Caption", leftPill, kTop, {0, -30}, {230, 40}, "hud.make", 30,
                      Palette::CocoaLight);
@@ -125,27 +177,55 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         for (const char* value : {"64", "128", "256"}) {
             GameObject* t = MakeRect(value, targets, kCenter, {0, 0}, {100, 100});
             AddImage(t, nullptr)->raycastTarget = false;
+            // The value on the candy, as the board prints it.
+            Text* label =
+                MakeLabel("Value", t, kCenter, {0, 2}, {100, 60}, value, 34, Color::White())
+                    ->GetComponent<Text>();
+            label->outlineWidth = 3;
+            label->wrap = false;
             t->SetActive(false);
         }
         game->TargetContainer = targets;
     } else {
-        MakeKeyLabel("Caption", scoreCard, kTop, {0, -42}, {400, 50}, "hud.score", 36,
-                     Palette::CocoaLight);
-        GameObject* score = MakeLabel("Score", scoreCard, kCenter, {0, -18}, {400, 110}, "0", 92);
+        // The caption belongs to the score, and goes with it when a new record hides the
+        // score labels; the best then stands in the box.
+        GameObject* score = MakeLabel("Score", scoreCard, kCenter, {0, -16}, {400, 110}, "0", 92);
         ui->scoreText.emplace_back(score->GetComponent<Text>());
-        GameObject* trophy = MakeRect("Trophy", leftPill, kCenter, {-72, 0}, {70, 70});
+        MakeKeyLabel("Caption", score, kCenter, {0, 66}, {400, 50}, "hud.score", 36,
+                     Palette::CocoaLight);
+        GameObject* bestInstead = MakeRect("BestInstead", scoreCard, kCenter, {0, 0}, {440, 180});
+        MakeKeyLabel("Caption", bestInstead, kCenter, {0, 50}, {400, 50}, "hud.best", 36,
+                     Palette::Coral);
+        GameObject* shown = MakeLabel("Best", bestInstead, kCenter, {0, -16}, {400, 110}, "0", 92);
+        ui->highScoreText.emplace_back(shown->GetComponent<Text>());
+        bestInstead->SetActive(false);
+        auto* swap = scoreCard->AddComponent<StandIn>();
+        swap->watched = score;
+        swap->standIn = bestInstead;
+
+        const float icon = stage ? 56 : 70;
+        GameObject* trophy = MakeRect("Trophy", leftPill, kCenter, {-72, 0}, {icon, icon});
         AddImage(trophy, Art("ui/trophy.svg", {1, 1}, 128, 128))->raycastTarget = false;
-        GameObject* best = MakeLabel("Best", leftPill, kCenter, {30, 0}, {150, 80}, "0", 50, Palette::CocoaLight);
+        GameObject* best = MakeLabel("Best", leftPill, kCenter, {30, 0}, {150, 80}, "0",
+                                     stage ? 44 : 50, Palette::CocoaLight);
         ui->highScoreText.emplace_back(best->GetComponent<Text>());
     }
-    if (mode == GameMode::Stages) {
-        // A dark pill, so the goal's bright yellow mark-up reads.
-        GameObject* goal = MakeRect("GoalCard", safe, kTop, {-370, -255}, {250, 84});
-        AddImage(goal, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa);
-        MakeKeyLabel("Caption", goal, kCenter, {-62, 0}, {110, 60}, "hud.goal", 28, Palette::Cream);
-        GameObject* level = MakeLabel("LevelText", goal, kCenter, {44, 0}, {140, 70}, "", 40, Palette::Cocoa);
-        level->GetComponent<Text>()->outlineWidth = 3;
-        game->LevelText = level->GetComponent<Text>();
+    if (stage) {
+        // Coral chips, as the badges are; the goal's yellow mark-up reads on them.
+        auto chip = [&](const std::string& name, float x, const std::string& captionKey) {
+            GameObject* o = MakeRect(name, safe, kTop, {x, -164}, {250, 84});
+            AddImage(o, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
+            MakeKeyLabel("Caption", o, kCenter, {-52, 1}, {130, 60}, captionKey, 28, Color::White())
+                ->GetComponent<Text>()
+                ->wrap = false;
+            Text* value = MakeLabel("Value", o, kCenter, {62, 1}, {110, 70}, "", 40, Color::White())
+                              ->GetComponent<Text>();
+            value->outlineWidth = 3;
+            value->wrap = false;
+            return value;
+        };
+        game->LevelText = chip("GoalCard", -370, "hud.goal");
+        game->levelNumberText.emplace_back(chip("LevelCard", 370, "hud.level"));
     }
 
     // Bottom bar: the stock wells (free style) and the power-up buttons.
@@ -201,10 +281,9 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     // Shown over the board while a pick mode waits for a tap; it never takes the tap.
     {
         GameObject* hint = MakeRect("PickHint", safe, kTop, {0, -450}, {380, 76});
-        AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64), Palette::Cocoa)->raycastTarget =
-            false;
+        AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
         GameObject* caption = MakeKeyLabel("Caption", hint, kCenter, {0, 1}, {360, 70},
-                                           "hud.pick_hint", 38, Palette::Cream);
+                                           "hud.pick_hint", 38, Color::White());
         caption->GetComponent<Text>()->wrap = false;
         hint->SetActive(false);
         board->pickHint = hint;
@@ -214,7 +293,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
 
     // Power-up information panel.
     {
-        Panel p = MakePanel("PowerUpPanel", canvas, "powerup.title", 760);
+        Panel p = MakePanel("PowerUpPanel", canvas, "powerup.title");
         GameObject* name = MakeKeyLabel("Name", p.card, kTop, {0, -230}, {700, 90}, "", 64);
         GameObject* detail = MakeKeyLabel("Detail", p.card, kTop, {0, -350}, {700, 150}, "", 40,
                                           Palette::CocoaLight);
@@ -222,7 +301,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         ui->powerupName = name->GetComponent<Text>();
         ui->powerupDetail = detail->GetComponent<Text>();
         Buttons(
-            p.card, -520,
+            p.card, -450,
             {{"UseButton", "green", "powerup.use", "",
               [u] {
                   if (u) u->UsePowerUp();
@@ -232,13 +311,13 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
 
     // The top-up offer for a power-up that has run out.
     {
-        Panel p = MakePanel("RewardedVideoPanel", canvas, "topup.title", 980);
+        Panel p = MakePanel("RewardedVideoPanel", canvas, "topup.title");
         GameObject* picture = MakeRect("PowerUpImage", p.card, kTop, {0, -320}, {200, 200});
         powerUps->rewardedPowerUpImage = AddImage(picture, powerUps->powerUp1Sprite);
         powerUps->rewardedPowerUpImage->raycastTarget = false;
         MakeKeyLabel("Offer", p.card, kTop, {0, -520}, {700, 130}, "topup.offer", 40,
                      Palette::CocoaLight);
-        Buttons(p.card, -680,
+        Buttons(p.card, -610,
                 {{"WatchVideoButton", "green", "topup.watch", "play",
                   [stock] {
                       if (stock) stock->ShowRewardedVideoAd();
@@ -251,14 +330,14 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
 
     // Pause panel, with the profile and the rate-us entry.
     {
-        Panel p = MakePanel("PausePanel", canvas, "pause.title", 1080);
+        Panel p = MakePanel("PausePanel", canvas, "pause.title");
         GameObject* avatar = MakeRect("ProfilePhoto", p.card, kTop, {-250, -250}, {130, 130});
         ui->profilePhoto = AddImage(avatar, nullptr);
         for (int i = 1; i <= 6; ++i) ui->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
         GameObject* name = MakeLabel("PlayerName", p.card, kTop, {60, -250}, {460, 90}, "", 52);
         name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
         ui->playerName = name->GetComponent<Text>();
-        Buttons(p.card, -420,
+        Buttons(p.card, -350,
                 {{"ResumeButton", "green", "pause.resume", "play",
                   [g] {
                       if (g) g->ResumeGame();
@@ -277,10 +356,10 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         game->pausePanel = p.root;
     }
     {
-        Panel p = MakePanel("RatePanel", canvas, "rate.title", 700);
+        Panel p = MakePanel("RatePanel", canvas, "rate.title");
         MakeKeyLabel("Question", p.card, kTop, {0, -260}, {700, 130}, "rate.question", 40,
                      Palette::CocoaLight);
-        Buttons(p.card, -420,
+        Buttons(p.card, -350,
                 {{"RateNowButton", "green", "rate.now", "star",
                   [u] {
                       if (u) u->OnUserRated();
@@ -295,30 +374,31 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     auto restart = [g] { if (g) g->OnRestart(); };
     auto menu = [g] { if (g) g->OnMainMenu(); };
     if (mode == GameMode::FreeStyle) {
-        Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full", 1000);
-        ui->highlightHighScore = ScoreLines(p.card, ui, -270);
-        Buttons(p.card, -580,
+        Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full");
+        float y = 0;
+        ui->highlightHighScore = ScoreLines(p.card, ui, -100, &y);
+        Buttons(p.card, y,
                 {{"RestartButton", "green", "result.play_again", "restart", restart},
                  {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->gameFailPanel = p.root;
     }
     if (mode == GameMode::TimeChallenge) {
-        Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "result.time_win", 820);
-        GameObject* stars = MakeRect("Stars", win.card, kTop, {0, -290}, {420, 130});
+        Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "result.time_win");
+        GameObject* stars = MakeRect("Stars", win.card, kTop, {0, -250}, {420, 130});
         for (int i = 0; i < 3; ++i)
             AddImage(MakeRect("Star", stars, kCenter, {-140.0f + 140 * i, i == 1 ? 20.0f : 0}, {120, 120}),
                      Art("ui/star.svg", {1, 1}, 128, 128))->raycastTarget = false;
-        Buttons(win.card, -440,
+        Buttons(win.card, -360,
                 {{"NewChallengeButton", "green", "result.new_challenge", "next",
                   [g] {
                       if (g) g->OnGetNewChallenge();
                   }},
                  {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->timeBasedGameWinPanel = win.root;
-        Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "result.time_up", 900);
-        MakeKeyLabel("Hint", fail.card, kTop, {0, -270}, {700, 110}, "result.time_fail_hint", 40,
+        Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "result.time_up");
+        MakeKeyLabel("Hint", fail.card, kTop, {0, -240}, {700, 110}, "result.time_fail_hint", 40,
                      Palette::CocoaLight);
-        Buttons(fail.card, -400,
+        Buttons(fail.card, -340,
                 {{"ReplayButton", "green", "result.try_again", "restart",
                   [g] {
                       if (g) g->OnReplayChallenge();
@@ -331,9 +411,10 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         ui->timeBasedGameFailPanel = fail.root;
     }
     if (mode == GameMode::Stages) {
-        Panel win = MakePanel("LevelsGameWinPanel", canvas, "result.level_complete", 1160);
-        ui->levels_Win_highlightHighScore = ScoreLines(win.card, ui, -270);
-        Buttons(win.card, -580,
+        Panel win = MakePanel("LevelsGameWinPanel", canvas, "result.level_complete");
+        float y = LevelLine(win.card, game, -100);
+        ui->levels_Win_highlightHighScore = ScoreLines(win.card, ui, y, &y);
+        Buttons(win.card, y,
                 {{"NextLevelButton", "green", "result.next_level", "next",
                   [g] {
                       if (g) g->OnPlayNextLevel();
@@ -344,9 +425,10 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
                   }},
                  {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->levelsGameWinPanel = win.root;
-        Panel fail = MakePanel("LevelsGameFailPanel", canvas, "result.jar_full", 1000);
-        ui->levels_Fail_highlightHighScore = ScoreLines(fail.card, ui, -270);
-        Buttons(fail.card, -580,
+        Panel fail = MakePanel("LevelsGameFailPanel", canvas, "result.jar_full");
+        y = LevelLine(fail.card, game, -100);
+        ui->levels_Fail_highlightHighScore = ScoreLines(fail.card, ui, y, &y);
+        Buttons(fail.card, y,
                 {{"ReplayLevelButton", "green", "result.replay_level", "restart",
                   [g] {
                       if (g) g->OnRePlayLevel();

@@ -11,6 +11,7 @@
 #include "merge/factor_controller.h"
 #include "merge/initializor.h"
 #include "merge/line_texture.h"
+#include "merge/score_pop_controller.h"
 #include "merge/upright_label.h"
 #include "merge/vfx_controller.h"
 #include "platform/audio.h"
@@ -360,6 +361,19 @@ void BuildPlayScene(Scene&, GameMode mode) {
     auto* powerUps = manager->AddComponent<PowerUpController>();
     powerUps->containerController = powerUpBoard;
     ui->powerUpController = powerUps;
+
+    // "+N" over every merge that scores.
+    auto* pops = manager->AddComponent<ScorePopController>();
+    GameObject* pop = GameObject::Create("ScorePop");
+    auto* popText = pop->AddComponent<WorldText>();
+    popText->fontSize = 0.62f;
+    popText->boxSize = {3, 1};
+    popText->color = Color::FromHex(0xFFE27A);
+    popText->outlineWidth = 0.07f;
+    popText->outlineColor = Palette::Cocoa;
+    popText->sortingOrder = kEffectOrder + 2;
+    pop->SetActive(false);
+    pops->popPrefab = pop;
 
     auto* flyText = manager->AddComponent<AnimateTextToScore>();
     flyText->mainCamera = board.camera;

@@ -140,18 +140,19 @@ TEST_F(ScreenShapesTest, TheBoardAndTheHudAreWholeInTheSafeAreaOfEveryShape) {
                 const Rect candy = WorldRectOnScreen(cam, held->transform.position().xy(), {d, d});
                 EXPECT_TRUE(Inside(candy, safe)) << "dropper's candy " << Show(candy);
 
-                // The bars: whole, and clear of the jar's body and the dropper's candy.
+                // The bars: whole, and clear of the jar's body and of the band the dropper's
+                // candy moves in across the jar.
                 const GameObject* bars = GameObject::Find("SafeArea");
                 ASSERT_NE(bars, nullptr);
                 ExpectWholeInSafeArea(bars, safe);
                 const Rect body{jarRect.x, floorRect.y + floorRect.height, jarRect.width,
                                 jarRect.y + jarRect.height - (floorRect.y + floorRect.height)};
+                const Rect band{jarRect.x, candy.y, jarRect.width, candy.height};
                 for (const GameObject* e : DrawnBelow(bars)) {
                     const Rect r = RectOf(e)->ScreenRect();
                     EXPECT_FALSE(Overlap(r, body)) << e->name << " covers the jar at " << Show(r);
-                    EXPECT_FALSE(Overlap(r, candy))
-                        << e->name << " at " << Show(r) << " covers the dropper's " << held->name
-                        << " at " << Show(candy);
+                    EXPECT_FALSE(Overlap(r, band)) << e->name << " at " << Show(r)
+                                                   << " is in the dropper's band " << Show(band);
                 }
 
                 // The mode's result panel, as the end of the game shows it.

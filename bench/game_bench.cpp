@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kSizes[] = {50, 100, 200, 400};
+constexpr int kSizes[] = {100, 200, 400, 800};
 constexpr int kTimedSteps = 500;     // 10 game seconds
 constexpr int kDropPeriod = 50;      // one drop per game second
 constexpr float kDropHeight = 6.0f;  // above the floor: over the pile, under the wall tops
@@ -115,6 +115,16 @@ class GameBoard {
         Place(d.value, {d.x + r * 0.98f, PlayLayout::kFloorY + kDropHeight});
     }
     int Count() const { return candies_ ? candies_->childCount() : 0; }
+    // Candies no longer between the walls and above the floor (there should be none).
+    int Escaped() const {
+        int out = 0;
+        for (const auto& child : candies_->children()) {
+            const Vector3 p = child->transform.position();
+            out += p.y < PlayLayout::kFloorY - 0.5f ||
+                   std::fabs(p.x) > PlayLayout::kContainerWidth * 0.5f + 0.5f;
+        }
+        return out;
+    }
 
     std::vector<BodyState> Bodies() const {
         std::vector<BodyState> out;
@@ -170,6 +180,7 @@ class PlainBoard {
   public:
     PlainBoard(const std::vector<BodyState>& bodies, const std::vector<WallState>& walls)
         : world_(b2Vec2(0, Physics2D::kGravity)) {
+        // Box2D as it comes: sleeping and the time-of-impact pass on.
         world_.SetAllowSleeping(true);
         for (const WallState& w : walls) {
             b2BodyDef def;
@@ -251,6 +262,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["awake"] = awake / kTimedSteps;
     state.counters["candies"] = candies;
     state.counters["candies_end"] = board.Count();
+    state.counters["escaped"] = board.Escaped();
 }
 
 void BM_PlainBox2d(benchmark::State& state) {

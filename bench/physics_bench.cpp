@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kSizes[] = {50, 100, 200, 400};
+constexpr int kSizes[] = {100, 200, 400, 800};
 constexpr int kTimedSteps = 1500;  // 30 game seconds, a whole number of kick periods
 constexpr int kKickPeriod = 50;    // one nudge per game second, as a landing drop would
 constexpr float kKickSpeed = 1.0f;
@@ -59,6 +59,8 @@ class PlainPile {
   public:
     PlainPile(const std::vector<PileCircle>& pile, bool sleeping) : world_(b2Vec2(0, -9.81f)) {
         world_.SetAllowSleeping(sleeping);
+        // The wrapper's own settings, so the ratio is what the wrapper costs.
+        world_.SetContinuousPhysics(Physics2D::continuousCollision);
         const PileContainer box;
         const float half = box.width * 0.5f, t = box.thickness;
         AddWall({0, -t * 0.5f}, {box.width + 2 * t, t});

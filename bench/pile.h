@@ -18,7 +18,7 @@ struct PileCircle {
 // x = -width/2 and x = +width/2, each `thickness` thick.
 struct PileContainer {
     float width = 6;
-    float height = 40;
+    float height = 60;
     float thickness = 1;
 };
 

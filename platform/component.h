@@ -28,7 +28,8 @@ public:
           enabled_(o.enabled_),
           hasUpdate_(o.hasUpdate_),
           hasFixedUpdate_(o.hasFixedUpdate_),
-          hearsCollisions_(o.hearsCollisions_) {}
+          hearsEnter_(o.hearsEnter_),
+          hearsStay_(o.hearsStay_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -48,7 +49,7 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled, awake and on an object that is active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return live_; }
 
     // Runs a timed routine: its first step runs now, later steps after each wait.
     // The routine ends with this component.
@@ -61,9 +62,10 @@ public:
     template <class T>
     T* GetComponent() const;
 
-    // Whether the concrete class overrides the collision callbacks; the physics only
+    // Whether the concrete class overrides each collision callback; the physics only
     // calls components that do.
-    bool HearsCollisions() const { return hearsCollisions_; }
+    bool HearsCollisionEnter() const { return hearsEnter_; }
+    bool HearsCollisionStay() const { return hearsStay_; }
 
 private:
     friend class GameObject;
@@ -81,7 +83,7 @@ private:
     std::size_t updateIndex_ = 0, fixedIndex_ = 0;
     // Which hooks the concrete class overrides (set when it is added), so the frame
     // loops call only the components that do something there.
-    bool hasUpdate_ = true, hasFixedUpdate_ = true, hearsCollisions_ = true;
+    bool hasUpdate_ = true, hasFixedUpdate_ = true, hearsEnter_ = true, hearsStay_ = true;
     std::unique_ptr<Component> (*copier_)(const Component&) = nullptr;
 };
 

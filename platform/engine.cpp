@@ -350,6 +350,7 @@ void Engine::EndOfFramePhase() {
             DestroyComponentNow(raw);
             auto& list = raw->owner_->components_;
             std::erase_if(list, [raw](const auto& p) { return p.get() == raw; });
+            ++GameObject::componentsVersion_;
         }
         std::vector<Ref<GameObject>> objs;
         objs.swap(destroyQueue_);

@@ -176,6 +176,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
+    ++componentsVersion_;
     if (scene_) {
         Engine& engine = Engine::Get();
         engine.RegisterComponent(raw);
@@ -224,8 +225,6 @@ void Component::SetEnabled(bool on) {
     if (!owner_ || !owner_->scene_ || destroyed_) return;
     if (on) Engine::Get().ActivateComponent(this); else Engine::Get().DeactivateComponent(this);
 }
-
-bool Component::isActiveAndEnabled() const { return live_; }
 
 void Component::StartCoroutine(Routine routine) {
     Routine::Handle h = routine.Release();

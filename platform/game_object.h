@@ -87,6 +87,9 @@ public:
     static GameObject* Find(const std::string& name);
 
     bool IsPendingDestroy() const { return pendingDestroy_; }
+    // Changes whenever a component is added to or removed from any object, so what is
+    // derived from an object's components can be kept until then.
+    static unsigned long componentsVersion() { return componentsVersion_; }
 
 private:
     friend class Scene;
@@ -101,6 +104,7 @@ private:
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
     bool survivesSceneChange_ = false;
+    static inline unsigned long componentsVersion_ = 1;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
@@ -115,8 +119,9 @@ T* GameObject::AddComponent(Args&&... args) {
     // A hook the class does not override names Component's own member.
     c->hasUpdate_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     c->hasFixedUpdate_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
-    c->hearsCollisions_ =
-        !std::is_same_v<decltype(&T::OnCollisionEnter2D), void (Component::*)(const Collision2D&)> ||
+    c->hearsEnter_ =
+        !std::is_same_v<decltype(&T::OnCollisionEnter2D), void (Component::*)(const Collision2D&)>;
+    c->hearsStay_ =
         !std::is_same_v<decltype(&T::OnCollisionStay2D), void (Component::*)(const Collision2D&)>;
     c->copier_ = [](const Component& from) -> std::unique_ptr<Component> {
         return std::make_unique<T>(static_cast<const T&>(from));

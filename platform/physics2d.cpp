@@ -1,6 +1,6 @@
 // The Box2D side of the physics components. Box2D forbids changing the world inside its
-// callbacks, so first touches are recorded during the step and every contact is
-// delivered after it; still-touching contacts are read from the contact list.
+// callbacks, so touches are recorded during the step (first touches, and the list of
+// every touching contact) and delivered after it.
 #include "platform/physics2d.h"
 
 #include <box2d/box2d.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/camera.h"
@@ -98,10 +99,26 @@ public:
         Collider2D* a = ColliderOf(contact->GetFixtureA());
         Collider2D* b = ColliderOf(contact->GetFixtureB());
         if (!a || !b || a == b) return;
+        const bool several = a->fixtures_.size() > 1 || b->fixtures_.size() > 1;
+        touchIndex[contact] = touching.size();
+        touching.push_back({contact, a, b, step, several});
         // A collider of several fixtures (an edge chain) is one collider for the game: a
         // new touch through another of its fixtures is no first touch.
-        if ((a->fixtures_.size() > 1 || b->fixtures_.size() > 1) && AlreadyTouching(contact, a, b)) return;
+        if (several && AlreadyTouching(contact, a, b)) return;
         if (beginKeys.insert(PairKey(a, b)).second) begins.push_back({a, b});
+    }
+
+    // Also called outside the step, when a body, fixture or contact goes.
+    void EndContact(b2Contact* contact) override {
+        const auto it = touchIndex.find(contact);
+        if (it == touchIndex.end()) return;
+        const size_t i = it->second;
+        touchIndex.erase(it);
+        if (i + 1 < touching.size()) {
+            touching[i] = touching.back();
+            touchIndex[touching[i].contact] = i;
+        }
+        touching.pop_back();
     }
 
     static bool AlreadyTouching(b2Contact* contact, const Collider2D* a, const Collider2D* b) {
@@ -123,12 +140,27 @@ private:
     void PushTransforms();
     void ReadBack();
     void Dispatch();
+    static void Deliver(Collider2D* self, Collider2D* other, bool enter);
+    static void DeliverPair(Collider2D* a, Collider2D* b, bool enter);
 
     struct Pair {
         Collider2D* a;
         Collider2D* b;
         bool several = false;  // the pair may come through more than one contact
     };
+    // Every touching contact, kept from Box2D's begin and end reports, so a step's
+    // still-touching contacts are read from a packed list instead of Box2D's contact list
+    // (which also holds every pair whose bounds merely overlap).
+    struct Touch {
+        b2Contact* contact;
+        Collider2D* a;
+        Collider2D* b;
+        unsigned long began;  // the step of the first touch
+        bool several;
+    };
+    std::vector<Touch> touching;
+    std::unordered_map<const b2Contact*, size_t> touchIndex;
+    unsigned long step = 0;  // steps taken, counting from 1
     std::vector<Pair> begins;
     std::unordered_set<std::uint64_t> beginKeys;
     std::vector<Pair> stays;
@@ -178,46 +210,41 @@ void PhysicsWorld2D::ReadBack() {
 
 namespace {
 bool Deliverable(const Collider2D* c) { return c->isActiveAndEnabled() && c->HasShapes(); }
+}  // namespace
 
-void Deliver(const Collider2D* self, const Collider2D* other, bool enter) {
+void PhysicsWorld2D::Deliver(Collider2D* self, Collider2D* other, bool enter) {
+    const std::vector<Component*>& listeners = self->Listeners(enter);
+    if (listeners.empty()) return;
     Collision2D info;
-    info.collider = const_cast<Collider2D*>(other);
-    info.otherCollider = const_cast<Collider2D*>(self);
+    info.collider = other;
+    info.otherCollider = self;
     info.gameObject = other->gameObject();
     info.rigidbody = other->attachedRigidbody();
-    GameObject* object = self->gameObject();
-    // Handlers may add components; index so a grown list is safe.
-    for (size_t i = 0; i < object->components().size(); ++i) {
-        Component* c = object->components()[i].get();
-        if (!c->HearsCollisions() || !c->isActiveAndEnabled()) continue;
+    // A handler may add components; the list stays as it was until the next delivery.
+    for (size_t i = 0, n = listeners.size(); i < n; ++i) {
+        Component* c = listeners[i];
+        if (!c->isActiveAndEnabled()) continue;
         if (enter) c->OnCollisionEnter2D(info); else c->OnCollisionStay2D(info);
         if (!Deliverable(self) || !Deliverable(other)) return;  // a handler ended the contact
     }
 }
 
-void DeliverPair(const Collider2D* a, const Collider2D* b, bool enter) {
+void PhysicsWorld2D::DeliverPair(Collider2D* a, Collider2D* b, bool enter) {
     if (!Deliverable(a) || !Deliverable(b) || a->isTrigger || b->isTrigger) return;
     Deliver(a, b, enter);
     if (Deliverable(a) && Deliverable(b)) Deliver(b, a, enter);
 }
-}  // namespace
 
 void PhysicsWorld2D::Dispatch() {
     // Collider components live until the end of the frame, so the raw pointers taken
-    // during the step stay valid here even if a handler disables or destroys them.
+    // during the step stay valid here even if a handler disables or destroys them. The
+    // handlers may end contacts (and so change the touching list): work from a copy.
     stays.clear();
-    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching() || !c->IsEnabled()) continue;
-        b2Fixture* fa = c->GetFixtureA();
-        b2Fixture* fb = c->GetFixtureB();
-        Collider2D* a = ColliderOf(fa);
-        Collider2D* b = ColliderOf(fb);
-        if (!a || !b || a == b) continue;
-        if (!beginKeys.empty() && beginKeys.count(PairKey(a, b))) continue;
-        // Only a collider of several fixtures (an edge chain) can touch the same collider
-        // through several contacts; the rest need no check.
-        const bool several = a->fixtures_.size() > 1 || b->fixtures_.size() > 1;
-        stays.push_back({a, b, several});
+    for (const Touch& t : touching) {
+        // This step's first touches go out as such, not as stays too.
+        if (t.began == step) continue;
+        if (!t.a->HearsStays() && !t.b->HearsStays()) continue;
+        stays.push_back({t.a, t.b, t.several});
     }
     std::vector<Pair> firsts;
     firsts.swap(begins);
@@ -233,9 +260,11 @@ void PhysicsWorld2D::Dispatch() {
 
 void PhysicsWorld2D::FixedStep(float dt) {
     world.SetAllowSleeping(Physics2D::allowSleeping);
+    world.SetContinuousPhysics(Physics2D::continuousCollision);
     PushTransforms();
     begins.clear();
     beginKeys.clear();
+    ++step;
     world.Step(dt, Physics2D::velocityIterations, Physics2D::positionIterations);
     ReadBack();
     // Keys of this step's first touches stay until Dispatch has skipped them as stays.
@@ -447,6 +476,16 @@ void Collider2D::Refresh() {
     }
     Detach();
     Attach();
+}
+
+void Collider2D::FindListeners() {
+    listenersVersion_ = GameObject::componentsVersion();
+    enterListeners_.clear();
+    stayListeners_.clear();
+    for (const auto& c : gameObject()->components()) {
+        if (c->HearsCollisionEnter()) enterListeners_.push_back(c.get());
+        if (c->HearsCollisionStay()) stayListeners_.push_back(c.get());
+    }
 }
 
 bool Collider2D::OverlapPoint(Vector2 world) const {

@@ -114,8 +114,18 @@ private:
     friend class Rigidbody2D;
     void Attach();
     void Detach();
+    // The components on this object that hear first touches (enter) or still-touching
+    // contacts, kept until components change.
+    void FindListeners();
+    const std::vector<Component*>& Listeners(bool enter) {
+        if (listenersVersion_ != GameObject::componentsVersion()) FindListeners();
+        return enter ? enterListeners_ : stayListeners_;
+    }
+    bool HearsStays() { return !Listeners(false).empty(); }
 
     std::vector<b2Fixture*> fixtures_;
+    std::vector<Component*> enterListeners_, stayListeners_;
+    unsigned long listenersVersion_ = 0;
     Rigidbody2D* rigidbody_ = nullptr;
     b2Body* ownBody_ = nullptr;  // a static body of its own when there is no Rigidbody2D
     Vector3 builtScale_;
@@ -157,6 +167,10 @@ protected:
 class Physics2D {
 public:
     static inline bool allowSleeping = true;
+    // Box2D's time-of-impact pass keeps fast, thin bodies from passing through walls. The
+    // game's bodies are round candies and its walls thick boxes, and no candy moves far
+    // enough in one step to cross one, so the pass (most of the cost of a deep pile) is off.
+    static inline bool continuousCollision = false;
     static inline int velocityIterations = 8;
     static inline int positionIterations = 3;
     static constexpr float kGravity = -9.81f;

@@ -107,12 +107,15 @@ void BuildBoard(Board& b, GameMode mode) {
     fit->Container = b.container->GetComponent<SpriteRenderer>();
     fit->boardHeight = kBoardHeight;
 
-    // Physics: a floor tagged "Ground" and walls that rise well above the rim.
-    constexpr float kWall = 0.5f;
+    // Physics: a floor tagged "Ground" and walls that rise far above the top of the screen.
+    // The world runs without Box2D's time-of-impact pass, so they are thick boxes: a step
+    // of the fastest candy is a fraction of their thickness, and a candy squeezed deep into
+    // one by a grown neighbour is still pushed back in, not out through the far side.
+    constexpr float kWall = 2, kWallHeight = 40;
     StaticBox("Floor", {0, kFloorY - kWall * 0.5f}, {kContainerWidth + 2 * kWall, kWall}, "Ground");
     const float wallX = kContainerWidth * 0.5f + kWall * 0.5f;
-    StaticBox("LeftWall", {-wallX, kFloorY + 6}, {kWall, 12});
-    StaticBox("RightWall", {wallX, kFloorY + 6}, {kWall, 12});
+    StaticBox("LeftWall", {-wallX, kFloorY + kWallHeight * 0.5f}, {kWall, kWallHeight});
+    StaticBox("RightWall", {wallX, kFloorY + kWallHeight * 0.5f}, {kWall, kWallHeight});
 
     // The overflow line: the threshold object's height is what counts.
     b.threshold = GameObject::Create("GameFailThreshold");

@@ -145,6 +145,28 @@ TEST_F(PhysicsTest, TweenedScaleGrowsCircleAndKeepsMass) {
     EXPECT_EQ(ball->GetComponent<ContactCounter>()->enters["Floor"], 1);
 }
 
+TEST_F(PhysicsTest, ListenersAddedOrRemovedWhileTouchingHearFromTheNextStep) {
+    GameObject *a = nullptr, *b = nullptr;
+    Build([&] {
+        MakeFloor();
+        a = MakeBall("A", {-0.5f, 0});
+        b = MakeBall("B", {0.5f, 0});
+    });
+    host.Seconds(1);
+    // A second listener on A, added while A and B touch, hears only stays.
+    auto* late = a->AddComponent<ContactCounter>();
+    host.Frames(6);  // five physics steps
+    EXPECT_EQ(late->stays["B"], 5);
+    EXPECT_TRUE(late->enters.empty());
+    // The first one removed (so a stale listener would be a freed one: the sanitizer run
+    // catches that), the late one and B go on hearing.
+    const int bStays = b->GetComponent<ContactCounter>()->stays["A"];
+    Destroy(a->GetComponent<ContactCounter>());
+    host.Frames(6);
+    EXPECT_EQ(late->stays["B"], 10);
+    EXPECT_EQ(b->GetComponent<ContactCounter>()->stays["A"], bStays + 5);
+}
+
 TEST_F(PhysicsTest, ChangingBodiesInsideContactHandlersIsSafe) {
     GameObject *a = nullptr, *b = nullptr;
     Build([&] {

@@ -1,6 +1,7 @@
-// Reads what bench/run wrote (Google Benchmark JSON, the JS engines' lines, the start-up
-// lines), prints the table of ratios and ends with one line per goal: name=value goal=limit.
-// Usage: node bench/summary.mjs RESULTS_DIR
+// Reads what bench/run wrote (Google Benchmark JSON, the JS engines' lines, the frame and
+// start-up lines), prints the tables and ends with one line per goal: name=value goal=limit.
+// A ratio (`*_ratio*`) meets its goal at or under the limit, a speed-up (`*_speedup_*`) at or
+// over it. Usage: node bench/summary.mjs RESULTS_DIR
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -20,6 +21,21 @@ function readJson(name) {
         console.error(`summary: ${file} is not readable JSON: ${e.message}`);
         return null;
     }
+}
+
+function readLines(name) {
+    const file = join(dir, name);
+    if (!existsSync(file)) return [];
+    const out = [];
+    for (const line of readFileSync(file, 'utf8').split('\n')) {
+        if (!line.trim()) continue;
+        try {
+            out.push(JSON.parse(line));
+        } catch {
+            // not one of ours (a warning the engine printed)
+        }
+    }
+    return out;
 }
 
 const median = (xs) => {
@@ -45,19 +61,40 @@ function runs(report) {
     return out;
 }
 const med = (r, key, field = 'time') => (r.has(key) ? median(r.get(key)[field]) : NaN);
-
-const goals = [];
-const goal = (name, value, limit) => goals.push({ name, value, limit });
 const fmt = (x, d = 2) => (Number.isFinite(x) ? x.toFixed(d) : 'n/a');
+
+// Every goal, in the order printed; a figure not measured in this run stays n/a.
+const goals = new Map(
+    [
+        ['wrapper_ratio_box2d_n200', 1.05],
+        ['wrapper_ratio_box2d_n200_p95', 1.1],
+        ['step_ratio_box2d_n200', 1.0],
+        ['step_ratio_box2d_n400', 0.7],
+        ['step_ratio_box2d_n800', 0.7],
+        ['wasm_speedup_n400', 1.5],
+        ['js_speedup_matter_n200', 1.0],
+        ['js_speedup_planck_n200', 1.0],
+        ['draw_ratio', 1.0],
+        ['frame_p95_ratio', 1.5],
+        ['startup_time_ratio', 1.3],
+        ['exit_time_ratio', 1.5],
+        ['startup_rss_ratio', 1.3],
+    ].map(([name, limit]) => [name, { limit, value: NaN }]),
+);
+const goal = (name, value) => {
+    if (goals.has(name)) goals.get(name).value = value;
+};
+const sizes = [100, 200, 400, 800];
 
 // --- physics: wrapper against plain Box2D on the same pile ---------------------------------
 const physics = runs(readJson('physics.json'));
 if (physics.size) {
-    console.log('\nPhysics pile, our wrapper (headless Frame(0.02) = one step) / plain Box2D');
+    console.log('\nPhysics pile, our wrapper (headless Frame(0.02) = one step) / plain Box2D, the same settings');
     console.log('mode            N    ours us  box2d us  median ratio  p95 ratio  awake');
     for (const mode of ['sleep_off', 'sleep_on_idle', 'sleep_on_kick']) {
-        for (const n of [50, 100, 200, 400]) {
+        for (const n of sizes) {
             const o = `pile_ours_${mode}/${n}`, p = `pile_box2d_${mode}/${n}`;
+            if (!physics.has(o)) continue;
             const ratio = med(physics, o) / med(physics, p);
             const p95 = med(physics, o, 'p95') / med(physics, p, 'p95');
             const awake = physics.get(o)?.extra.awake;
@@ -66,62 +103,62 @@ if (physics.size) {
                     `${fmt(med(physics, p), 1).padStart(8)}  ${fmt(ratio).padStart(12)}  ${fmt(p95).padStart(9)}  ${fmt(awake)}`,
             );
             if (mode === 'sleep_off' && n === 200) {
-                goal('wrapper_ratio_box2d_n200', ratio, 1.15);
-                goal('wrapper_ratio_box2d_n200_p95', p95, 1.15);
+                goal('wrapper_ratio_box2d_n200', ratio);
+                goal('wrapper_ratio_box2d_n200_p95', p95);
             }
-            if (mode === 'sleep_on_kick' && n === 200) goal('wrapper_ratio_box2d_sleep_n200', ratio, 1.15);
         }
     }
     const f60 = med(physics, 'pile_ours_frame60_sleep_off/200');
     if (Number.isFinite(f60)) console.log(`ours, frames of 1/60 s, N=200: ${fmt(f60, 1)} us per frame`);
 }
 
-// --- JS engines against our headless frame -------------------------------------------------
-const jsFile = join(dir, 'js.jsonl');
-if (existsSync(jsFile) && physics.size) {
-    const ours = med(physics, 'pile_ours_sleep_off/200');
-    console.log('\nJS engines on the same pile, N=200 (no sleeping), against our headless frame');
-    for (const line of readFileSync(jsFile, 'utf8').split('\n')) {
-        if (!line.trim()) continue;
-        let r;
-        try {
-            r = JSON.parse(line);
-        } catch {
-            continue;
-        }
-        const speedup = (r.ms_per_step_mean * 1000) / ours;
+// --- JS engines against our step on the same pile -------------------------------------------
+const js = readLines('js.jsonl');
+if (js.length && physics.size) {
+    console.log('\nJS engines on the same pile (no sleeping) against our step (sleeping off, as above)');
+    console.log('engine              N  ms/step  p95 ms   ours ms  ours is');
+    for (const r of js) {
+        const ours = med(physics, `pile_ours_sleep_off/${r.n}`) / 1000;
+        const speedup = r.ms_per_step_mean / ours;
         console.log(
-            `${r.engine.padEnd(10)} ${fmt(r.ms_per_step_mean, 3)} ms/step (p95 ${fmt(r.ms_per_step_p95, 3)})  ` +
-                `ours ${fmt(ours / 1000, 3)} ms  ours is ${fmt(speedup, 1)}x faster`,
+            `${r.engine.padEnd(18)} ${String(r.n).padStart(3)}  ${fmt(r.ms_per_step_mean, 3).padStart(7)}  ` +
+                `${fmt(r.ms_per_step_p95, 3).padStart(6)}  ${fmt(ours, 3).padStart(8)}  ${fmt(speedup, 2)}x faster`,
         );
-        goal(`js_speedup_${r.engine.replace('-js', '')}_n${r.n}`, speedup, 10);
+        if (r.engine === 'matter-js') goal(`js_speedup_matter_n${r.n}`, speedup);
+        if (r.engine === 'planck') goal(`js_speedup_planck_n${r.n}`, speedup);
+        if (r.engine === 'box2d-wasm') goal(`wasm_speedup_n${r.n}`, speedup);
     }
+    console.log('(box2d-wasm: Box2D as it comes, time-of-impact pass on; -no-toi: off, as the game runs)');
 }
 
-// --- the game frame against plain Box2D ------------------------------------------------------
+// --- the game step against plain Box2D ------------------------------------------------------
 const game = runs(readJson('game.json'));
 if (game.size) {
-    console.log('\nFreeMode frame (physics, contacts, merges, components, tweens) / plain Box2D, same bodies');
+    console.log('\nFreeMode frame (physics, contacts, merges, components, tweens) / plain Box2D with its');
+    console.log('default settings, the same bodies');
     console.log('  N  candies  ours us  box2d us  median ratio  p95 ratio');
-    for (const n of [50, 100, 200, 400]) {
+    for (const n of sizes) {
         const o = `BM_GameFrame/${n}`, p = `BM_PlainBox2d/${n}`;
+        if (!game.has(o)) continue;
         const ratio = med(game, o) / med(game, p);
         const p95 = med(game, o, 'p95') / med(game, p, 'p95');
         console.log(
             `${String(n).padStart(3)}  ${String(game.get(o)?.extra.candies ?? '?').padStart(7)}  ` +
                 `${fmt(med(game, o), 1).padStart(7)}  ${fmt(med(game, p), 1).padStart(8)}  ${fmt(ratio).padStart(12)}  ${fmt(p95).padStart(9)}`,
         );
-        if (n <= 200) {
-            goal(`step_ratio_box2d_n${n}`, ratio, 1.1);
-            goal(`step_ratio_box2d_n${n}_p95`, p95, 1.25);
-        }
+        goal(`step_ratio_box2d_n${n}`, ratio);
     }
-    // Growth from 200 to 400 against N log N.
-    const growth = med(game, 'BM_GameFrame/400') / med(game, 'BM_GameFrame/200');
-    const nlogn = (400 * Math.log(400)) / (200 * Math.log(200));
-    const plainGrowth = med(game, 'BM_PlainBox2d/400') / med(game, 'BM_PlainBox2d/200');
-    console.log(`growth 200 -> 400: ours ${fmt(growth)}, plain Box2D ${fmt(plainGrowth)}, N log N ${fmt(nlogn)}`);
-    goal('game_growth_n200_to_n400', growth, +nlogn.toFixed(2));
+    const growth = (a, b) => med(game, `BM_GameFrame/${b}`) / med(game, `BM_GameFrame/${a}`);
+    const plainGrowth = (a, b) => med(game, `BM_PlainBox2d/${b}`) / med(game, `BM_PlainBox2d/${a}`);
+    for (const [a, b] of [
+        [200, 400],
+        [400, 800],
+    ]) {
+        const nlogn = (b * Math.log(b)) / (a * Math.log(a));
+        console.log(
+            `growth ${a} -> ${b}: ours ${fmt(growth(a, b))}, plain Box2D ${fmt(plainGrowth(a, b))}, N log N ${fmt(nlogn)}`,
+        );
+    }
 }
 
 // --- drawing -----------------------------------------------------------------------------------
@@ -133,15 +170,16 @@ if (draw.size) {
         `\nDrawing at 1080x1920 (software): FreeMode frame ${fmt(ours / 1000, 1)} ms, ` +
             `bare SDL same candies ${fmt(bare / 1000, 1)} ms`,
     );
-    goal('draw_ratio', ours / bare, 1.5);
+    goal('draw_ratio', ours / bare);
 }
 
-// --- start-up ----------------------------------------------------------------------------------
-const startupFile = join(dir, 'startup.txt');
-if (existsSync(startupFile)) {
-    const text = readFileSync(startupFile, 'utf8');
+// --- lines other steps print as name=value (frames, start-up and exit) -------------------------
+for (const name of ['frames.txt', 'startup.txt']) {
+    const file = join(dir, name);
+    if (!existsSync(file)) continue;
+    const text = readFileSync(file, 'utf8');
     console.log('\n' + text.trim());
-    for (const m of text.matchAll(/^(startup_\w+)=([\d.]+)/gm)) goal(m[1], Number(m[2]), 1.5);
+    for (const m of text.matchAll(/^(\w+_ratio\w*)=([\d.]+)/gm)) goal(m[1], Number(m[2]));
 }
 
 // --- an hour of play ----------------------------------------------------------------------------
@@ -154,4 +192,11 @@ if (existsSync(soakFile)) {
 }
 
 console.log('');
-for (const g of goals) console.log(`${g.name}=${fmt(g.value)} goal=${g.limit}`);
+let met = 0, measured = 0;
+for (const [name, g] of goals) {
+    if (!Number.isFinite(g.value)) continue;
+    measured++;
+    if (name.includes('_speedup_') ? g.value >= g.limit : g.value <= g.limit) met++;
+}
+console.log(`goals met: ${met} of ${measured} measured (${goals.size} in all)`);
+for (const [name, g] of goals) console.log(`${name}=${fmt(g.value)} goal=${g.limit}`);

@@ -16,7 +16,7 @@ SUGARFALL_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   desktop-file-utils appstream dpkg-dev file
 )
-SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev)
+SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev xvfb time)
 
 sugarfall_installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

@@ -126,12 +126,15 @@ TEST_F(ScreenShapesTest, TheBoardAndTheHudAreWholeInTheSafeAreaOfEveryShape) {
                 const GameObject* jar = emitter->mainContainer.get();
                 const Rect jarRect = SpriteOnScreen(cam, jar);
                 EXPECT_TRUE(Inside(jarRect, safe)) << "jar " << Show(jarRect);
-                // The floor as the player sees it: the collider's slab across the jar's inside.
+                // The floor as the player sees it: the top of the collider's slab (the rest
+                // of its thickness is below the jar) across the jar's inside.
                 const GameObject* floor = GameObject::Find("Floor");
-                const Vector2 floorSize{PlayLayout::kContainerWidth,
-                                        floor->GetComponent<BoxCollider2D>()->size.y};
-                const Rect floorRect =
-                    WorldRectOnScreen(cam, floor->transform.position().xy(), floorSize);
+                const float slab = floor->GetComponent<BoxCollider2D>()->size.y;
+                const float seen = std::min(slab, 0.5f);
+                const Vector2 floorSize{PlayLayout::kContainerWidth, seen};
+                const Vector2 floorAt =
+                    floor->transform.position().xy() + Vector2(0, (slab - seen) * 0.5f);
+                const Rect floorRect = WorldRectOnScreen(cam, floorAt, floorSize);
                 EXPECT_TRUE(Inside(floorRect, safe)) << "floor " << Show(floorRect);
                 // The candy's disc, not its picture's transparent corners.
                 const GameObject* held = emitter->CurrentCircle.get();

@@ -81,7 +81,9 @@ const goals = new Map(
         ['startup_rss_ratio', 1.3],
     ].map(([name, limit]) => [name, { limit, value: NaN }]),
 );
-const goal = (name, value) => {
+// Sets a goal's value; a step that brings its own goal (name=value goal=limit) adds it.
+const goal = (name, value, limit) => {
+    if (!goals.has(name) && limit !== undefined) goals.set(name, { limit, value: NaN });
     if (goals.has(name)) goals.get(name).value = value;
 };
 const sizes = [100, 200, 400, 800];
@@ -199,4 +201,6 @@ for (const [name, g] of goals) {
     if (name.includes('_speedup_') ? g.value >= g.limit : g.value <= g.limit) met++;
 }
 console.log(`goals met: ${met} of ${measured} measured (${goals.size} in all)`);
-for (const [name, g] of goals) console.log(`${name}=${fmt(g.value)} goal=${g.limit}`);
+// As many decimals as the limit has, and at least two.
+const places = (limit) => Math.max(2, (String(limit).split('.')[1] ?? '').length);
+for (const [name, g] of goals) console.log(`${name}=${fmt(g.value, places(g.limit))} goal=${g.limit}`);

@@ -2,11 +2,13 @@
 #include "scenes/main_menu_scene.h"
 
 #include "frontend/main_menu_controller.h"
+#include "frontend/settings_panel_controller.h"
 #include "platform/camera.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
+#include "scenes/settings_panel.h"
 
 using namespace Kit;
 
@@ -74,6 +76,17 @@ void BuildMainMenu(Scene&) {
         });
         AddImage(MakeRect("Candy", b, kCenter, {0, 0}, {110, 110}), CandyPack(packs[i], {1, 1})[5])->raycastTarget = false;
     }
+
+    // The settings: a gear at the top right opens the same panel as in a game.
+    auto* settings = GameObject::Create("Settings")->AddComponent<SettingsPanelController>();
+    Ref<SettingsPanelController> s(settings);
+    // Kept clear of a notch.
+    GameObject* safe = MakeSafeArea(canvas);
+    MakeRoundButton("SettingsButton", safe, kTop, {410, -110}, 140, "settings", Palette::CocoaLight,
+                    [s] {
+                        if (s) s->OpenSettings();
+                    });
+    BuildSettingsPanel(canvas, settings);
 }
 }  // namespace
 

@@ -16,49 +16,13 @@
 #include "rules/power_up_controller.h"
 #include "scenes/play_scene.h"
 #include "scenes/scene_kit.h"
+#include "scenes/settings_panel.h"
 
 using namespace Kit;
 
 namespace {
 
 constexpr Vector2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCenter{0.5f, 0.5f};
-
-// A rounded cream card.
-GameObject* Card(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 at, Vector2 size) {
-    GameObject* o = MakeRect(name, parent, anchor, at, size);
-    AddImage(o, SlicedArt("ui/panel.svg", 64));
-    return o;
-}
-
-// A full-screen dimmed layer holding a card: the look of every panel over the board.
-struct Panel {
-    GameObject* root;
-    GameObject* card;
-};
-
-// The card's height follows its content: the row of buttons at its foot closes it.
-Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey) {
-    GameObject* root = MakeStretch(name, canvas);
-    AddImage(root, nullptr, Palette::Dim);  // catches presses so nothing reaches the board
-    GameObject* card = Card("Card", root, kCenter, {0, 0}, {860, 600});
-    auto* slide = card->AddComponent<TweenAnimation>();
-    slide->kind = TweenAnimation::Kind::LocalMove;
-    slide->from = {0, -260, 0};
-    slide->to = {0, 0, 0};
-    slide->duration = 0.35f;
-    slide->ease = Ease::OutBack;
-    slide->realtime = true;
-    slide->playOnStart = true;
-    GameObject* ribbon = MakeRect("Ribbon", card, kTop, {0, 10}, {820, 205});
-    auto* ribbonImage = AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256));
-    ribbonImage->raycastTarget = false;
-    GameObject* title =
-        MakeKeyLabel("Title", ribbon, kCenter, {0, 18}, {620, 120}, headingKey, 62, Color::White());
-    title->GetComponent<Text>()->outlineWidth = 4;
-    title->GetComponent<Text>()->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
-    root->SetActive(false);
-    return {root, card};
-}
 
 // A caption over a result's number ("Score", "Level"), small and light.
 GameObject* Caption(const std::string& name, GameObject* parent, float y, const std::string& key) {
@@ -158,9 +122,9 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     // score (or the clock), pause. A stage fits its goal and level number into the side
     // columns as a second row.
     const bool stage = mode == GameMode::Stages;
-    GameObject* scoreCard = Card("ScoreCard", safe, kTop, {0, -110}, {440, 180});
+    GameObject* scoreCard = MakeCard("ScoreCard", safe, kTop, {0, -110}, {440, 180});
     GameObject* leftPill =
-        Card("LeftCard", safe, kTop, {-370, stage ? -64.0f : -110}, {250, stage ? 88.0f : 150});
+        MakeCard("LeftCard", safe, kTop, {-370, stage ? -64.0f : -110}, {250, stage ? 88.0f : 150});
     MakeRoundButton("PauseButton", safe, kTop, stage ? Vector2{438, -64} : Vector2{395, -110},
                     stage ? 112 : 150, "pause", Palette::CocoaLight, [g] {
                         if (g) g->PauseGame();
@@ -346,6 +310,10 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
                   [u] {
                       if (u) u->OnRestart();
                   }},
+                 {"SettingsButton", "cream", "pause.settings", "settings",
+                  [u] {
+                      if (u) u->OpenSettings();
+                  }},
                  {"MainMenuButton", "cream", "common.main_menu", "home",
                   [g] {
                       if (g) g->OnMainMenu();
@@ -436,4 +404,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
                  {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
         ui->levelsGameFailPanel = fail.root;
     }
+
+    // Last, so it draws over the pause panel it is opened from.
+    BuildSettingsPanel(canvas, ui);
 }

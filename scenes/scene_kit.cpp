@@ -8,6 +8,7 @@
 #include "merge/safe_area_handler.h"
 #include "merge/safe_area_sprite.h"
 #include "platform/sprite_renderer.h"
+#include "platform/tween_animation.h"
 
 namespace Kit {
 
@@ -152,6 +153,37 @@ Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, 
         t->outlineColor = Color(0, 0, 0, 0.25f);
     }
     return button;
+}
+
+GameObject* MakeCard(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                     Vector2 size) {
+    GameObject* o = MakeRect(name, parent, anchor, position, size);
+    AddImage(o, SlicedArt("ui/panel.svg", 64));
+    return o;
+}
+
+Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
+                Vector2 cardSize) {
+    GameObject* root = MakeStretch(name, canvas);
+    AddImage(root, nullptr, Palette::Dim);
+    GameObject* card = MakeCard("Card", root, {0.5f, 0.5f}, {0, 0}, cardSize);
+    auto* slide = card->AddComponent<TweenAnimation>();
+    slide->kind = TweenAnimation::Kind::LocalMove;
+    slide->from = {0, -260, 0};
+    slide->to = {0, 0, 0};
+    slide->duration = 0.35f;
+    slide->ease = Ease::OutBack;
+    slide->realtime = true;
+    slide->playOnStart = true;
+    GameObject* ribbon = MakeRect("Ribbon", card, {0.5f, 1}, {0, 10}, {cardSize.x - 40, 205});
+    auto* ribbonImage = AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256));
+    ribbonImage->raycastTarget = false;
+    GameObject* title = MakeKeyLabel("Title", ribbon, {0.5f, 0.5f}, {0, 18},
+                                     {cardSize.x - 240, 120}, headingKey, 62, Color::White());
+    title->GetComponent<Text>()->outlineWidth = 4;
+    title->GetComponent<Text>()->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
+    root->SetActive(false);
+    return {root, card};
 }
 
 Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,

@@ -67,6 +67,21 @@ void Localize(Text* label, const std::string& key);
 Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
                    Vector2 size, const std::string& style, const std::string& caption,
                    const std::string& icon, std::function<void()> onClick);
+// A rounded cream card.
+GameObject* MakeCard(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                     Vector2 size);
+
+// A full-screen dimmed layer holding a card with a ribbon heading (given by its language
+// key), made hidden: the look of every panel over the board. The card slides up when the
+// panel first shows; the layer catches presses so nothing reaches what is under it. What
+// closes the card (a row of buttons) may set its height afterwards.
+struct Panel {
+    GameObject* root;
+    GameObject* card;
+};
+Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
+                Vector2 cardSize = {860, 600});
+
 // A round icon button (pause, power-ups).
 Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
                         float diameter, const std::string& icon, Color iconTint,

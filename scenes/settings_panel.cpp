@@ -1,0 +1,161 @@
+// The settings card: the volume rows, the vibration switch, the current language and a
+// grid of twenty language buttons, sized for a finger.
+#include "scenes/settings_panel.h"
+
+#include <string>
+
+#include "frontend/settings_panel_controller.h"
+#include "localization/language_button.h"
+#include "localization/localization_manager.h"
+#include "platform/tween_animation.h"
+#include "platform/ui/slider.h"
+#include "scenes/scene_kit.h"
+
+using namespace Kit;
+
+namespace {
+constexpr Vector2 kTop{0.5f, 1}, kCenter{0.5f, 0.5f}, kLeft{0, 0.5f};
+constexpr float kCardWidth = 960;
+constexpr float kBelowLast = 64;  // card under its last row of buttons, as every panel
+constexpr float kFirstRow = -235;
+constexpr float kRowHeight = 130;
+constexpr int kColumns = 4;
+constexpr Vector2 kLanguageButton{204, 150};
+constexpr float kGap = 10;
+
+// An icon and a caption at the left of a row; the control goes on the right.
+GameObject* Row(const std::string& name, GameObject* card, float y, const std::string& icon,
+                const std::string& captionKey) {
+    GameObject* row = MakeRect(name, card, kTop, {0, y}, {kCardWidth - 80, kRowHeight});
+    AddImage(MakeRect("Icon", row, kLeft, {40, 0}, {76, 76}),
+             Art("ui/" + icon + ".svg", {1, 1}, 128, 128), Palette::CocoaLight)
+        ->raycastTarget = false;
+    GameObject* caption =
+        MakeKeyLabel("Caption", row, kLeft, {220, 0}, {250, kRowHeight}, captionKey, 44);
+    caption->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
+    return row;
+}
+
+// A slider as tall as the row, so a finger finds it; the track, its fill and the knob
+// are drawn inside.
+Slider* VolumeSlider(GameObject* row) {
+    GameObject* o = MakeRect("Slider", row, {1, 0.5f}, {-250, 0}, {460, kRowHeight});
+    AddImage(o, nullptr, Color(1, 1, 1, 0));  // the hit area
+    auto* slider = o->AddComponent<Slider>();
+    GameObject* track = MakeRect("Track", o, kCenter, {0, 0}, {460, 36});
+    AddImage(track, SlicedArt("ui/slider_track.svg", 14, 256, 32))->raycastTarget = false;
+    GameObject* fill = MakeStretch("Fill", track, 0);
+    AddImage(fill, SlicedArt("ui/slider_track.svg", 14, 256, 32), Color::FromHex(0x8BCB4C))
+        ->raycastTarget = false;
+    GameObject* slideArea = MakeRect("HandleArea", o, kCenter, {0, 0}, {460, kRowHeight});
+    GameObject* knob = MakeRect("Handle", slideArea, kLeft, {0, 0}, {84, 84});
+    auto* knobImage = AddImage(knob, Art("ui/slider_knob.svg", {1, 1}, 64, 64));
+    knobImage->raycastTarget = false;
+    slider->fillRect = RectOf(fill);
+    slider->handleRect = RectOf(knob);
+    slider->targetGraphic = knobImage;
+    return slider;
+}
+}  // namespace
+
+GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* controller) {
+    Panel p = MakePanel("SettingsPanel", canvas, "settings.title", {kCardWidth, 1600});
+    // A shorter ribbon leaves the card's corner to the close button.
+    GameObject* ribbon = p.card->FindChild("Ribbon");
+    RectOf(ribbon)->sizeDelta.x = 760;
+    RectOf(ribbon->FindChild("Title"))->sizeDelta.x = 560;
+    // The panel opens again and again; it slides in each time.
+    auto* slide = p.card->GetComponent<TweenAnimation>();
+    slide->playOnStart = false;
+    slide->playOnEnable = true;
+    Ref<SettingsPanelController> c(controller);
+    controller->settingsPanel = p.root;
+
+    MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112, "close",
+                    Palette::Cocoa,
+                    [c] {
+                        if (c) c->CloseSettings();
+                    })
+        ->gameObject()
+        ->GetChild(0)
+        ->GetComponent<Image>()
+        ->color = Palette::CocoaLight;
+
+    // The slider held in `music` shows and sets the effects volume (see the controller).
+    Slider* effects = VolumeSlider(Row("SoundRow", p.card, kFirstRow, "sound", "settings.sound"));
+    effects->onValueChanged.AddListener([c](float v) {
+        if (c) c->AdjustSoundVolume(v);
+    });
+    controller->music = effects;
+    Slider* music =
+        VolumeSlider(Row("MusicRow", p.card, kFirstRow - kRowHeight, "music", "settings.music"));
+    music->onValueChanged.AddListener([c](float v) {
+        if (c) c->AdjustMusicVolume(v);
+    });
+    controller->sound = music;
+
+    GameObject* vibrationRow =
+        Row("VibrationRow", p.card, kFirstRow - 2 * kRowHeight, "vibration", "settings.vibration");
+    GameObject* switchObject = MakeRect("Switch", vibrationRow, {1, 0.5f}, {-120, 0}, {176, 88});
+    Image* track = AddImage(switchObject, Art("ui/switch_off.svg", {1, 1}, 128, 64));
+    auto* vibration = switchObject->AddComponent<Button>();
+    vibration->targetGraphic = track;
+    vibration->onClick.AddListener([c] {
+        if (c) c->ChangeVibrationStatus();
+    });
+    controller->vibrationButton = vibration;
+    controller->vibrationButtonOn = Art("ui/switch_on.svg", {1, 1}, 128, 64);
+    controller->vibrationButtonOff = Art("ui/switch_off.svg", {1, 1}, 128, 64);
+    for (const bool on : {true, false}) {
+        GameObject* handle = MakeRect(on ? "HandleOn" : "HandleOff", switchObject, kCenter,
+                                      {on ? 44.0f : -44.0f, 1}, {76, 76});
+        AddImage(handle, Art("ui/switch_knob.svg", {1, 1}, 64, 64))->raycastTarget = false;
+        (on ? controller->vibrationHandleOn : controller->vibrationHandleOff) = handle;
+    }
+
+    // The language in use, then a button per language: its flag, its own name and, as its
+    // first child, the mark that only the current language's button shows.
+    GameObject* languageRow = Row("LanguageRow", p.card, kFirstRow - 3 * kRowHeight - 20,
+                                  "language", "settings.language");
+    GameObject* current = MakeRect("Current", languageRow, {1, 0.5f}, {-230, 0}, {420, 100});
+    AddImage(current, SlicedArt("ui/well.svg", 64), Color(1, 1, 1, 0.8f))->raycastTarget = false;
+    controller->languagesImage =
+        AddImage(MakeRect("Flag", current, kLeft, {66, 0}, {96, 64}), nullptr);
+    controller->languagesImage->raycastTarget = false;
+    GameObject* name = MakeLabel("Name", current, kLeft, {250, 0}, {240, 90}, "", 40);
+    name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
+    name->GetComponent<Text>()->wrap = false;  // one line, smaller when it must be
+    controller->languagesName = name->GetComponent<Text>();
+
+    const auto& languages = LocalizationManager::LanguageCodes;
+    const int rows = (static_cast<int>(languages.size()) + kColumns - 1) / kColumns;
+    const float gridTop = kFirstRow - 3 * kRowHeight - 85;
+    const float gridHeight = rows * (kLanguageButton.y + kGap) - kGap;
+    GameObject* grid = MakeRect("Languages", p.card, kTop, {0, gridTop - gridHeight / 2},
+                                {kCardWidth - 80, gridHeight});
+    for (int i = 0; i < static_cast<int>(languages.size()); ++i) {
+        const std::string& language = languages[static_cast<size_t>(i)].name;
+        const float x = (i % kColumns - (kColumns - 1) * 0.5f) * (kLanguageButton.x + kGap);
+        const float y = -(i / kColumns) * (kLanguageButton.y + kGap) - kLanguageButton.y / 2;
+        GameObject* b = MakeRect(language, grid, kTop, {x, y}, kLanguageButton);
+        Image* face = AddImage(b, SlicedArt("ui/chip.svg", 40, 128, 128));
+        auto* button = b->AddComponent<Button>();
+        button->targetGraphic = face;
+        GameObject* mark = MakeRect(
+            "Mark", b, kCenter, {kLanguageButton.x / 2 - 14, kLanguageButton.y / 2 - 14}, {54, 54});
+        AddImage(mark, Art("ui/check.svg", {1, 1}, 64, 64))->raycastTarget = false;
+        mark->SetActive(false);
+        auto sprite = Art("flags/" + language + ".svg", {1, 1}, 120, 80);
+        AddImage(MakeRect("Flag", b, kCenter, {0, 33}, {84, 56}), sprite)->raycastTarget = false;
+        MakeKeyLabel("Name", b, kCenter, {0, -37}, {kLanguageButton.x - 16, 66},
+                     LocalizationManager::LanguageNameKey(language), 30);
+        auto* languageButton = b->AddComponent<LanguageButton>();
+        languageButton->language = language;
+        languageButton->languageIndex = i;
+        controller->languagesSprite.push_back(sprite);
+        controller->languagesButtons.emplace_back(button);
+    }
+    // The grid's last row closes the card.
+    RectOf(p.card)->sizeDelta.y = -(gridTop - gridHeight) + kBelowLast;
+    return p.root;
+}

@@ -150,6 +150,9 @@ void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Pla
     d.outlinePixels = t.outlineWidth * std::fabs(p.scale.y);
     d.outlineColor = t.outlineColor;
     d.caret = t.showCaret;
+    // A field being typed in keeps its size, so the caret stays where the text ends.
+    if (t.shrinkToFit && !t.showCaret)
+        d.minPixelSize = d.pixelSize * std::clamp(t.minFontScale, 0.0f, 1.0f);
     d.source = &t;
     out.push_back(std::move(d));
 }

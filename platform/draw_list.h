@@ -36,6 +36,7 @@ struct DrawItem {
     float lineSpacing = 1;
     float outlinePixels = 0;
     Color outlineColor;
+    float minPixelSize = 0;  // shrinks to fit its box down to this size; 0: never shrinks
     bool caret = false;
 
     // The object it came from (for picking in tools); valid for the frame only.

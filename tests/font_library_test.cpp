@@ -397,4 +397,70 @@ TEST_F(FontLibraryTest, ClearReopensFontsOnDemand) {
     SDL_FreeSurface(after);
 }
 
+TEST_F(FontLibraryTest, ATextTooBigForItsBoxShrinksToTheLargestSizeThatFits) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool wrap;
+        int boxW, boxH, minSize;
+        bool shrinks, fits;
+    };
+    const Case cases[] = {
+        {"fits as it is", "Short", false, 400, 80, 20, false, true},
+        {"one line too wide", "Настройки звука и музыки", false, 300, 80, 10, true, true},
+        {"a word wider than a wrapped line", "Geluidseffecten", true, 200, 120, 10, true, true},
+        {"too many wrapped lines", "Toca cualquier caramelo para sacarlo del frasco.", true, 420,
+         60, 10, true, true},
+        {"too big even at the least size", "Ελληνικά Ελληνικά Ελληνικά Ελληνικά", false, 100, 60,
+         30, true, false},
+        {"never shrinks without a least size", "Ελληνικά Ελληνικά Ελληνικά", false, 100, 60, 0,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStyle style = Plain(40);
+        style.wrap = c.wrap;
+        style.minPixelSize = c.minSize;
+        bool fits = !c.fits;
+        const int size = fonts.FittedPixelSize(c.text, style, c.boxW, c.boxH, &fits);
+        EXPECT_EQ(fits, c.fits);
+        EXPECT_EQ(size < 40, c.shrinks) << size;
+        if (c.minSize > 0) {
+            EXPECT_GE(size, c.minSize);
+        }
+        if (!c.fits) continue;
+        int w = 0, h = 0;
+        TextStyle at = style;
+        at.pixelSize = size;
+        fonts.Measure(c.text, at, c.boxW, &w, &h);
+        EXPECT_LE(w, c.boxW);
+        EXPECT_LE(h, c.boxH);
+        if (!c.shrinks) continue;
+        // The largest that fits: one pixel more does not.
+        TextStyle bigger = style;
+        bigger.pixelSize = bigger.minPixelSize = size + 1;
+        bool biggerFits = true;
+        fonts.FittedPixelSize(c.text, bigger, c.boxW, c.boxH, &biggerFits);
+        EXPECT_FALSE(biggerFits);
+    }
+}
+
+TEST_F(FontLibraryTest, ShrunkTextIsDrawnWholeInsideItsBox) {
+    const char* text = "Ρυθμίσεις ήχου και μουσικής";
+    TextStyle style = Plain(40);
+    style.alignH = TextAlignH::Center;
+    style.alignV = TextAlignV::Middle;
+    SDL_Surface* clipped = fonts.Render(text, style, 300, 70);
+    style.minPixelSize = 12;
+    SDL_Surface* shrunk = fonts.Render(text, style, 300, 70);
+    const InkBounds cut = Ink(clipped), whole = Ink(shrunk);
+    EXPECT_TRUE(cut.left <= 1 && cut.right >= 298);  // cut off at both sides when centred
+    EXPECT_GT(whole.left, 1);
+    EXPECT_LT(whole.right, 298);
+    EXPECT_GT(whole.top, 0);
+    EXPECT_LT(whole.bottom, 69);
+    SDL_FreeSurface(clipped);
+    SDL_FreeSurface(shrunk);
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 // The twenty language files as shipped: the shared format (one item a line, sorted by key,
 // so parallel additions merge), English's key set in every file, every key the layouts
-// carry, and every value drawn by the font chain without a missing glyph.
+// carry, every value drawn by the font chain without a missing glyph and fitting its label
+// in every scene, and a saved language shown in every scene.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -20,6 +22,9 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/sdl/font_library.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
 #include "scenes/all_scenes.h"
 #include "scenes/gallery_scene.h"
@@ -51,6 +56,16 @@ LocalizationData Read(const std::string& language) {
     std::string error;
     EXPECT_TRUE(ReadLanguageFile(FileText(language), data, error)) << language << ": " << error;
     return data;
+}
+
+// The game's scenes (other tests register scenes of their own with other keys).
+std::vector<std::string> GameScenes() {
+    RegisterAllScenes();
+    RegisterGalleryScene();
+    std::vector<std::string> scenes;
+    for (const char* name : {"Loading", "MainMenu", "FreeMode", "TimeBased", "Levels", "Gallery"})
+        if (SceneManager::HasScene(name)) scenes.push_back(name);
+    return scenes;
 }
 
 TEST(LanguageFilesTest, EveryFileIsOneSortedItemALine) {
@@ -89,10 +104,8 @@ TEST(LanguageFilesTest, EveryFileHasEnglishsKeys) {
 }
 
 TEST(LanguageFilesTest, EveryKeyTheLayoutsCarryIsInTheFiles) {
-    RegisterAllScenes();
-    RegisterGalleryScene();
     const std::set<std::string> english = Keys(Read("English"));
-    for (const std::string& scene : SceneManager::SceneNames()) {
+    for (const std::string& scene : GameScenes()) {
         SCOPED_TRACE(scene);
         HeadlessHost host;
         host.LoadScene(scene);
@@ -124,6 +137,82 @@ TEST(LanguageFilesTest, EveryValueHasAGlyphInTheFontChain) {
                 shown += buf;
             }
             EXPECT_TRUE(missing.empty()) << item.key << ": " << shown;
+        }
+    }
+    fonts.SetLanguage("English");
+}
+
+TEST(LanguageFilesTest, ASavedLanguageShowsInEveryScene) {
+    std::map<std::string, std::string> japanese;
+    for (const LocalizationItem& item : Read("Japanese").items) japanese[item.key] = item.value;
+    for (const std::string& scene : GameScenes()) {
+        SCOPED_TRACE(scene);
+        HeadlessHost host;
+        host.prefs().SetString("LANGUAGE", "Japanese");
+        host.prefs().SetInt("LANGUAGE_Index", 7);
+        host.LoadScene(scene);
+        host.Frame();
+        int shown = 0;
+        for (LocalizedText* label : FindObjectsOfType<LocalizedText>()) {
+            if (label->key.empty()) continue;
+            EXPECT_EQ(label->GetComponent<Text>()->text, japanese[label->key]) << label->key;
+            ++shown;
+        }
+        EXPECT_GT(shown, 0);
+    }
+    Text::SetLanguage("English");
+}
+
+// What a label of the layout must hold: its box in pixels at 1080 × 1920 and its style.
+struct Slot {
+    std::string key;
+    Text* label;
+};
+
+TextStyle StyleOf(const Text& t) {
+    TextStyle style;
+    style.pixelSize = static_cast<int>(t.fontSize);
+    style.minPixelSize = t.shrinkToFit ? static_cast<int>(t.fontSize * t.minFontScale) : 0;
+    style.wrap = t.wrap;
+    style.richText = t.richText;
+    style.lineSpacing = t.lineSpacing;
+    style.outlinePixels = static_cast<int>(t.outlineWidth);
+    return style;
+}
+
+TEST(LanguageFilesTest, EveryValueFitsItsLabelInEveryLanguage) {
+    FontLibrary& fonts = FontLibrary::Get();
+    for (const std::string& scene : GameScenes()) {
+        SCOPED_TRACE(scene);
+        HeadlessHost host;
+        host.LoadScene(scene);
+        host.Frame();
+        std::vector<Slot> slots;
+        for (const auto& root : Engine::Get().ActiveScene().roots()) {
+            for (LocalizedText* label : root->GetComponentsInChildren<LocalizedText>(true))
+                if (!label->key.empty()) slots.push_back({label->key, label->GetComponent<Text>()});
+        }
+        // The power-up panel's two labels show one of three texts each.
+        if (const UIController* ui = FindObjectOfType<UIController>()) {
+            for (const std::string& key : ui->powerupNames)
+                slots.push_back({key, ui->powerupName.get()});
+            for (const std::string& key : ui->powerupDetails)
+                slots.push_back({key, ui->powerupDetail.get()});
+        }
+        for (const LanguageCode& language : LocalizationManager::LanguageCodes) {
+            fonts.SetLanguage(LocalizationManager::TextLanguageFor(language.name));
+            std::map<std::string, std::string> table;
+            for (const LocalizationItem& item : Read(language.name).items)
+                table[item.key] = item.value;
+            for (const Slot& slot : slots) {
+                const Rect box = RectOf(slot.label->gameObject())->ScreenRect();
+                bool fits = false;
+                fonts.FittedPixelSize(table[slot.key], StyleOf(*slot.label),
+                                      static_cast<int>(box.width), static_cast<int>(box.height),
+                                      &fits);
+                EXPECT_TRUE(fits) << language.name << " " << slot.key << " \"" << table[slot.key]
+                                  << "\" in " << box.width << " x " << box.height;
+            }
         }
     }
     fonts.SetLanguage("English");

@@ -509,6 +509,7 @@ struct Layout {
     std::vector<Color> colors;
     int width = 0, height = 0;  // outline included
     int size = 0, outline = 0;
+    bool brokeWord = false;  // a word wider than the box was cut across lines
 };
 
 }  // namespace
@@ -537,6 +538,7 @@ struct FontLibrary::Impl {
     int FaceFor(const Cluster& cluster, int previousFace);
     int FaceForCodePoint(char32_t cp);
     Layout DoLayout(std::string_view utf8, const TextStyle& style, int boxW);
+    TextStyle Fitted(std::string_view utf8, const TextStyle& style, int boxW, int boxH, bool* fits);
     int TopOverflow(FontEntry& entry, const std::string& text, SDL_Surface* rendered);
     void CloseAll();
 };
@@ -855,6 +857,7 @@ Layout FontLibrary::Impl::DoLayout(std::string_view utf8, const TextStyle& style
             if (j > start && clusters[j].breakBefore) candidate = j, haveCandidate = true;
             if (j > start && rangeWidth(start, j + 1) > maxWidth) {
                 const size_t cut = haveCandidate ? candidate : j;
+                layout.brokeWord = layout.brokeWord || !haveCandidate;
                 emitLine(start, cut);
                 start = cut;
                 while (start < end && clusters[start].space) ++start;
@@ -886,6 +889,50 @@ Layout FontLibrary::Impl::DoLayout(std::string_view utf8, const TextStyle& style
         layout.height += 2 * layout.outline;
     }
     return layout;
+}
+
+// The style at the largest size, from pixelSize down to minPixelSize, at which the text fits
+// the box whole: no wider, no taller, no word cut in two. The outline shrinks with the text.
+TextStyle FontLibrary::Impl::Fitted(std::string_view utf8, const TextStyle& style, int boxW,
+                                    int boxH, bool* fits) {
+    const auto at = [&](int size) {
+        TextStyle s = style;
+        s.pixelSize = size;
+        if (style.outlinePixels > 0) {
+            s.outlinePixels =
+                std::max(1, static_cast<int>(std::lround(style.outlinePixels * size /
+                                                         static_cast<double>(style.pixelSize))));
+        }
+        return s;
+    };
+    const auto fitsAt = [&](const TextStyle& s) {
+        const Layout layout = DoLayout(utf8, s, boxW);
+        return layout.width <= boxW && layout.height <= boxH && !layout.brokeWord;
+    };
+    const int largest = std::clamp(style.pixelSize, 1, 1024);
+    const int smallest = std::clamp(style.minPixelSize, 1, largest);
+    const TextStyle full = at(largest);
+    const bool fullFits = fitsAt(full);
+    if (fullFits || style.minPixelSize <= 0 || smallest == largest) {
+        if (fits) *fits = fullFits;
+        return full;
+    }
+    // Larger sizes never fit better, so the largest that fits is found by halving.
+    int lo = smallest, hi = largest - 1;
+    if (!fitsAt(at(lo))) {
+        if (fits) *fits = false;
+        return at(lo);
+    }
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fitsAt(at(mid))) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (fits) *fits = true;
+    return at(lo);
 }
 
 void FontLibrary::Impl::CloseAll() {
@@ -941,7 +988,9 @@ SDL_Surface* FontLibrary::Render(std::string_view utf8, const TextStyle& style, 
         return nullptr;
     }
     SDL_FillRect(target, nullptr, 0);
-    const Layout layout = impl->DoLayout(utf8, style, boxW);
+    const TextStyle fitted =
+        style.minPixelSize > 0 ? impl->Fitted(utf8, style, boxW, boxH, nullptr) : style;
+    const Layout layout = impl->DoLayout(utf8, fitted, boxW);
     if (layout.lines.empty()) return target;
 
     int top = 0;
@@ -986,6 +1035,11 @@ void FontLibrary::Measure(std::string_view utf8, const TextStyle& style, int box
     const Layout layout = impl->DoLayout(utf8, style, boxW);
     if (outW) *outW = layout.width;
     if (outH) *outH = layout.height;
+}
+
+int FontLibrary::FittedPixelSize(std::string_view utf8, const TextStyle& style, int boxW, int boxH,
+                                 bool* fits) {
+    return impl->Fitted(utf8, style, boxW, boxH, fits).pixelSize;
 }
 
 std::u32string FontLibrary::MissingGlyphs(std::string_view utf8) {

@@ -23,6 +23,9 @@ struct TextStyle {
     int outlinePixels = 0;     // thin dark outline for candy numbers
     Color outlineColor = Color::Black();
     bool richText = true;  // parse <color> mark-up; a tag's colour keeps this style's alpha
+    // Above 0: a text that does not fit its box is drawn at the largest size down to this
+    // one that fits it (see FittedPixelSize), rather than cut off.
+    int minPixelSize = 0;
 };
 
 // One per run, used from the game thread only. The fonts of the chain, in order: Comfortaa
@@ -41,13 +44,21 @@ class FontLibrary {
     // Lays out and draws the text into a new ARGB8888 surface (not premultiplied) of exactly
     // boxW × boxH (at least 1 × 1); the caller frees it with SDL_FreeSurface. Wraps at word
     // boundaries and between CJK or Thai characters when style.wrap, breaks a word only when
-    // it alone is wider than the box, aligns inside the box and clips what does not fit.
+    // it alone is wider than the box, aligns inside the box and clips what does not fit (a
+    // style with minPixelSize shrinks the text to fit first).
     // Returns null only if the surface cannot be created.
     SDL_Surface* Render(std::string_view utf8, const TextStyle& style, int boxW, int boxH);
 
     // Size in pixels of the laid-out text, by the same rules (outline included); a boxW of 0
     // or less means no wrapping. Empty text measures 0 × 0.
     void Measure(std::string_view utf8, const TextStyle& style, int boxW, int* outW, int* outH);
+
+    // The em size Render draws at: style.pixelSize when the text fits the box (no wider, no
+    // taller, no word cut across lines), else the largest size down to style.minPixelSize
+    // that fits, else minPixelSize; the outline shrinks in proportion. *fits (when given)
+    // tells whether the text fits at the size returned. A minPixelSize of 0 never shrinks.
+    int FittedPixelSize(std::string_view utf8, const TextStyle& style, int boxW, int boxH,
+                        bool* fits = nullptr);
 
     // Code points that no font provides, each once, in order of appearance (empty = full
     // coverage). Line breaks, tabs and invisible formatting characters are not counted.

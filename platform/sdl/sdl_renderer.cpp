@@ -85,6 +85,9 @@ TextStyle StyleOf(const DrawItem& item, float pixelSize, float ratio) {
             : 0;
     style.outlineColor = Color(item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, 1);
     style.richText = item.richText;
+    style.minPixelSize = item.minPixelSize > 0
+                             ? std::max(1, static_cast<int>(std::lround(item.minPixelSize * ratio)))
+                             : 0;
     return style;
 }
 
@@ -268,11 +271,12 @@ SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, 
                                       int* texW, int* texH) {
     const TextStyle style = StyleOf(item, pixelSize, pixelSize / std::max(item.pixelSize, 0.01f));
     char head[160];
-    std::snprintf(head, sizeof head, "tx:%d:%d:%d:%d:%d:%.3f:%d:%02x%02x%02x:%02x%02x%02x:%dx%d|",
-                  style.pixelSize, static_cast<int>(style.alignH), static_cast<int>(style.alignV),
-                  style.wrap, style.richText, style.lineSpacing, style.outlinePixels,
-                  item.color.R8(), item.color.G8(), item.color.B8(), item.outlineColor.R8(),
-                  item.outlineColor.G8(), item.outlineColor.B8(), boxW, boxH);
+    std::snprintf(
+        head, sizeof head, "tx:%d:%d:%d:%d:%d:%d:%.3f:%d:%02x%02x%02x:%02x%02x%02x:%dx%d|",
+        style.pixelSize, style.minPixelSize, static_cast<int>(style.alignH),
+        static_cast<int>(style.alignV), style.wrap, style.richText, style.lineSpacing,
+        style.outlinePixels, item.color.R8(), item.color.G8(), item.color.B8(),
+        item.outlineColor.R8(), item.outlineColor.G8(), item.outlineColor.B8(), boxW, boxH);
     std::string key = head;
     key += item.text;
     auto it = cache_.find(key);

@@ -32,6 +32,11 @@ class Text : public Graphic {
     float lineSpacing = 1;
     float outlineWidth = 0;  // canvas units; 0 for none
     Color outlineColor = Color::FromHex(0x3A2A20);
+    // A text too big for its rectangle is drawn smaller, down to minFontScale × fontSize,
+    // rather than cut off: a long translation fits its label. A wrapping label wraps first
+    // and shrinks only when the lines still do not fit (or a word would be cut in two).
+    bool shrinkToFit = true;
+    float minFontScale = 0.5f;
 
     // Set by an input field while it edits this text: a caret is drawn after the text.
     bool showCaret = false;

@@ -1,0 +1,99 @@
+// Draws every panel of every scene in every language into PNG files, for checking that each
+// translation fits its control:
+//   language_shots OUT_DIR [--size WxH] [LANGUAGE...]
+// writes OUT_DIR/<Language>/<panel>.png (all twenty languages unless some are named).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/settings_panel_controller.h"
+#include "frontend/ui_controller.h"
+#include "localization/localization_manager.h"
+#include "platform/scene.h"
+#include "rules/game_controller.h"
+#include "scenes/all_scenes.h"
+#include "scenes/gallery_scene.h"
+#include "tools/scene_shots.h"
+
+namespace {
+UIController& Hud() {
+    return *GameController::Instance->uiController;
+}
+
+std::vector<SceneShot> AllShots() {
+    std::vector<SceneShot> shots = {
+        {"menu.png", "MainMenu", 0, 0, nullptr},
+        {"menu_settings.png", "MainMenu", 0, 0,
+         [] { FindObjectOfType<SettingsPanelController>()->OpenSettings(); }},
+        {"free_play.png", "FreeMode", 120, 300, nullptr},
+        {"free_pause.png", "FreeMode", 120, 300, [] { GameController::Instance->PauseGame(); }},
+        {"free_settings.png", "FreeMode", 120, 300,
+         [] {
+             GameController::Instance->PauseGame();
+             Hud().OpenSettings();
+         }},
+        {"free_rate.png", "FreeMode", 120, 300,
+         [] {
+             GameController::Instance->PauseGame();
+             Hud().ShowRatePanel();
+         }},
+        {"powerup_1.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(1); }},
+        {"powerup_2.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(2); }},
+        {"powerup_3.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(3); }},
+        {"gallery.png", "Gallery", 0, 0, nullptr},
+    };
+    for (SceneShot& shot : PanelShots()) shots.push_back(std::move(shot));
+    return shots;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: language_shots OUT_DIR [--size WxH] [LANGUAGE...]\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    int width = 1080, height = 1920;
+    std::vector<std::string> wanted;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 ||
+                height <= 0) {
+                std::fprintf(stderr, "language_shots: --size wants WxH, not %s\n", argv[i]);
+                return 2;
+            }
+        } else {
+            wanted.emplace_back(argv[i]);
+        }
+    }
+    RegisterAllScenes();
+    RegisterGalleryScene();
+    const std::vector<SceneShot> shots = AllShots();
+    const auto& languages = LocalizationManager::LanguageCodes;
+    int done = 0, total = 0;
+    for (const LanguageCode& language : languages)
+        total += wanted.empty() ||
+                 std::find(wanted.begin(), wanted.end(), language.name) != wanted.end();
+    total *= static_cast<int>(shots.size());
+    if (total == 0) {
+        std::fprintf(stderr, "language_shots: no such language among the twenty\n");
+        return 2;
+    }
+    for (size_t index = 0; index < languages.size(); ++index) {
+        const std::string& name = languages[index].name;
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
+            continue;
+        const std::filesystem::path folder = out / name;
+        std::filesystem::create_directories(folder);
+        for (const SceneShot& shot : shots) {
+            const std::string path = (folder / shot.file).string();
+            if (!DrawSceneShot(shot, path, width, height, name, static_cast<int>(index))) return 1;
+            std::printf("[%d/%d] %s\n", ++done, total, path.c_str());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

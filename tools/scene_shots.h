@@ -1,0 +1,27 @@
+// Pictures of the game's scenes after a set-up, for looking at layouts without a window:
+// the list of play-scene panels that panel_shots draws, and the drawing of one shot.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SceneShot {
+    std::string file;   // "free_fail.png"
+    std::string scene;  // the scene it opens
+    int score = 0;      // added in a play scene before the set-up
+    int best = 0;       // the saved high score
+    // Run on the live scene once it has settled (null: the scene as it opens).
+    std::function<void()> setup;
+};
+
+// The result panels of the three modes, two of them with play under way, a pick mode of
+// the power-ups and the power-up top-up offer.
+std::vector<SceneShot> PanelShots();
+
+// Opens the shot's scene on a fresh headless host in that language (empty: the saved
+// default), drops a few candies into a play scene's jar, adds the score, runs the set-up,
+// lets the panels slide in and draws width × height into a PNG at path. False (with a
+// line on standard error) when the picture cannot be written.
+bool DrawSceneShot(const SceneShot& shot, const std::string& path, int width, int height,
+                   const std::string& language = "", int languageIndex = 0);

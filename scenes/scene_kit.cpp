@@ -149,6 +149,7 @@ Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, 
         GameObject* label = MakeRect("Caption", o, {0.5f, 0.5f}, {textLeft * 0.5f, 8}, {size.x - textLeft - 40, size.y});
         Text* t = AddText(label, caption, size.y * 0.36f, ink);
         Localize(t, caption);
+        t->wrap = false;  // a caption stays on one line, smaller when it must be
         t->outlineWidth = style == "cream" ? 0 : 3;
         t->outlineColor = Color(0, 0, 0, 0.25f);
     }
@@ -180,6 +181,7 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
     ribbonImage->raycastTarget = false;
     GameObject* title = MakeKeyLabel("Title", ribbon, {0.5f, 0.5f}, {0, 18},
                                      {cardSize.x - 240, 120}, headingKey, 62, Color::White());
+    title->GetComponent<Text>()->wrap = false;  // a heading stays on the ribbon's one line
     title->GetComponent<Text>()->outlineWidth = 4;
     title->GetComponent<Text>()->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
     root->SetActive(false);

@@ -96,7 +96,7 @@ void UIController::ShowRatePanel() {
 void UIController::OnUserRated() {
     PlayerPrefs::SetString(PrefKey::UserRated, "TRUE");
     Click();
-    Application::OpenURL(Application::storeDetailsAddress + "?id=" + UrlEncode(Application::identifier));
+    Application::OpenURL(Application::StoreDetailsURL());
     SetActive(ratePanel, false);
 }
 

@@ -23,6 +23,10 @@ void Application::OpenURL(const std::string& url) {
     if (urlOpener) urlOpener(url);
 }
 
+std::string Application::StoreDetailsURL() {
+    return storeDetailsAddress + "?id=" + UrlEncode(identifier);
+}
+
 int Application::AddFocusListener(std::function<void(bool)> listener) {
     const int id = nextFocusId++;
     FocusListeners()[id] = std::move(listener);

@@ -12,6 +12,9 @@ public:
     static inline std::string identifier = "com.sugarfall.game";
     // The store's details page; the identifier goes into its "id" query value.
     static inline std::string storeDetailsAddress = "https://play.google.com/store/apps/details";
+    // The store's details page of this app: the address with the identifier, URL-encoded,
+    // as its "id" value.
+    static std::string StoreDetailsURL();
 
     static void SetTargetFrameRate(int fps);
     // Opens a web address through the host (the browser); every call is recorded while

@@ -191,6 +191,16 @@ void Engine::CancelInvokes(const Component* owner) {
     }
 }
 
+int Engine::AddEndOfFrameListener(std::function<void()> listener) {
+    const int id = nextListenerId_++;
+    endOfFrameListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Engine::RemoveEndOfFrameListener(int id) {
+    std::erase_if(endOfFrameListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
     pendingLoads_.push_back({name, std::move(op), 0});
 }
@@ -361,7 +371,10 @@ void Engine::EndOfFramePhase() {
     CompactComponentLists();
 
     if (prefs) prefs->SaveIfDirty();
-    for (auto& listener : endOfFrameListeners) listener();
+    if (!endOfFrameListeners_.empty()) {
+        auto listeners = endOfFrameListeners_;  // one may remove itself
+        for (auto& [id, listener] : listeners) listener();
+    }
 
     // Scene loads: a plain load swaps now; a background load prepares over a few
     // frames and holds at 0.9 until its activation is allowed.

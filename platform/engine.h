@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/routine.h"
@@ -32,7 +33,10 @@ public:
     // listeners hear every scene that becomes active.
     std::function<void()> inputPhase;
     std::vector<std::function<void(const std::string&)>> sceneLoadedListeners;
-    std::vector<std::function<void()>> endOfFrameListeners;
+    // Called at the end of every frame, after the removals and before a scene swap (a
+    // service that settles work of other threads once a frame). Returns an id for removal.
+    int AddEndOfFrameListener(std::function<void()> listener);
+    void RemoveEndOfFrameListener(int id);
 
     // The preference store written at the end of each frame that changed it.
     PrefStore* prefs = nullptr;
@@ -108,6 +112,8 @@ private:
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<PendingLoad> pendingLoads_;
+    std::vector<std::pair<int, std::function<void()>>> endOfFrameListeners_;
+    int nextListenerId_ = 1;
     double accumulator_ = 0;
     bool building_ = false;
     Routine::Handle runningRoutine_;

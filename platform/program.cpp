@@ -14,11 +14,14 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/ad_network.h"
+#include "platform/ad_settings.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/headless_host.h"
+#include "platform/house_ads.h"
 #include "platform/log.h"
 #include "platform/program_options.h"
 #include "platform/resource_root.h"
@@ -189,6 +192,18 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
     }
     Trace::Emit("dataDir", {{"dir", dataDir}, {"temporary", temporary && !dataDir.empty()}});
 
+    // The house ad network serves this run; headless, it answers on the frames' clock so that
+    // a script replays the same fills and failures.
+    AdSettings& adSettings = AdSettings::Run();
+    adSettings = AdSettings::BuiltIn();
+    adSettings.Apply(o.ads, error);  // checked with the options
+    HouseAdNetwork::Options adOptions;
+    adOptions.settings = adSettings;
+    adOptions.seed =
+        o.seed.value_or(o.headless ? 1 : static_cast<std::uint64_t>(std::time(nullptr)));
+    adOptions.clock = o.headless ? AdClock::Frames : AdClock::Real;
+    AdNetwork::Install(std::make_shared<HouseAdNetwork>(adOptions));
+
     int code = 0;
     if (o.headless) {
         // The software renderer needs no display; the dummy driver keeps SDL from looking.
@@ -239,6 +254,7 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         so.afterLastFrame = [&o] { AfterLastFrame(o); };
         code = SdlHost::Run(so);
     }
+    AdNetwork::Install(nullptr);
     Log::SetListener(nullptr);
     loaded.pop_back();
     Trace::Close();

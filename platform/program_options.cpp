@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/ad_settings.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -73,7 +74,8 @@ const char* ProgramUsage() {
            "otherwise\n"
            "  --dump-tree          print the scene's object tree at the end\n"
            "  --notch TOP,BOTTOM   keep that many pixels clear at the top and bottom\n"
-           "  --verbose            show every log line, not only warnings and errors\n";
+           "  --verbose            show every log line, not only warnings and errors\n"
+           "  --ads SETTINGS       change the ad network's settings: fill=1,latency=0.2,video=3\n";
 }
 
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
@@ -101,6 +103,13 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             if (!value(out.scene)) return false;
         } else if (opt == "--data-dir") {
             if (!value(out.dataDir)) return false;
+        } else if (opt == "--ads") {
+            if (!value(out.ads)) return false;
+            AdSettings check = AdSettings::BuiltIn();
+            if (!check.Apply(out.ads, error)) {
+                error = "--ads: " + error;
+                return false;
+            }
         } else if (opt == "--resources") {
             if (!value(out.resources)) return false;
         } else if (opt == "--script") {

@@ -25,6 +25,8 @@ struct ProgramOptions {
     bool dumpTree = false;
     int notchTop = 0, notchBottom = 0;
     bool verbose = false;  // every log line on standard error, not only warnings and errors
+    // --ads: key=value pairs over the build's ad settings (see ad_settings.h), checked here.
+    std::string ads;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "ads/ads_manager.h"
 #include "platform/log.h"
 #include "platform/trace.h"
 #include "prefs_sound/saved_prefs.h"
@@ -94,8 +95,28 @@ void PowerUpController::ShowRewardedVideoPanel(const std::string& type) {
     if (rewardedVideoPanel) rewardedVideoPanel->SetActive(true);
 }
 
+void PowerUpController::OnEnable() {
+    AdsManager* ads = AdsManager::Instance.get();
+    if (!ads || subscription_) return;
+    Ref<PowerUpController> self(this);
+    subscription_ = ads->onRewardedVideoResult.Subscribe([self](RewardType type, float amount) {
+        if (self) self->Instance_onRewardedVideoResult(type, amount);
+    });
+}
+
+void PowerUpController::OnDisable() {
+    if (AdsManager* ads = AdsManager::Instance.get())
+        ads->onRewardedVideoResult.Unsubscribe(subscription_);
+    subscription_ = 0;
+}
+
 void PowerUpController::ShowRewardedVideoAd() {
-    Log::Info("Rewarded video is not available");
+    if (AdsManager* ads = AdsManager::Instance.get())
+        ads->ShowRewardedVideo(RewardType::powerup, 1);
+}
+
+void PowerUpController::Instance_onRewardedVideoResult(RewardType, float) {
+    RewardUserForVideo();
 }
 
 void PowerUpController::RewardUserForVideo() {

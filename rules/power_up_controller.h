@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/reward_event.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/sprite.h"
@@ -38,15 +39,20 @@ class PowerUpController : public Component {
 
     // type is "PowerUp1".."PowerUp3"; any other text shows the panel with no picture change.
     void ShowRewardedVideoPanel(const std::string& type);
-    // No ad service yet: logs that no video is available and leaves the offer open. An ad
-    // service calls RewardUserForVideo() when a video has been watched to the end.
+    // Asks the ad service, when there is one, for a video worth one power-up; the offer
+    // stays open until the video's reward arrives or the player closes it.
     void ShowRewardedVideoAd();
-    // Grants one of the offered power-up and closes the offer.
+    // Grants one of the offered power-up (whatever the event carried) and closes the offer.
     void RewardUserForVideo();
     void SkipRewardedVideo();
+    // The ad service's rewarded-video result, heard while this component is enabled.
+    void Instance_onRewardedVideoResult(RewardType rewardType, float RewardAmount);
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
     void Use(int index);
+    RewardedVideoResultEvent::Subscription subscription_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/ads_manager.h"
 #include "merge/safe_area_handler.h"
 #include "platform/camera.h"
 #include "platform/particle_burst.h"
@@ -183,6 +184,11 @@ void BuildCanvas() {
     GameObject* title = GameObject::Create("Title", safe);
     Place(title, {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-80, 110});
     Kit::Localize(Kit::AddText(title, "", 72, kInk), "gallery.title");
+
+    // The run's dialog, opened as the main menu opens it.
+    Kit::MakeRoundButton("RateUsButton", safe, {0, 1}, {90, -85}, 110, "star", Palette::Coral, [] {
+        if (AdsManager::Instance) AdsManager::Instance->ShowRateUsDialog();
+    });
 
     GameObject* panel = GameObject::Create("Panel", safe);
     Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 1040});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "frontend/ui_controller.h"
 #include "merge/emitter_controller.h"
 #include "merge/factor_controller.h"
@@ -371,12 +372,14 @@ TEST_F(PowerUpsTest, AWatchedVideoGrantsOneOfTheOfferedPowerUp) {
             stock().ShowRewardedVideoPanel(c.offer);
         ASSERT_TRUE(Shown(stock().rewardedVideoPanel));
 
+        // No ad network here: the request finds no video and the offer stays open.
         Log::ClearCapture();
         stock().ShowRewardedVideoAd();
-        EXPECT_EQ(Log::Count(LogLevel::Info, "Rewarded video is not available"), 1);
+        EXPECT_EQ(Log::Count(LogLevel::Info, "AdsLogs_RewardBasedVideoNotLoaded"), 1);
         EXPECT_TRUE(Shown(stock().rewardedVideoPanel));
 
-        stock().RewardUserForVideo();
+        // A reward of any type and amount grants exactly one.
+        AdsManager::Instance->onRewardedVideoResult.Raise(RewardType::cash, 7);
         EXPECT_FALSE(Shown(stock().rewardedVideoPanel));
         const std::vector<std::string> labels = {
             stock().powerUp1Text->text, stock().powerUp2Text->text, stock().powerUp3Text->text};
@@ -385,6 +388,24 @@ TEST_F(PowerUpsTest, AWatchedVideoGrantsOneOfTheOfferedPowerUp) {
             EXPECT_EQ(labels[i - 1], std::to_string(c.counts[i - 1])) << "power-up " << i;
         }
     }
+}
+
+TEST_F(PowerUpsTest, ARewardHeardOnlyWhileEnabledGrantsTheOfferedOneEachTime) {
+    SavedPrefs::SetPowerUpCount(3, 0);
+    stock().ShowRewardedVideoPanel("PowerUp3");
+    RewardedVideoResultEvent& results = AdsManager::Instance->onRewardedVideoResult;
+    results.Raise(RewardType::powerup, 1);
+    EXPECT_EQ(SavedPrefs::PowerUpCount(3), 1);
+    // The panel is closed now; a second reward grants the same power-up once more.
+    results.Raise(RewardType::powerup, 1);
+    EXPECT_EQ(SavedPrefs::PowerUpCount(3), 2);
+    EXPECT_EQ(stock().powerUp3Text->text, "2");
+    stock().SetEnabled(false);
+    results.Raise(RewardType::powerup, 1);
+    EXPECT_EQ(SavedPrefs::PowerUpCount(3), 2);
+    stock().SetEnabled(true);
+    results.Raise(RewardType::powerup, 1);
+    EXPECT_EQ(SavedPrefs::PowerUpCount(3), 3);
 }
 
 TEST_F(PowerUpsTest, WithABoardUsingAPowerUpStartsIt) {

@@ -1,0 +1,104 @@
+// Ad events, and the stand-in client of a build without an ad network.
+#include "platform/ad_network.h"
+
+#include <utility>
+
+#include "platform/ad_settings.h"
+
+std::string AdError::ToString() const {
+    return "Code: " + std::to_string(code) + ", Message: " + message;
+}
+
+void FullScreenAd::OnAdPaid(std::function<void(const AdValue&)> handler) {
+    std::lock_guard lock(mutex_);
+    paid_ = std::move(handler);
+}
+void FullScreenAd::OnAdFullScreenContentOpened(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    opened_ = std::move(handler);
+}
+void FullScreenAd::OnAdFullScreenContentClosed(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    closed_ = std::move(handler);
+}
+void FullScreenAd::OnAdFullScreenContentFailed(std::function<void(const AdError&)> handler) {
+    std::lock_guard lock(mutex_);
+    failed_ = std::move(handler);
+}
+
+// Each raise copies the handler under the lock and calls it outside, so a handler may
+// register others.
+void FullScreenAd::RaisePaid(const AdValue& value) {
+    std::function<void(const AdValue&)> fn;
+    {
+        std::lock_guard lock(mutex_);
+        fn = paid_;
+    }
+    if (fn) fn(value);
+}
+void FullScreenAd::RaiseOpened() {
+    std::function<void()> fn;
+    {
+        std::lock_guard lock(mutex_);
+        fn = opened_;
+    }
+    if (fn) fn();
+}
+void FullScreenAd::RaiseClosed() {
+    std::function<void()> fn;
+    {
+        std::lock_guard lock(mutex_);
+        fn = closed_;
+    }
+    if (fn) fn();
+}
+void FullScreenAd::RaiseFailed(const AdError& error) {
+    std::function<void(const AdError&)> fn;
+    {
+        std::lock_guard lock(mutex_);
+        fn = failed_;
+    }
+    if (fn) fn(error);
+}
+
+namespace {
+// A build without an ad network: initialisation succeeds and every load answers at once
+// that nothing can be served.
+class NoAdNetwork : public AdNetwork {
+  public:
+    void Initialize(std::function<void(const AdInitStatus&)> done) override {
+        if (done) done(AdInitStatus{false});
+    }
+    void Load(AdFormat, const std::string&, const AdRequest&, AdLoadCallback done) override {
+        if (done) done(nullptr, AdError{0, "No ad network in this build."});
+    }
+    void OpenAdInspector(std::function<void(std::optional<AdError>)> closed) override {
+        if (closed) closed(AdError{0, "No ad network in this build."});
+    }
+    std::string TestRewardedUnitId() const override {
+        return AdSettings::BuiltIn().testRewardedUnit;
+    }
+};
+
+std::mutex installMutex;
+std::shared_ptr<AdNetwork>& Installed() {
+    static std::shared_ptr<AdNetwork> network;
+    return network;
+}
+}  // namespace
+
+std::shared_ptr<AdNetwork> AdNetwork::Current() {
+    std::lock_guard lock(installMutex);
+    auto& n = Installed();
+    if (!n) n = std::make_shared<NoAdNetwork>();
+    return n;
+}
+
+void AdNetwork::Install(std::shared_ptr<AdNetwork> network) {
+    std::shared_ptr<AdNetwork> old;
+    {
+        std::lock_guard lock(installMutex);
+        old = std::exchange(Installed(), std::move(network));
+    }
+    // The old client (and its threads) goes outside the lock.
+}

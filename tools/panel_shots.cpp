@@ -1,6 +1,6 @@
 // Draws every result panel of the three play modes, a pick mode of the power-ups and the
-// power-up top-up offer into PNG files, for looking at the HUD:
-//   panel_shots OUT_DIR
+// power-up top-up offer into PNG files, for looking at the HUD on a screen of that size:
+//   panel_shots OUT_DIR [WxH]   (1080x1920 when no size is given)
 #include <cstdio>
 #include <filesystem>
 
@@ -8,8 +8,10 @@
 #include "tools/scene_shots.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: panel_shots OUT_DIR\n");
+    int width = 1080, height = 1920;
+    if (argc < 2 || (argc > 2 && (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 ||
+                                  width <= 0 || height <= 0))) {
+        std::fprintf(stderr, "usage: panel_shots OUT_DIR [WxH]\n");
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
     RegisterAllScenes();
     for (const SceneShot& shot : PanelShots()) {
         const std::string path = (out / shot.file).string();
-        if (!DrawSceneShot(shot, path, 1080, 1920)) return 1;
+        if (!DrawSceneShot(shot, path, width, height)) return 1;
         std::printf("%s\n", path.c_str());
     }
     return 0;

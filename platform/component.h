@@ -17,6 +17,7 @@ class GameObject;
 class Transform;
 struct Collision2D;
 class Routine;
+class Preparation;
 
 class Component : public Object {
 public:
@@ -42,6 +43,10 @@ public:
     virtual void OnCollisionEnter2D(const Collision2D&) {}
     virtual void OnCollisionStay2D(const Collision2D&) {}
     virtual void OnDestroy() {}
+    // Heard while the component's scene is loaded in the background and held back, before
+    // anything in it wakes: it may add jobs that ready what it will need at Start (see
+    // SceneManager::LoadSceneAsync).
+    virtual void Prepare(Preparation&) {}
 
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;

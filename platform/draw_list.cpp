@@ -15,6 +15,16 @@
 #include "platform/ui/world_text.h"
 
 namespace {
+// Whether a component draws: live in the active scene, or as it will be once a scene held
+// back by a background load wakes.
+using Shown = bool (*)(const Component&);
+bool Live(const Component& c) {
+    return c.isActiveAndEnabled();
+}
+bool WillShow(const Component& c) {
+    return c.enabled() && c.gameObject()->activeInHierarchy();
+}
+
 struct WorldEntry {
     int order;
     Component* component;
@@ -157,32 +167,34 @@ void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Pla
     out.push_back(std::move(d));
 }
 
-void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation) {
+void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation, Shown shown) {
     if (!o.activeSelf() || o.IsPendingDestroy()) return;
     rotation += o.transform.localRotation;
     if (const RectTransform* rt = o.GetComponent<RectTransform>()) {
         const RectTransform::Placement p = rt->ComputePlacement();
         const Rect screen = rt->ScreenRect();
         for (const auto& c : o.components()) {
-            if (!c->isActiveAndEnabled()) continue;
+            if (!shown(*c)) continue;
             if (auto* img = dynamic_cast<const Image*>(c.get()))
                 AddImage(out, *img, p, screen, rotation);
             else if (auto* txt = dynamic_cast<const Text*>(c.get()))
                 AddText(out, *txt, p, screen, rotation);
         }
     }
-    for (const auto& child : o.children()) AddUi(out, *child, rotation);
+    for (const auto& child : o.children()) AddUi(out, *child, rotation, shown);
 }
-}  // namespace
 
-void DrawList::Build() {
+// The world through the camera, then the canvases, from the components given.
+void Collect(DrawList& list, const Camera* cam, const std::vector<Component*>& components,
+             const std::vector<Canvas*>& canvases, Shown shown) {
+    std::vector<DrawItem>& items = list.items;
     items.clear();
-    const Camera* cam = Camera::main();
-    background = cam ? cam->backgroundColor : Color::FromHex(0xFDF1E4);
-    if (cam && cam->isActiveAndEnabled() && cam->orthographicSize > 0) {
+    list.background = cam ? cam->backgroundColor : Color::FromHex(0xFDF1E4);
+    if (cam && shown(*cam) && cam->orthographicSize > 0) {
         const float ppu = Screen::height / (2 * cam->orthographicSize);
         std::vector<WorldEntry> world;
-        for (Component* c : AllLiveComponents()) {
+        for (Component* c : components) {
+            if (!shown(*c)) continue;
             if (auto* sr = dynamic_cast<SpriteRenderer*>(c))
                 world.push_back({sr->sortingOrder, c});
             else if (auto* pb = dynamic_cast<ParticleBurst*>(c))
@@ -202,5 +214,36 @@ void DrawList::Build() {
                 AddWorldText(items, *wt, *cam, ppu);
         }
     }
-    for (const Canvas* canvas : RootCanvasesInDrawOrder()) AddUi(items, *canvas->gameObject(), 0);
+    for (const Canvas* canvas : canvases) AddUi(items, *canvas->gameObject(), 0, shown);
+}
+
+void Walk(const GameObject& o, std::vector<Component*>& out) {
+    for (const auto& c : o.components()) out.push_back(c.get());
+    for (const auto& child : o.children()) Walk(*child, out);
+}
+}  // namespace
+
+void DrawList::Build() {
+    Collect(*this, Camera::main(), AllLiveComponents(), RootCanvasesInDrawOrder(), Live);
+}
+
+void DrawList::BuildHeld(const Scene& scene) {
+    std::vector<Component*> components;
+    for (const auto& root : scene.roots()) Walk(*root, components);
+    const Camera* cam = nullptr;
+    std::vector<Canvas*> canvases;
+    for (Component* c : components) {
+        if (!WillShow(*c)) continue;
+        if (auto* camera = dynamic_cast<Camera*>(c)) cam = camera;  // the last to wake wins
+        auto* canvas = dynamic_cast<Canvas*>(c);
+        if (!canvas) continue;
+        bool nested = false;
+        for (const GameObject* p = c->gameObject()->parent(); p && !nested; p = p->parent())
+            nested = p->GetComponent<Canvas>() != nullptr;
+        if (!nested) canvases.push_back(canvas);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    Collect(*this, cam, components, canvases, WillShow);
 }

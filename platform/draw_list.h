@@ -43,10 +43,15 @@ struct DrawItem {
     const void* source = nullptr;
 };
 
+class Scene;
+
 class DrawList {
   public:
     std::vector<DrawItem> items;
     // Refills the list from the active scene; the background is the main camera's colour.
     void Build();
+    // What a scene held back by a background load will draw once it wakes (its first
+    // frame, as the layout left it), for preparing its pictures and fonts.
+    void BuildHeld(const Scene& scene);
     Color background = Color::FromHex(0xFDF1E4);
 };

@@ -16,6 +16,8 @@ constexpr double kClockSlack = 1e-6;
 struct SceneRegistry {
     std::map<std::string, SceneManager::Builder> builders;
     std::vector<std::string> order;
+    std::map<int, SceneManager::Preparer> preparers;
+    int nextPreparer = 1;
 };
 SceneRegistry& Registry() {
     static SceneRegistry r;
@@ -34,6 +36,7 @@ Scene& Engine::ActiveScene() {
 }
 
 void Engine::Reset() {
+    for (auto& load : pendingLoads_) DiscardHeld(load);
     if (activeScene_) {
         auto roots = std::vector<GameObject*>();
         for (const auto& r : activeScene_->roots()) roots.push_back(r.get());
@@ -202,7 +205,51 @@ void Engine::RemoveEndOfFrameListener(int id) {
 }
 
 void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
-    pendingLoads_.push_back({name, std::move(op), 0});
+    PendingLoad load;
+    load.name = name;
+    load.op = std::move(op);
+    pendingLoads_.push_back(std::move(load));
+}
+
+void Engine::Stage(size_t loadIndex) {
+    const std::string name = pendingLoads_[loadIndex].name;
+    pendingLoads_[loadIndex].staged = true;
+    auto work = std::make_unique<Preparation>(name);
+    std::unique_ptr<Scene> held;
+    std::vector<Component*> heldAwake;
+    auto it = Registry().builders.find(name);
+    if (it != Registry().builders.end()) {
+        // The builder runs as in a swap, but into a scene of its own with the active one set
+        // aside: what it makes is registered and queued to wake, and stays held back (not
+        // live, so nothing in it updates, draws or can be found) until it is activated.
+        std::unique_ptr<Scene> current = std::move(activeScene_);
+        std::vector<Component*> waiting;
+        waiting.swap(awakeQueue_);
+        activeScene_ = std::make_unique<Scene>(name);
+        building_ = true;
+        it->second(*activeScene_);
+        building_ = false;
+        heldAwake.swap(awakeQueue_);
+        awakeQueue_.swap(waiting);
+        held = std::move(activeScene_);
+        activeScene_ = std::move(current);
+        for (const auto& [id, prepare] : Registry().preparers) prepare(*held, *work);
+        for (Component* c : heldAwake) c->Prepare(*work);
+    }
+    // A builder may have asked for loads of its own, so the list is looked up again.
+    PendingLoad& load = pendingLoads_[loadIndex];
+    load.held = std::move(held);
+    load.heldAwake = std::move(heldAwake);
+    load.work = std::move(work);
+}
+
+void Engine::DiscardHeld(PendingLoad& load) {
+    if (load.held) {
+        while (!load.held->roots_.empty()) DestroyNow(load.held->roots_.back().get());
+        load.held.reset();
+    }
+    load.heldAwake.clear();
+    load.work.reset();
 }
 
 void Engine::Frame(double unscaledDelta) {
@@ -376,42 +423,50 @@ void Engine::EndOfFramePhase() {
         for (auto& [id, listener] : listeners) listener();
     }
 
-    // Scene loads: a plain load swaps now; a background load prepares over a few
-    // frames and holds at 0.9 until its activation is allowed.
-    constexpr int kPrepareFrames = 3;
-    std::string swapTo;
-    std::shared_ptr<AsyncOperation> swapOp;
-    for (auto& load : pendingLoads_) {
-        if (!load.op) {
-            swapTo = load.name;
-            swapOp = nullptr;
-            continue;
-        }
-        if (load.framesPrepared < kPrepareFrames) {
-            load.framesPrepared++;
-            load.op->progress = 0.9f * load.framesPrepared / kPrepareFrames;
-        }
-        if (load.framesPrepared >= kPrepareFrames && load.op->allowSceneActivation && swapTo.empty()) {
-            swapTo = load.name;
-            swapOp = load.op;
+    // Scene loads. A plain load swaps now, the last one asked for winning over every
+    // background load. A background load is built held back at the end of the frame it was
+    // asked in; from the next frame on its preparation runs, and it swaps once prepared and
+    // allowed.
+    std::erase_if(pendingLoads_, [this](PendingLoad& l) {
+        const bool orphan = l.op && !l.op->allowSceneActivation && l.op.use_count() == 1;
+        if (orphan) DiscardHeld(l);
+        return orphan;
+    });
+    for (size_t i = 0; i < pendingLoads_.size(); ++i) {
+        if (pendingLoads_[i].op && !pendingLoads_[i].staged) {
+            Stage(i);
+        } else if (pendingLoads_[i].work) {
+            pendingLoads_[i].work->Poll();
         }
     }
-    if (!swapTo.empty()) {
-        std::erase_if(pendingLoads_, [&](const PendingLoad& l) {
-            return l.name == swapTo && (!l.op || l.op == swapOp);
-        });
-        if (!swapOp) std::erase_if(pendingLoads_, [](const PendingLoad& l) { return !l.op; });
-        SwapScene(swapTo);
-        if (swapOp) {
-            swapOp->progress = 1;
-            swapOp->isDone = true;
+    size_t plain = pendingLoads_.size(), ready = pendingLoads_.size();
+    for (size_t i = 0; i < pendingLoads_.size(); ++i) {
+        PendingLoad& load = pendingLoads_[i];
+        if (!load.op) {
+            plain = i;
+            continue;
+        }
+        const bool prepared = load.work->done();
+        load.op->progress = prepared ? 0.9f : std::min(0.9f * load.work->progress(), 0.9f);
+        if (prepared && load.op->allowSceneActivation && ready == pendingLoads_.size()) ready = i;
+    }
+    const size_t chosen = plain < pendingLoads_.size() ? plain : ready;
+    if (chosen < pendingLoads_.size()) {
+        PendingLoad load = std::move(pendingLoads_[chosen]);
+        pendingLoads_.erase(pendingLoads_.begin() + static_cast<std::ptrdiff_t>(chosen));
+        if (!load.op) std::erase_if(pendingLoads_, [](const PendingLoad& l) { return !l.op; });
+        SwapScene(load.name, load.op ? &load : nullptr);
+        if (load.op) {
+            load.op->progress = 1;
+            load.op->isDone = true;
         }
     }
 }
 
-void Engine::SwapScene(const std::string& name) {
+void Engine::SwapScene(const std::string& name, PendingLoad* held) {
+    const bool prebuilt = held && held->held;
     auto it = Registry().builders.find(name);
-    if (it == Registry().builders.end()) {
+    if (!prebuilt && it == Registry().builders.end()) {
         Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");
         return;
     }
@@ -429,7 +484,7 @@ void Engine::SwapScene(const std::string& name) {
     CompactComponentLists();
     activeScene_.reset();  // the old physics world goes with it
 
-    activeScene_ = std::make_unique<Scene>(name);
+    activeScene_ = prebuilt ? std::move(held->held) : std::make_unique<Scene>(name);
     Scene& scene = *activeScene_;
     for (auto& s : survivors) {
         std::vector<GameObject*> stack{s.get()};
@@ -439,16 +494,29 @@ void Engine::SwapScene(const std::string& name) {
             o->scene_ = &scene;
             for (const auto& c : o->children_) stack.push_back(c.get());
         }
-        scene.roots_.push_back(std::move(s));
     }
-    building_ = true;
-    it->second(scene);
-    building_ = false;
+    // Survivors come first among the roots, as if the builder had run after they moved.
+    scene.roots_.insert(scene.roots_.begin(), std::make_move_iterator(survivors.begin()),
+                        std::make_move_iterator(survivors.end()));
+    if (prebuilt) {
+        awakeQueue_.insert(awakeQueue_.end(), held->heldAwake.begin(), held->heldAwake.end());
+        held->heldAwake.clear();
+    } else {
+        building_ = true;
+        it->second(scene);
+        building_ = false;
+    }
     FlushAwakeQueue();
     for (auto& listener : sceneLoadedListeners) listener(name);
 }
 
 void Engine::LoadSceneNow(const std::string& name) { SwapScene(name); }
+
+bool Engine::Preparing() const {
+    return std::any_of(pendingLoads_.begin(), pendingLoads_.end(), [](const PendingLoad& l) {
+        return l.op && (!l.staged || (l.work && !l.work->done()));
+    });
+}
 
 // --- scenes ---------------------------------------------------------------------
 
@@ -471,6 +539,17 @@ void SceneManager::RegisterScene(const std::string& name, Builder builder) {
 }
 
 std::vector<std::string> SceneManager::SceneNames() { return Registry().order; }
+
+int SceneManager::AddPreparer(Preparer preparer) {
+    SceneRegistry& r = Registry();
+    const int id = r.nextPreparer++;
+    r.preparers[id] = std::move(preparer);
+    return id;
+}
+
+void SceneManager::RemovePreparer(int id) {
+    Registry().preparers.erase(id);
+}
 
 bool SceneManager::HasScene(const std::string& name) { return Registry().builders.count(name) > 0; }
 

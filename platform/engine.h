@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/preparation.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 
@@ -28,6 +29,8 @@ public:
     bool HasActiveScene() const { return activeScene_ != nullptr; }
     // Builds a scene now, replacing the active one (used at start-up and by tests).
     void LoadSceneNow(const std::string& name);
+    // True while a background load's preparation has work that has not ended.
+    bool Preparing() const;
 
     // Hooks the platform installs: the UI event system runs first in the frame;
     // listeners hear every scene that becomes active.
@@ -71,7 +74,10 @@ private:
     void EndOfFramePhase();
     void DestroyNow(GameObject* o);
     void DestroyComponentNow(Component* c);
-    void SwapScene(const std::string& name);
+    struct PendingLoad;
+    void SwapScene(const std::string& name, PendingLoad* held = nullptr);
+    void Stage(size_t loadIndex);
+    void DiscardHeld(PendingLoad& load);
     void FlushAwakeQueue();
     bool ResumeRoutine(size_t index);
 
@@ -93,8 +99,11 @@ private:
     };
     struct PendingLoad {
         std::string name;
-        std::shared_ptr<AsyncOperation> op;
-        int framesPrepared = 0;
+        std::shared_ptr<AsyncOperation> op;  // null for a plain load
+        bool staged = false;
+        std::unique_ptr<Scene> held;        // built, nothing in it awake yet
+        std::vector<Component*> heldAwake;  // its components, woken on activation
+        std::unique_ptr<Preparation> work;
     };
 
     std::unique_ptr<Scene> activeScene_;

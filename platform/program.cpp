@@ -4,15 +4,16 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/ad_network.h"
 #include "platform/ad_settings.h"
@@ -29,11 +30,13 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "platform/time.h"
 #include "platform/trace.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 #include "platform/ui/world_text.h"
+#include "platform/workers.h"
 
 namespace {
 void DumpObject(const GameObject& o, int depth, std::ostringstream& out) {
@@ -136,7 +139,7 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         std::fputs(ProgramUsage(), stdout);
         return 0;
     }
-    // Before the warm-up thread starts, so every reader sees the same folder.
+    // Before the warm-up starts, so every reader sees the same folder.
     const std::optional<std::string> resources =
         FindResourceRoot(ProgramResourceSearch(o.resources), error);
     if (!resources) {
@@ -144,9 +147,11 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         return 2;
     }
     Resources::SetRoot(*resources);
-    // Waited for when this returns (the future's destructor), so nothing outlives the run.
-    std::future<void> warming;
-    if (warmUp) warming = std::async(std::launch::async, std::move(warmUp));
+    // Every way out of the run ends the workers first, so nothing outlives it.
+    struct EndWorkers {
+        ~EndWorkers() { Workers::Shutdown(); }
+    } endWorkers;
+    if (warmUp) Workers::Submit(std::move(warmUp));
     std::unique_ptr<ScriptPlayer> script;
     if (!o.script.empty()) {
         std::vector<ScriptCommand> commands;
@@ -216,6 +221,8 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         ho.quietLog = false;
         HeadlessHost host(ho);
         EventSystem::Install();
+        // Scenes loaded in the background get their pictures made for the end's screenshot.
+        const int preparer = SdlRenderer::AddScenePreparer(nullptr);
         host.LoadScene(scene);
         long limit = o.frames;
         if (limit < 0 && o.seconds < 0) {
@@ -225,15 +232,23 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
                 limit =
                     std::max(limit, static_cast<long>(std::ceil((script->LastTime() + 1) * 60)));
         }
+        auto frameStart = std::chrono::steady_clock::now();
         for (long n = 0;; ++n) {
             if (limit >= 0 && n >= limit) break;
             if (o.seconds >= 0 && Time::unscaledTime >= o.seconds - 1e-9) break;
             if (Application::QuitRequested()) break;
             if (script) script->BeforeFrame(Time::unscaledTime);
+            // While a scene is prepared off the game thread, frames keep the pace of a
+            // screen (1/60 s each), so the loading takes as many frames as in the window.
+            if (Engine::Get().Preparing())
+                std::this_thread::sleep_until(
+                    frameStart + std::chrono::duration<double>(HeadlessHost::kFrameSeconds));
+            frameStart = std::chrono::steady_clock::now();
             host.Frame();
         }
         if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
         AfterLastFrame(o);
+        SceneManager::RemovePreparer(preparer);
     } else {
         // Desktops tie the window to its menu entry and icon (com.sugarfall.game.desktop) by
         // this class; without it they see only the binary's name.
@@ -254,6 +269,7 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         so.afterLastFrame = [&o] { AfterLastFrame(o); };
         code = SdlHost::Run(so);
     }
+    Workers::Shutdown();
     AdNetwork::Install(nullptr);
     Log::SetListener(nullptr);
     loaded.pop_back();

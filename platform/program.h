@@ -8,9 +8,9 @@
 
 // Returns the process exit code: 0 after a normal run, 2 for a bad option or script line
 // (reported on standard error before the first frame), 1 when no window can be made.
-// warmUp, when given, runs on a thread of its own as soon as the command line is good, so
-// slow preparation (the game's sounds) overlaps opening the window; the run waits for it
-// before returning.
+// warmUp, when given, goes to the worker threads (platform/workers.h) as soon as the
+// command line is good, so slow preparation (the game's sounds) overlaps opening the
+// window; before returning, the run waits for the jobs that are running and drops the rest.
 int RunProgram(int argc, char** argv, std::function<void()> warmUp = {});
 
 // The active scene's objects as an indented tree: names, inactive marks and label texts.

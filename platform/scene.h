@@ -11,6 +11,8 @@
 
 #include "platform/game_object.h"
 
+class Preparation;
+
 // A per-scene service the engine drives (the physics world is one).
 class SceneSystem {
 public:
@@ -48,6 +50,10 @@ struct AsyncOperation {
 class SceneManager {
 public:
     using Builder = std::function<void(Scene&)>;
+    // Adds the jobs that ready what a scene loaded in the background will need (its
+    // pictures, fonts, sounds). The scene is built and held back when it is handed over:
+    // its objects can be looked at, but nothing in it is awake yet.
+    using Preparer = std::function<void(const Scene& held, Preparation& work)>;
 
     static void RegisterScene(const std::string& name, Builder builder);
     static bool HasScene(const std::string& name);
@@ -55,7 +61,15 @@ public:
     static std::vector<std::string> SceneNames();
     // Swaps to the named scene at the end of this frame; code after the call still runs.
     static void LoadScene(const std::string& name);
+    // At the end of this frame the scene is built held back; its preparation (every
+    // preparer's jobs and each of its components' Prepare) then runs over the following
+    // frames, the progress rising to 0.9 with the share of the work done. It becomes the
+    // active scene once prepared and allowSceneActivation is set. A held load whose
+    // operation nobody keeps any more is dropped, since nobody can release it.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // Preparers run in the order added; the id removes one (a window that closes).
+    static int AddPreparer(Preparer preparer);
+    static void RemovePreparer(int id);
     static const Scene& GetActiveScene();
     static const std::string& ActiveSceneName();
 };

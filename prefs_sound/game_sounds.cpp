@@ -1,6 +1,7 @@
 // Recipes for the game's effects and its background loop, built on the synthesiser.
 #include "prefs_sound/game_sounds.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -503,6 +504,8 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+std::atomic<bool> synthesised{false};
+
 // Made once, by whichever thread asks first; the others wait for it.
 const Synthesis& Synthesised() {
     static const Synthesis made = [] {
@@ -512,12 +515,17 @@ const Synthesis& Synthesised() {
         s.milliseconds = MillisecondsSince(start);
         return s;
     }();
+    synthesised.store(true, std::memory_order_release);
     return made;
 }
 }  // namespace
 
 void PrepareGameSounds() {
     Synthesised();
+}
+
+bool GameSoundsMade() {
+    return synthesised.load(std::memory_order_acquire);
 }
 
 const GameSounds& GetGameSounds() {

@@ -22,3 +22,5 @@ const GameSounds& GetGameSounds();
 // Synthesises them now if nobody has yet, without logging: for a warm-up thread at start, so
 // GetGameSounds() later finds them made.
 void PrepareGameSounds();
+// Whether they are made already (then the calls above return at once).
+bool GameSoundsMade();

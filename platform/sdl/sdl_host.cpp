@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/pref_store.h"
 #include "platform/random.h"
+#include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/sdl/offscreen_renderer.h"
 #include "platform/sdl/sdl_audio.h"
@@ -115,9 +116,11 @@ class Window {
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     DrawList list_;
+    int preparer_ = 0;
 };
 
 Window::~Window() {
+    if (preparer_) SceneManager::RemovePreparer(preparer_);
     Input::textInputListener = nullptr;
     Haptics::device = nullptr;
     Application::urlOpener = nullptr;
@@ -156,6 +159,7 @@ bool Window::Open() {
                   ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, /*smoothOnSoftware=*/false);
+    preparer_ = SdlRenderer::AddScenePreparer(renderer_.get());
     audio_ = SdlAudioDevice::Open();
     Audio::device = audio_.get();
     Application::urlOpener = [](const std::string& url) {

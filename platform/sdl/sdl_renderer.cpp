@@ -9,9 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/log.h"
+#include "platform/preparation.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
 #include "platform/sdl/font_library.h"
 
 namespace {
@@ -89,6 +94,15 @@ TextStyle StyleOf(const DrawItem& item, float pixelSize, float ratio) {
                              ? std::max(1, static_cast<int>(std::lround(item.minPixelSize * ratio)))
                              : 0;
     return style;
+}
+
+// The pixel size a text is laid out at. Big sizes go in steps of 4 px and are scaled to
+// fit (except on the software renderer), so a growing label does not make a new texture
+// every frame.
+float TextRasterPixels(const DrawItem& item, bool exactSizes) {
+    float px = item.pixelSize;
+    if (px > 24 && !exactSizes) px = std::ceil(px / 4) * 4;
+    return px;
 }
 
 // Whether every pixel is fully opaque (32-bit surfaces; others count as see-through).
@@ -172,48 +186,115 @@ SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
     return t;
 }
 
+namespace {
+// How a picture becomes a surface at a drawn size: its cache key and the raster sizes.
+struct PicturePlan {
+    std::string key;
+    bool sized = false;  // an SVG rasterised at texW × texH
+    int texW = 0, texH = 0, stretchW = 0, stretchH = 0;
+};
+
+PicturePlan PlanPicture(const Sprite& sprite, float drawW, float drawH, bool exactSizes) {
+    PicturePlan plan;
+    if (sprite.pixels) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "px:%p:%d", static_cast<const void*>(&sprite),
+                      sprite.version);
+        plan.key = buf;
+        return plan;
+    }
+    if (!EndsWith(sprite.path, ".svg")) {
+        plan.key = sprite.path;
+        return plan;
+    }
+    // Rasterise at the drawn size, keeping the picture's own aspect.
+    const float aspect = sprite.pictureHeight > 0 ? sprite.pictureWidth / sprite.pictureHeight : 1;
+    int w, h;
+    if (drawW / std::max(drawH, 1.0f) >= aspect) {
+        w = exactSizes ? std::clamp(static_cast<int>(std::lround(drawW)), 1, kMaxTexture)
+                       : QuantiseUp(drawW);
+        h = std::max(1, static_cast<int>(std::lround(w / aspect)));
+    } else {
+        h = exactSizes ? std::clamp(static_cast<int>(std::lround(drawH)), 1, kMaxTexture)
+                       : QuantiseUp(drawH);
+        w = std::max(1, static_cast<int>(std::lround(h * aspect)));
+    }
+    plan.sized = true;
+    plan.texW = std::min(w, kMaxTexture);
+    plan.texH = std::min(h, kMaxTexture);
+    if (exactSizes) {
+        // Drawn at another aspect (a background a little wider than its picture): the
+        // stretch is done once here, so every frame's copy stays 1:1.
+        plan.stretchW = std::clamp(static_cast<int>(std::lround(drawW)), 1, kMaxTexture);
+        plan.stretchH = std::clamp(static_cast<int>(std::lround(drawH)), 1, kMaxTexture);
+        if (std::abs(plan.stretchW - plan.texW) <= 1 && std::abs(plan.stretchH - plan.texH) <= 1)
+            plan.stretchW = plan.stretchH = 0;
+    }
+    plan.key = sprite.path + "@" + std::to_string(plan.stretchW ? plan.stretchW : plan.texW) + "x" +
+               std::to_string(plan.stretchH ? plan.stretchH : plan.texH);
+    return plan;
+}
+
+// Reads a picture file as the plan says. Safe on any thread; null on failure (SDL's error
+// is the calling thread's own).
+SDL_Surface* LoadPicture(const std::string& file, const PicturePlan& plan) {
+    if (!plan.sized) return IMG_Load(file.c_str());
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, plan.texW, plan.texH) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (surface && plan.stretchW > 0) surface = Stretched(surface, plan.stretchW, plan.stretchH);
+    return surface;
+}
+
+// Surfaces rasterised ahead of time by preparation jobs, waiting for a renderer to turn
+// them into textures. Shared by every renderer (a window's, or the offscreen one of a
+// headless screenshot), guarded for the workers that fill it.
+struct PreparedPicture {
+    SDL_Surface* surface = nullptr;
+    bool opaque = false;
+};
+class PreparedPictures {
+  public:
+    ~PreparedPictures() { Clear(); }
+    void Put(const std::string& key, SDL_Surface* surface, bool opaque) {
+        std::lock_guard lock(mutex_);
+        auto& slot = pictures_[key];
+        if (slot.surface) SDL_FreeSurface(slot.surface);
+        slot = {surface, opaque};
+    }
+    PreparedPicture Take(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        auto it = pictures_.find(key);
+        if (it == pictures_.end()) return {};
+        const PreparedPicture p = it->second;
+        pictures_.erase(it);
+        return p;
+    }
+    std::size_t Size() {
+        std::lock_guard lock(mutex_);
+        return pictures_.size();
+    }
+    // What the last preparation made and nobody drew.
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, p] : pictures_) SDL_FreeSurface(p.surface);
+        pictures_.clear();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, PreparedPicture> pictures_;
+};
+PreparedPictures& Prepared() {
+    static PreparedPictures prepared;
+    return prepared;
+}
+}  // namespace
+
 SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& sprite, float drawW,
                                               float drawH) {
-    std::string key;
-    bool sized = false;
-    int texW = 0, texH = 0, stretchW = 0, stretchH = 0;
-    if (sprite->pixels) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "px:%p:%d", static_cast<const void*>(sprite.get()),
-                      sprite->version);
-        key = buf;
-    } else if (EndsWith(sprite->path, ".svg")) {
-        // Rasterise at the drawn size, keeping the picture's own aspect.
-        const float aspect =
-            sprite->pictureHeight > 0 ? sprite->pictureWidth / sprite->pictureHeight : 1;
-        int w, h;
-        if (drawW / std::max(drawH, 1.0f) >= aspect) {
-            w = exactSizes_ ? std::clamp(static_cast<int>(std::lround(drawW)), 1, kMaxTexture)
-                            : QuantiseUp(drawW);
-            h = std::max(1, static_cast<int>(std::lround(w / aspect)));
-        } else {
-            h = exactSizes_ ? std::clamp(static_cast<int>(std::lround(drawH)), 1, kMaxTexture)
-                            : QuantiseUp(drawH);
-            w = std::max(1, static_cast<int>(std::lround(h * aspect)));
-        }
-        w = std::min(w, kMaxTexture);
-        h = std::min(h, kMaxTexture);
-        sized = true;
-        texW = w;
-        texH = h;
-        if (exactSizes_) {
-            // Drawn at another aspect (a background a little wider than its picture): the
-            // stretch is done once here, so every frame's copy stays 1:1.
-            stretchW = std::clamp(static_cast<int>(std::lround(drawW)), 1, kMaxTexture);
-            stretchH = std::clamp(static_cast<int>(std::lround(drawH)), 1, kMaxTexture);
-            if (std::abs(stretchW - w) <= 1 && std::abs(stretchH - h) <= 1) stretchW = stretchH = 0;
-        }
-        key = sprite->path + "@" + std::to_string(stretchW ? stretchW : w) + "x" +
-              std::to_string(stretchH ? stretchH : h);
-    } else {
-        key = sprite->path;
-    }
-    auto it = cache_.find(key);
+    const PicturePlan plan = PlanPicture(*sprite, drawW, drawH, exactSizes_);
+    auto it = cache_.find(plan.key);
     if (it != cache_.end() && sprite->pixels && it->second.owner.lock() != sprite) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         cache_.erase(it);
@@ -225,6 +306,7 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
     }
 
     SDL_Surface* surface = nullptr;
+    bool opaqueKnown = false, opaque = false;
     if (sprite->pixels) {
         PixelImage& px = *sprite->pixels;
         if (px.width > 0 && px.height > 0 &&
@@ -232,18 +314,17 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
             surface = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.width, px.height, 32,
                                                          px.width * 4, SDL_PIXELFORMAT_RGBA8888);
         }
+    } else if (const PreparedPicture made = Prepared().Take(plan.key); made.surface) {
+        surface = made.surface;
+        opaqueKnown = true;
+        opaque = made.opaque;
     } else {
         const auto file = Resources::ResolvePath(sprite->path);
         if (!file) {
             if (!missing_[sprite->path]) Log::Warning("Picture " + sprite->path + " is missing");
             missing_[sprite->path] = true;
-        } else if (sized) {
-            SDL_RWops* rw = SDL_RWFromFile(file->c_str(), "rb");
-            surface = rw ? IMG_LoadSizedSVG_RW(rw, texW, texH) : nullptr;
-            if (rw) SDL_RWclose(rw);
-            if (surface && stretchW > 0) surface = Stretched(surface, stretchW, stretchH);
         } else {
-            surface = IMG_Load(file->c_str());
+            surface = LoadPicture(*file, plan);
         }
         if (file && !surface && !missing_[sprite->path]) {
             Log::Warning("Picture " + sprite->path + " could not be read: " + SDL_GetError());
@@ -252,17 +333,17 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
     }
     Entry e;
     e.lastUsed = frame_;
-    e.evictable = sized || sprite->pixels != nullptr;
+    e.evictable = plan.sized || sprite->pixels != nullptr;
     if (sprite->pixels) e.owner = sprite;
     if (surface) {
         e.texture = MakeTexture(surface);
         e.width = surface->w;
         e.height = surface->h;
-        e.opaque = IsOpaque(surface);
+        e.opaque = opaqueKnown ? opaque : IsOpaque(surface);
         SDL_FreeSurface(surface);
     }
     // A failed load is cached too (as no texture), so a broken file is not re-read every frame.
-    Entry& stored = cache_[key];
+    Entry& stored = cache_[plan.key];
     stored = e;
     return &stored;
 }
@@ -393,10 +474,7 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
-    // Big sizes render in steps of 4 px and are scaled to fit, so a growing label does
-    // not make a new texture every frame.
-    float px = item.pixelSize;
-    if (px > 24 && !exactSizes_) px = std::ceil(px / 4) * 4;
+    const float px = TextRasterPixels(item, exactSizes_);
     const float ratio = px / std::max(item.pixelSize, 0.01f);
     const int boxW = std::max(1, static_cast<int>(std::lround(item.dest.width * ratio)));
     const int boxH = std::max(1, static_cast<int>(std::lround(item.dest.height * ratio)));
@@ -478,4 +556,69 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 120 == 0) Evict();
+}
+
+std::size_t SdlRenderer::PreparedPicturesWaiting() {
+    return Prepared().Size();
+}
+
+int SdlRenderer::AddScenePreparer(SdlRenderer* renderer) {
+    return SceneManager::AddPreparer([renderer](const Scene& held, Preparation& work) {
+        const bool exact = renderer ? renderer->exactSizes_ : true;
+        // What the renderer has, or will make itself for the scene on screen now, is skipped.
+        std::unordered_set<std::string> skip;
+        if (renderer) {
+            for (const auto& [key, entry] : renderer->cache_) skip.insert(key);
+        }
+        DrawList now, next;
+        now.Build();
+        next.BuildHeld(held);
+        const auto rasterSize = [](const DrawItem& item) {
+            // As DrawPicture asks for it: a nine-slice whole, at its border's scale.
+            if (!item.sliced) return std::pair{item.dest.width, item.dest.height};
+            return std::pair{item.sprite->pictureWidth * item.borderScale,
+                             item.sprite->pictureHeight * item.borderScale};
+        };
+        for (const DrawItem& item : now.items) {
+            if (item.kind != DrawItem::Kind::Picture || item.sprite->pixels) continue;
+            const auto [w, h] = rasterSize(item);
+            skip.insert(PlanPicture(*item.sprite, w, h, exact).key);
+        }
+        Prepared().Clear();
+        std::map<std::pair<int, int>, std::string> textsByStyle;
+        for (const DrawItem& item : next.items) {
+            if (item.kind == DrawItem::Kind::Text) {
+                const float px = TextRasterPixels(item, exact);
+                const TextStyle style = StyleOf(item, px, px / std::max(item.pixelSize, 0.01f));
+                textsByStyle[{style.pixelSize, style.outlinePixels}] += item.text + " ";
+                continue;
+            }
+            if (item.kind != DrawItem::Kind::Picture || item.sprite->pixels || item.color.A8() == 0)
+                continue;
+            const auto [w, h] = rasterSize(item);
+            const PicturePlan plan = PlanPicture(*item.sprite, w, h, exact);
+            if (!skip.insert(plan.key).second) continue;
+            const auto file = Resources::ResolvePath(item.sprite->path);
+            if (!file) continue;  // the renderer reports it when it is drawn
+            // About 45 ns a pixel for the game's SVGs on one desktop core; a PNG's size is
+            // not known before it is read.
+            const double cost = plan.sized ? 0.045 * plan.texW * plan.texH : 2000;
+            work.AddBackground("pictures", cost, [path = *file, plan] {
+                if (SDL_Surface* surface = LoadPicture(path, plan))
+                    Prepared().Put(plan.key, surface, IsOpaque(surface));
+            });
+        }
+        // Opening a face at a size (and the fallbacks its scripts need) is what a first
+        // frame of new text pays for; laying the texts out opens them.
+        for (auto& [sizes, text] : textsByStyle) {
+            TextStyle style;
+            style.pixelSize = sizes.first;
+            style.outlinePixels = sizes.second;
+            style.richText = false;
+            work.AddForeground("fonts", 1000, [style, text = std::move(text)] {
+                int w = 0, h = 0;
+                FontLibrary::Get().Measure(text, style, 0, &w, &h);
+            });
+        }
+    });
 }

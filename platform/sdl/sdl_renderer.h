@@ -33,6 +33,16 @@ class SdlRenderer {
     void DropTextures();
     std::size_t CachedTextures() const { return cache_.size(); }
 
+    // Adds a scene preparer (SceneManager::AddPreparer) that rasterises, on worker threads,
+    // the pictures a scene loaded in the background will draw at the screen's size, and
+    // opens the fonts at the sizes its texts use, so that scene's first frame finds them
+    // made. With a renderer, what it has already (or will make for the scene on screen now)
+    // is skipped; without one, the pictures are made for the offscreen renderer of a
+    // headless screenshot. Returns the id for SceneManager::RemovePreparer.
+    static int AddScenePreparer(SdlRenderer* renderer);
+    // Pictures made by preparation that no renderer has taken yet.
+    static std::size_t PreparedPicturesWaiting();
+
     // Colour of the bars around a letterboxed drawing area.
     static constexpr unsigned kLetterboxColor = 0x2B2320;
 

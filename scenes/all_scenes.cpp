@@ -1,10 +1,24 @@
 // The scene list.
 #include "scenes/all_scenes.h"
 
+#include "platform/preparation.h"
+#include "platform/scene.h"
+#include "prefs_sound/game_sounds.h"
+#include "scenes/loading_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/play_scene.h"
 
 void RegisterAllScenes() {
+    RegisterLoadingScene();
     RegisterMainMenuScene();
     RegisterPlayScenes();
+    // A scene loaded in the background waits for the game's sounds too (the warm-up at
+    // start has usually begun them).
+    static const bool once = [] {
+        SceneManager::AddPreparer([](const Scene&, Preparation& work) {
+            if (!GameSoundsMade()) work.AddBackground("sounds", 80000, PrepareGameSounds);
+        });
+        return true;
+    }();
+    (void)once;
 }

@@ -1,0 +1,66 @@
+// The loading bar and the name step after it.
+#include "frontend/loading_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/pref_store.h"
+#include "platform/trace.h"
+#include "prefs_sound/saved_prefs.h"
+
+namespace {
+// A held load stops here until it is released.
+constexpr float kHeldProgress = 0.9f;
+}  // namespace
+
+void LoadingScreen::Start() {
+    StartCoroutine(LoadAsyncOperation());
+    ListenToSubmit();
+}
+
+Routine LoadingScreen::LoadAsyncOperation() {
+    load_ = SceneManager::LoadSceneAsync(nextSceneName);
+    load_->allowSceneActivation = false;
+    float shown = -1;
+    for (;;) {
+        if (load_->isDone) co_return;
+        const float value = std::clamp(load_->progress / kHeldProgress, 0.0f, 1.0f);
+        if (loadingSlider) loadingSlider->SetValue(value);
+        if (loadingProgess)
+            loadingProgess->text = std::to_string(static_cast<int>(value * 100)) + "%";
+        if (value != shown) {
+            shown = value;
+            Trace::Emit("loading", {{"progress", value}});
+        }
+        if (load_->progress >= kHeldProgress) {
+            ShowPlayerNamePanel();
+            co_return;
+        }
+        co_await NextFrame();
+    }
+}
+
+void LoadingScreen::ShowPlayerNamePanel() {
+    if (PlayerPrefs::HasKey(PrefKey::PlayerName)) {
+        ProceedToNextScene();
+        return;
+    }
+    AskForName();
+}
+
+void LoadingScreen::ProceedToNextScene() {
+    if (load_ && !load_->isDone && SceneManager::HasScene(nextSceneName)) {
+        load_->allowSceneActivation = true;
+        return;
+    }
+    PlayerNameStep::ProceedToNextScene();
+}
+
+void PlayerNameController::Start() {
+    ListenToSubmit();
+    if (PlayerPrefs::HasKey(PrefKey::PlayerName)) {
+        ProceedToNextScene();
+        return;
+    }
+    AskForName();
+}

@@ -1,0 +1,85 @@
+// Asking for, storing and confirming the player's name.
+#include "frontend/player_name_step.h"
+
+#include "frontend/random_name_generator.h"
+#include "localization/localized_text.h"
+#include "platform/log.h"
+#include "platform/pref_store.h"
+#include "platform/scene.h"
+#include "platform/trace.h"
+#include "prefs_sound/saved_prefs.h"
+
+namespace {
+constexpr const char* kUpdatedKey = "name.updated";
+
+// The length of the white space character at the start of s (0 when there is none).
+size_t SpaceAt(std::string_view s) {
+    const auto b = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
+    const unsigned c = b(0);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+    if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;  // NEL, no-break space
+    if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;    // ogham space
+    if (c == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
+        return 3;                                             // en quad … hair, separators
+    if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // medium mathematical space
+    if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // ideographic space
+    return 0;
+}
+
+// The length of the white space character that ends s (0 when there is none).
+size_t SpaceBefore(std::string_view s) {
+    for (size_t n = 1; n <= 3 && n <= s.size(); ++n) {
+        const size_t len = SpaceAt(s.substr(s.size() - n));
+        if (len == n) return n;
+    }
+    return 0;
+}
+}  // namespace
+
+std::string TrimWhiteSpace(const std::string& utf8) {
+    std::string_view s = utf8;
+    while (size_t n = SpaceAt(s)) s.remove_prefix(n);
+    while (size_t n = SpaceBefore(s)) s.remove_suffix(n);
+    return std::string(s);
+}
+
+void PlayerNameStep::ListenToSubmit() {
+    if (!submitButton) return;
+    submitButton->onClick.AddListener([self = Ref<PlayerNameStep>(this)] {
+        if (self) self->OnSubmitButtonPressed();
+    });
+}
+
+void PlayerNameStep::AskForName() {
+    if (nameInputField) nameInputField->SetText(RandomNameGenerator::GenerateRandomName());
+    if (playerNamePanel) playerNamePanel->SetActive(true);
+}
+
+void PlayerNameStep::OnSubmitButtonPressed() {
+    const std::string name = TrimWhiteSpace(nameInputField ? nameInputField->text() : "");
+    if (name.empty()) {
+        Log::Warning("Player name cannot be empty.");
+        return;
+    }
+    PlayerPrefs::SetString(PrefKey::PlayerName, name);
+    PlayerPrefs::Save();
+    Trace::Emit("name", {{"name", name}});
+    if (confirmationText) {
+        confirmationText->gameObject()->SetActive(true);
+        // "Player name updated!" in the player's language.
+        confirmationText->text = kUpdatedKey;
+        if (auto* localized = confirmationText->GetComponent<LocalizedText>())
+            localized->SetKey(kUpdatedKey);
+    }
+    StartCoroutine(ProceedAfterConfirmation());
+}
+
+Routine PlayerNameStep::ProceedAfterConfirmation() {
+    co_await WaitForSeconds(kConfirmationSeconds);
+    if (playerNamePanel) playerNamePanel->SetActive(false);
+    ProceedToNextScene();
+}
+
+void PlayerNameStep::ProceedToNextScene() {
+    SceneManager::LoadScene(nextSceneName);
+}

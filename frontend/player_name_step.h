@@ -1,0 +1,39 @@
+// The name step that the loading screen and PlayerNameController share: a panel with a
+// proposed name, the submit handler that stores the trimmed name, and the switch to the
+// next scene two seconds after the confirmation.
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/routine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+
+class PlayerNameStep : public Component {
+  public:
+    Ref<InputField> nameInputField;
+    Ref<Button> submitButton;
+    Ref<Text> confirmationText;  // hidden until a name is stored
+    Ref<GameObject> playerNamePanel;
+    // The scene to go on to; the layout names one of ours.
+    std::string nextSceneName = "MainGameScene";
+
+    // How long "Player name updated!" shows before the scene switches (game time).
+    static constexpr double kConfirmationSeconds = 2;
+
+  protected:
+    // Registers OnSubmitButtonPressed on submitButton.
+    void ListenToSubmit();
+    // A new player: a random name in the field and the panel shown.
+    void AskForName();
+    // Stores the trimmed name (flushed at once) and confirms it; a blank one only warns.
+    void OnSubmitButtonPressed();
+    Routine ProceedAfterConfirmation();
+    virtual void ProceedToNextScene();
+};
+
+// The text without the white space (Unicode's, the ideographic space included) at either end.
+std::string TrimWhiteSpace(const std::string& utf8);

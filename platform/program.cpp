@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_host.h"
 #include "platform/house_ads.h"
+#include "platform/local_analytics.h"
 #include "platform/log.h"
 #include "platform/program_options.h"
 #include "platform/resource_root.h"
@@ -208,6 +209,11 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         o.seed.value_or(o.headless ? 1 : static_cast<std::uint64_t>(std::time(nullptr)));
     adOptions.clock = o.headless ? AdClock::Frames : AdClock::Real;
     AdNetwork::Install(std::make_shared<HouseAdNetwork>(adOptions));
+    // Analytics lines go to the data folder; a run kept in memory keeps no file either.
+    AnalyticsSettings analyticsSettings = AnalyticsSettings::BuiltIn();
+    analyticsSettings.Apply(o.analytics, error);  // checked with the options
+    if (!dataDir.empty())
+        AnalyticsClient::Install(std::make_shared<LocalAnalytics>(dataDir, analyticsSettings));
 
     int code = 0;
     if (o.headless) {
@@ -271,6 +277,7 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
     }
     Workers::Shutdown();
     AdNetwork::Install(nullptr);
+    AnalyticsClient::Install(nullptr);  // writes what is still waiting
     Log::SetListener(nullptr);
     loaded.pop_back();
     Trace::Close();

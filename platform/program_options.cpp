@@ -10,6 +10,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/local_analytics.h"
 #include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/ui/rect_transform.h"
@@ -75,7 +76,8 @@ const char* ProgramUsage() {
            "  --dump-tree          print the scene's object tree at the end\n"
            "  --notch TOP,BOTTOM   keep that many pixels clear at the top and bottom\n"
            "  --verbose            show every log line, not only warnings and errors\n"
-           "  --ads SETTINGS       change the ad network's settings: fill=1,latency=0.2,video=3\n";
+           "  --ads SETTINGS       change the ad network's settings: fill=1,latency=0.2,video=3\n"
+           "  --analytics SETTINGS change the analytics settings: enabled=false\n";
 }
 
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
@@ -108,6 +110,13 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             AdSettings check = AdSettings::BuiltIn();
             if (!check.Apply(out.ads, error)) {
                 error = "--ads: " + error;
+                return false;
+            }
+        } else if (opt == "--analytics") {
+            if (!value(out.analytics)) return false;
+            AnalyticsSettings check = AnalyticsSettings::BuiltIn();
+            if (!check.Apply(out.analytics, error)) {
+                error = "--analytics: " + error;
                 return false;
             }
         } else if (opt == "--resources") {

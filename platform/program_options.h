@@ -27,6 +27,8 @@ struct ProgramOptions {
     bool verbose = false;  // every log line on standard error, not only warnings and errors
     // --ads: key=value pairs over the build's ad settings (see ad_settings.h), checked here.
     std::string ads;
+    // --analytics: key=value pairs over the build's analytics settings (local_analytics.h).
+    std::string analytics;
     bool help = false;
 };
 

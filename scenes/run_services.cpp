@@ -2,6 +2,7 @@
 #include "scenes/run_services.h"
 
 #include "ads/ads_manager.h"
+#include "ads/analytics_wrapper.h"
 #include "localization/localization_manager.h"
 #include "platform/ad_settings.h"
 #include "platform/game_object.h"
@@ -16,4 +17,6 @@ void BuildRunServices() {
     ads->rewardedVideoId = units.rewardedVideoUnit;
     ads->rewardedInterstitial = units.rewardedInterstitialUnit;
     ads->dialogBox = BuildDialogTemplate(adsObject);
+
+    GameObject::Create("AnalyticsWrapper")->AddComponent<AnalyticsWrapper>();
 }

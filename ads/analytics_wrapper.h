@@ -1,0 +1,37 @@
+// The game's door to the analytics client: one for the whole run, which initialises the
+// client once, and class-wide track operations that forward events to it. Nothing in the
+// game calls them yet; they are there for whoever wants to measure something.
+#pragma once
+
+#include <string>
+
+#include "platform/analytics.h"
+#include "platform/component.h"
+
+class AnalyticsWrapper : public Component {
+  public:
+    // What DebugLog lines start with.
+    static constexpr const char* kLogPrefix = "[LocalAnalytics] ";
+
+    // A design event "eventName:key:value".
+    static void TrackCustomEvent(const std::string& eventName, const std::string& key,
+                                 const std::string& value);
+    static void TrackCustomEvent(const std::string& eventName, float eventValue);
+    static void TrackLevelStart(const std::string& levelName);
+    static void TrackLevelFail(const std::string& levelName, const std::string& reason);
+    static void TrackLevelComplete(const std::string& levelName);
+    static void TrackErrorEvent(AnalyticsErrorSeverity severity, const std::string& message);
+    static void TrackResourceEvent(AnalyticsFlowType flowType, const std::string& currency,
+                                   float amount, const std::string& itemType,
+                                   const std::string& itemId);
+    // A debug log line of the analytics' own; nothing goes to the client.
+    static void DebugLog(const std::string& message);
+
+    // The first wrapper stays for the run and initialises the client; later ones go.
+    void Awake() override;
+
+  private:
+    void InitializeAnalytics();
+
+    static inline Ref<AnalyticsWrapper> instance;
+};

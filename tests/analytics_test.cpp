@@ -1,0 +1,306 @@
+// The analytics wrapper and the local analytics client: every track operation as the
+// client receives it, the one wrapper that initialises the client, and the file the client
+// keeps: its lines, its cap, its setting to be off, and what a kill -9 at any moment leaves.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ads/analytics_wrapper.h"
+#include "platform/analytics.h"
+#include "platform/headless/headless_host.h"
+#include "platform/local_analytics.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "scenes/run_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes down what it is asked, one line a call.
+class RecordingClient : public AnalyticsClient {
+  public:
+    void Initialize() override { calls.push_back("init"); }
+    void AddDesignEvent(const std::string& id) override { calls.push_back("design " + id); }
+    void AddDesignEvent(const std::string& id, float value) override {
+        calls.push_back("design " + id + " " + Number(value));
+    }
+    void AddProgressionEvent(AnalyticsProgressionStatus s, const std::string& p1) override {
+        calls.push_back(std::string("progression ") + AnalyticsStatusName(s) + " " + p1);
+    }
+    void AddProgressionEvent(AnalyticsProgressionStatus s, const std::string& p1,
+                             const std::string& p2) override {
+        calls.push_back(std::string("progression ") + AnalyticsStatusName(s) + " " + p1 + " " + p2);
+    }
+    void AddErrorEvent(AnalyticsErrorSeverity s, const std::string& message) override {
+        calls.push_back(std::string("error ") + AnalyticsSeverityName(s) + " " + message);
+    }
+    void AddResourceEvent(AnalyticsFlowType flow, const std::string& currency, float amount,
+                          const std::string& itemType, const std::string& itemId) override {
+        calls.push_back(std::string("resource ") + AnalyticsFlowName(flow) + " " + currency + " " +
+                        Number(amount) + " " + itemType + " " + itemId);
+    }
+    static std::string Number(float v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    }
+    std::vector<std::string> calls;
+};
+
+void BuildRoom(Scene&) {
+    BuildRunServices();
+}
+
+class AnalyticsWrapperTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        SceneManager::RegisterScene("AnalyticsRoom", BuildRoom);
+        SceneManager::RegisterScene("AnalyticsRoomToo", BuildRoom);
+    }
+    void SetUp() override { AnalyticsClient::Install(client); }
+    void TearDown() override { AnalyticsClient::Install(nullptr); }
+    std::shared_ptr<RecordingClient> client = std::make_shared<RecordingClient>();
+    HeadlessHost host;
+};
+
+TEST_F(AnalyticsWrapperTest, EveryTrackOperationSendsOneEventOfItsKind) {
+    struct Case {
+        std::function<void()> track;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {[] { AnalyticsWrapper::TrackCustomEvent("a", "b", "c"); }, "design a:b:c"},
+        {[] { AnalyticsWrapper::TrackCustomEvent("shop", "item", "grenade pack"); },
+         "design shop:item:grenade pack"},
+        {[] { AnalyticsWrapper::TrackCustomEvent("", "", ""); }, "design ::"},
+        {[] { AnalyticsWrapper::TrackCustomEvent("score", 1250.5f); }, "design score 1250.5"},
+        {[] { AnalyticsWrapper::TrackLevelStart("Level 3"); }, "progression Start Level 3"},
+        {[] { AnalyticsWrapper::TrackLevelFail("Level 3", "jar full"); },
+         "progression Fail Level 3 jar full"},
+        {[] { AnalyticsWrapper::TrackLevelComplete("Level 3"); }, "progression Complete Level 3"},
+        {[] { AnalyticsWrapper::TrackErrorEvent(AnalyticsErrorSeverity::Critical, "no sound"); },
+         "error Critical no sound"},
+        {[] {
+             AnalyticsWrapper::TrackResourceEvent(AnalyticsFlowType::Sink, "coins", 25, "powerup",
+                                                  "PowerUp2");
+         },
+         "resource Sink coins 25 powerup PowerUp2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        client->calls.clear();
+        c.track();
+        ASSERT_EQ(client->calls.size(), 1u);
+        EXPECT_EQ(client->calls[0], c.sent);
+    }
+    // Nothing more than the colons: three one-character parts make five characters.
+    client->calls.clear();
+    AnalyticsWrapper::TrackCustomEvent("x", "y", "z");
+    EXPECT_EQ(client->calls[0].substr(std::string("design ").size()).size(), 5u);
+}
+
+TEST_F(AnalyticsWrapperTest, OneWrapperForTheRunInitialisesTheClientOnce) {
+    host.LoadScene("AnalyticsRoom");
+    host.Frame();
+    SceneManager::LoadScene("AnalyticsRoomToo");
+    host.Frames(2);
+    EXPECT_EQ(FindObjectsOfType<AnalyticsWrapper>().size(), 1u);
+    EXPECT_EQ(client->calls, std::vector<std::string>{"init"});
+}
+
+TEST_F(AnalyticsWrapperTest, DebugLogWritesALineOfItsOwnAndSendsNothing) {
+    Log::ClearCapture();
+    AnalyticsWrapper::DebugLog("session started");
+    EXPECT_EQ(Log::Count(LogLevel::Info, "[LocalAnalytics] session started"), 1);
+    EXPECT_TRUE(client->calls.empty());
+}
+
+// ---------------------------------------------------------------------------------------
+
+class LocalAnalyticsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              (std::string("local_analytics_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    AnalyticsSettings Settings(const std::string& text) const {
+        AnalyticsSettings s = AnalyticsSettings::BuiltIn();
+        std::string error;
+        EXPECT_TRUE(s.Apply(text, error)) << error;
+        return s;
+    }
+    std::string File() const { return (dir / LocalAnalytics::kFileName).string(); }
+    std::string Text() const {
+        std::ifstream in(File(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+};
+
+TEST_F(LocalAnalyticsTest, EachEventIsOneLineWithItsKindsFieldsWrittenWhenFlushed) {
+    LocalAnalytics client(dir.string(), Settings("flush_seconds=60,build=test-build"));
+    client.AddDesignEvent("before:init");  // waits for the client to start
+    client.Initialize();
+    client.AddDesignEvent("shop:item:\"quoted\" ünïcode", 2.5f);
+    client.AddProgressionEvent(AnalyticsProgressionStatus::Fail, "Level 3", "jar full");
+    client.AddErrorEvent(AnalyticsErrorSeverity::Warning, "line\nbreak");
+    client.AddResourceEvent(AnalyticsFlowType::Source, "coins", 10, "reward", "video");
+    EXPECT_TRUE(LocalAnalytics::ReadEvents(File()).empty()) << "written in batches";
+    client.Flush();
+    const auto events = LocalAnalytics::ReadEvents(File());
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0]["event_id"], "before:init");
+    EXPECT_EQ(events[1]["category"], "design");
+    EXPECT_EQ(events[1]["event_id"], "shop:item:\"quoted\" ünïcode");
+    EXPECT_EQ(events[1]["value"], 2.5);
+    EXPECT_EQ(events[2]["status"], "Fail");
+    EXPECT_EQ(events[2]["progression02"], "jar full");
+    EXPECT_EQ(events[3]["message"], "line\nbreak");
+    EXPECT_EQ(events[4]["flow"], "Source");
+    EXPECT_EQ(events[4]["item_id"], "video");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(events[i]["seq"], i + 1);
+        EXPECT_EQ(events[i]["build"], "test-build");
+        EXPECT_EQ(events[i]["session"], events[0]["session"]);
+        EXPECT_EQ(events[i]["time"].get<std::string>().size(), 24u);  // 2026-12-24T07:15:20.123Z
+    }
+    const std::string text = Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+}
+
+TEST_F(LocalAnalyticsTest, TheWriterThreadWritesEveryFewSecondsAndAtTheEnd) {
+    {
+        LocalAnalytics client(dir.string(), Settings("flush_seconds=0.05"));
+        client.Initialize();
+        client.AddDesignEvent("early");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (LocalAnalytics::ReadEvents(File()).empty() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(LocalAnalytics::ReadEvents(File()).size(), 1u);
+        client.AddDesignEvent("last");
+    }
+    const auto events = LocalAnalytics::ReadEvents(File());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["event_id"], "last");
+}
+
+TEST_F(LocalAnalyticsTest, OffItWritesNothingAnywhere) {
+    {
+        LocalAnalytics client(dir.string(), Settings("enabled=false"));
+        client.Initialize();
+        client.AddDesignEvent("a:b:c");
+        client.Flush();
+        EXPECT_FALSE(client.initialized());
+    }
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(LocalAnalyticsTest, TheFileRotatesAtItsCapSoTheTwoStayNearTwiceIt) {
+    LocalAnalytics client(dir.string(), Settings("max_file_kb=4,flush_seconds=60"));
+    client.Initialize();
+    for (int i = 0; i < 400; ++i) {
+        client.AddDesignEvent("level:score:" + std::to_string(i));
+        if (i % 25 == 0) client.Flush();
+    }
+    client.Flush();
+    const fs::path rotated = dir / LocalAnalytics::kRotatedName;
+    ASSERT_TRUE(fs::exists(rotated));
+    EXPECT_LE(fs::file_size(File()), 4096u);
+    EXPECT_LE(fs::file_size(rotated), 4096u);
+    const auto newest = LocalAnalytics::ReadEvents(File());
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest.back()["event_id"], "level:score:399");
+    const auto older = LocalAnalytics::ReadEvents(rotated.string());
+    ASSERT_FALSE(older.empty());
+    EXPECT_EQ(older.back()["seq"].get<int>() + 1, newest.front()["seq"].get<int>());
+}
+
+TEST_F(LocalAnalyticsTest, TooManyWaitingEventsDropTheOldest) {
+    LocalAnalytics client(dir.string(), Settings("max_pending=3,flush_seconds=60"));
+    client.Initialize();
+    for (const char* id : {"1", "2", "3", "4", "5"}) client.AddDesignEvent(id);
+    client.Flush();
+    const auto events = LocalAnalytics::ReadEvents(File());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]["event_id"], "3");
+    EXPECT_EQ(client.droppedEvents(), 2u);
+}
+
+TEST_F(LocalAnalyticsTest, ATornLastLineIsSkippedWhenReadAndCutBeforeTheNextWrite) {
+    fs::create_directories(dir);
+    std::ofstream(File(), std::ios::binary) << "{\"category\":\"design\",\"event_id\":\"kept\"}\n"
+                                            << "{\"category\":\"des";
+    const auto before = LocalAnalytics::ReadEvents(File());
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0]["event_id"], "kept");
+    {
+        LocalAnalytics client(dir.string(), Settings("flush_seconds=60"));
+        client.Initialize();
+        client.AddDesignEvent("next");
+    }
+    const std::string text = Text();
+    EXPECT_EQ(text.find("{\"category\":\"des\n"), std::string::npos);
+    std::istringstream lines(text);
+    int n = 0;
+    for (std::string line; std::getline(lines, line); ++n)
+        EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(LocalAnalytics::ReadEvents(File()).back()["event_id"], "next");
+}
+
+// A child writes events as fast as it can and is killed with SIGKILL at a random moment,
+// again and again into the same file.
+TEST_F(LocalAnalyticsTest, AfterAKillAtAnyMomentEveryCompleteLineIsOneEvent) {
+    std::mt19937 chance(12345);
+    std::uniform_int_distribution<int> wait(1, 25);
+    size_t lastCount = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LocalAnalytics client(dir.string(), Settings("flush_seconds=0.001,max_file_kb=64000"));
+            client.Initialize();
+            for (long i = 0;; ++i) {
+                client.AddDesignEvent("round:" + std::to_string(round) + ":" + std::to_string(i) +
+                                      std::string(static_cast<size_t>(i % 300), 'x'));
+                if (i % 64 == 0) std::this_thread::yield();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait(chance)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const std::string text = Text();
+        const size_t complete = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+        for (std::string line; std::getline(lines, line);)
+            ASSERT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+        EXPECT_EQ(LocalAnalytics::ReadEvents(File()).size(), complete);
+        EXPECT_GE(complete, lastCount) << "earlier rounds' lines stay";
+        lastCount = complete;
+    }
+    EXPECT_GT(lastCount, 0u);
+}
+
+}  // namespace

@@ -112,7 +112,7 @@ void BuildLoading(Scene&) {
     GameObject* canvas = MakeCanvas("Canvas", 0);
     AddImage(MakeStretch("Background", canvas), Art("board/background.svg", {1, 1}, 1080, 1920))
         ->raycastTarget = false;
-    GameObject* root = MakeStretch("Root", canvas);
+    GameObject* root = MakeSafeArea(canvas);  // the title and the bar keep clear of a notch
     GameObject* logo = MakeRect("Logo", root, kTop, {0, -470}, {900, 420});
     const auto candies = CandyPack("classic", {1, 1});
     const struct {

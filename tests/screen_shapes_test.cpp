@@ -21,6 +21,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "rules/game_controller.h"
+#include "scenes/all_scenes.h"
 #include "scenes/play_scene.h"
 
 namespace {
@@ -95,7 +96,7 @@ void ExpectWholeInSafeArea(const GameObject* root, const Rect& safe) {
 
 class ScreenShapesTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { RegisterPlayScenes(); }
+    static void SetUpTestSuite() { RegisterAllScenes(); }
     void TearDown() override { Screen::simulatedNotchTop = Screen::simulatedNotchBottom = 0; }
 };
 
@@ -169,6 +170,44 @@ TEST_F(ScreenShapesTest, TheBoardAndTheHudAreWholeInTheSafeAreaOfEveryShape) {
                                                   : ui->timeBasedGameFailPanel;
                 ASSERT_TRUE(panel && panel->activeSelf());
                 ExpectWholeInSafeArea(panel->FindChild("Card"), safe);
+            }
+        }
+    }
+}
+
+// The screens around the games: whatever they lay out in their safe-area rectangle is whole
+// in the safe area, and their background covers it.
+TEST_F(ScreenShapesTest, TheFrontScenesKeepTheirContentInTheSafeArea) {
+    for (const char* scene : {"Loading"}) {
+        for (const Shape& shape : kShapes) {
+            for (const NotchShare& notch : kNotches) {
+                SCOPED_TRACE(std::string(scene) + ", " + shape.name + ", " + notch.name);
+                HeadlessHost::Options o;
+                o.width = shape.width;
+                o.height = shape.height;
+                HeadlessHost host(o);
+                const int finalHeight = shape.resizedHeight ? shape.resizedHeight : shape.height;
+                Screen::simulatedNotchTop = static_cast<int>(notch.top * finalHeight);
+                Screen::simulatedNotchBottom = static_cast<int>(notch.bottom * finalHeight);
+                host.LoadScene(scene);
+                host.Seconds(0.2);
+                if (shape.resizedWidth) {
+                    host.Resize(shape.resizedWidth, shape.resizedHeight);
+                    host.Frame();
+                }
+                ASSERT_EQ(SceneManager::ActiveSceneName(), scene);
+                const Rect safe = Screen::safeArea();
+                const GameObject* content = GameObject::Find("SafeArea");
+                ASSERT_NE(content, nullptr);
+                ASSERT_FALSE(DrawnBelow(content).empty());
+                ExpectWholeInSafeArea(content, safe);
+
+                const GameObject* background = GameObject::Find("Background");
+                ASSERT_NE(background, nullptr);
+                const Rect covered = background->GetComponent<SpriteRenderer>()
+                                         ? SpriteOnScreen(*Camera::main(), background)
+                                         : RectOf(background)->ScreenRect();
+                EXPECT_TRUE(Inside(safe, covered)) << "background " << Show(covered);
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/world_text.h"
+#include "scenes/reward_panel.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 
@@ -189,6 +190,13 @@ void BuildCanvas() {
     Kit::MakeRoundButton("RateUsButton", safe, {0, 1}, {90, -85}, 110, "star", Palette::Coral, [] {
         if (AdsManager::Instance) AdsManager::Instance->ShowRateUsDialog();
     });
+
+    // The reward reveal: every showing draws new rewards (nothing credits them).
+    Ref<GameObject> rewards(BuildRewardPanel(canvasObj));
+    Kit::MakeRoundButton("RewardsButton", safe, {1, 1}, {-90, -85}, 110, "trophy", Color::White(),
+                         [rewards] {
+                             if (rewards) rewards->SetActive(true);
+                         });
 
     GameObject* panel = GameObject::Create("Panel", safe);
     Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 1040});

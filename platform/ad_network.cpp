@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ad_settings.h"
+#include "platform/service_slot.h"
 
 std::string AdError::ToString() const {
     return "Code: " + std::to_string(code) + ", Message: " + message;
@@ -80,25 +81,15 @@ class NoAdNetwork : public AdNetwork {
     }
 };
 
-std::mutex installMutex;
-std::shared_ptr<AdNetwork>& Installed() {
-    static std::shared_ptr<AdNetwork> network;
-    return network;
+ServiceSlot<AdNetwork, NoAdNetwork>& Slot() {
+    static ServiceSlot<AdNetwork, NoAdNetwork> slot;
+    return slot;
 }
 }  // namespace
 
 std::shared_ptr<AdNetwork> AdNetwork::Current() {
-    std::lock_guard lock(installMutex);
-    auto& n = Installed();
-    if (!n) n = std::make_shared<NoAdNetwork>();
-    return n;
+    return Slot().Current();
 }
-
 void AdNetwork::Install(std::shared_ptr<AdNetwork> network) {
-    std::shared_ptr<AdNetwork> old;
-    {
-        std::lock_guard lock(installMutex);
-        old = std::exchange(Installed(), std::move(network));
-    }
-    // The old client (and its threads) goes outside the lock.
+    Slot().Install(std::move(network));
 }

@@ -1,8 +1,9 @@
 // The analytics client's names and the stand-in of a run without one.
 #include "platform/analytics.h"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/service_slot.h"
 
 const char* AnalyticsStatusName(AnalyticsProgressionStatus status) {
     switch (status) {
@@ -50,25 +51,16 @@ class NoAnalytics : public AnalyticsClient {
                           const std::string&) override {}
 };
 
-std::mutex installMutex;
-std::shared_ptr<AnalyticsClient>& Installed() {
-    static std::shared_ptr<AnalyticsClient> client;
-    return client;
+ServiceSlot<AnalyticsClient, NoAnalytics>& Slot() {
+    static ServiceSlot<AnalyticsClient, NoAnalytics> slot;
+    return slot;
 }
 }  // namespace
 
 std::shared_ptr<AnalyticsClient> AnalyticsClient::Current() {
-    std::lock_guard lock(installMutex);
-    auto& c = Installed();
-    if (!c) c = std::make_shared<NoAnalytics>();
-    return c;
+    return Slot().Current();
 }
-
+// The old client goes outside the lock, writing what it still holds.
 void AnalyticsClient::Install(std::shared_ptr<AnalyticsClient> client) {
-    std::shared_ptr<AnalyticsClient> old;
-    {
-        std::lock_guard lock(installMutex);
-        old = std::exchange(Installed(), std::move(client));
-    }
-    // The old client goes here, outside the lock: it writes what it still holds.
+    Slot().Install(std::move(client));
 }

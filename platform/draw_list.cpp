@@ -184,12 +184,17 @@ void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation, Show
     for (const auto& child : o.children()) AddUi(out, *child, rotation, shown);
 }
 
-// The world through the camera, then the canvases, from the components given.
+// The backdrop canvases, the world through the camera, then the other canvases, from the
+// components given (canvases in drawing order).
 void Collect(DrawList& list, const Camera* cam, const std::vector<Component*>& components,
              const std::vector<Canvas*>& canvases, Shown shown) {
     std::vector<DrawItem>& items = list.items;
     items.clear();
     list.background = cam ? cam->backgroundColor : Color::FromHex(0xFDF1E4);
+    // Backdrops come first in the canvases' order and go under the world.
+    auto canvas = canvases.begin();
+    for (; canvas != canvases.end() && (*canvas)->behindWorld; ++canvas)
+        AddUi(items, *(*canvas)->gameObject(), 0, shown);
     if (cam && shown(*cam) && cam->orthographicSize > 0) {
         const float ppu = Screen::height / (2 * cam->orthographicSize);
         std::vector<WorldEntry> world;
@@ -214,7 +219,7 @@ void Collect(DrawList& list, const Camera* cam, const std::vector<Component*>& c
                 AddWorldText(items, *wt, *cam, ppu);
         }
     }
-    for (const Canvas* canvas : canvases) AddUi(items, *canvas->gameObject(), 0, shown);
+    for (; canvas != canvases.end(); ++canvas) AddUi(items, *(*canvas)->gameObject(), 0, shown);
 }
 
 void Walk(const GameObject& o, std::vector<Component*>& out) {
@@ -242,8 +247,6 @@ void DrawList::BuildHeld(const Scene& scene) {
             nested = p->GetComponent<Canvas>() != nullptr;
         if (!nested) canvases.push_back(canvas);
     }
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    std::stable_sort(canvases.begin(), canvases.end(), Canvas::DrawsBefore);
     Collect(*this, cam, components, canvases, WillShow);
 }

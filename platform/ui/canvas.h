@@ -16,10 +16,14 @@ enum class CanvasScaleMode {
 
 // Put on a root object together with a RectTransform; the canvas covers the whole screen and
 // the RectTransform is driven to its size. Canvases draw in ascending sortingOrder (later
-// made first among equals), over all world sprites. Awake installs the event system.
+// made first among equals), over all world sprites unless they are a backdrop behind the
+// world. Awake installs the event system.
 class Canvas : public Component {
   public:
     int sortingOrder = 0;
+    // A backdrop: drawn before the world's sprites instead of over them, and a press on it
+    // goes first to a 3D collider of the world in front of it (a tappable decoration).
+    bool behindWorld = false;
     Vector2 referenceResolution{1080, 1920};
     CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
     float matchWidthOrHeight = 0.5f;
@@ -30,4 +34,10 @@ class Canvas : public Component {
     Vector2 size() const;
 
     void Awake() override;
+
+    // The drawing order of root canvases: backdrops first, then by sorting order.
+    static bool DrawsBefore(const Canvas* a, const Canvas* b) {
+        if (a->behindWorld != b->behindWorld) return a->behindWorld;
+        return a->sortingOrder < b->sortingOrder;
+    }
 };

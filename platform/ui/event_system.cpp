@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/physics3d.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -33,6 +35,17 @@ Graphic* HitIn(const GameObject* o, Vector2 screen) {
     }
     return nullptr;
 }
+bool BehindWorld(const Graphic* g) {
+    const RectTransform* rt = g->GetComponent<RectTransform>();
+    const Canvas* canvas = rt ? rt->canvas() : nullptr;
+    return canvas && canvas->behindWorld;
+}
+
+bool WorldColliderAt(Vector2 screen) {
+    const Camera* cam = Camera::main();
+    RaycastHit hit;
+    return cam && Physics::Raycast(cam->ScreenPointToRay(Vector3(screen)), hit);
+}
 }  // namespace
 
 std::vector<Canvas*> RootCanvasesInDrawOrder() {
@@ -40,9 +53,7 @@ std::vector<Canvas*> RootCanvasesInDrawOrder() {
     for (Canvas* c : FindObjectsOfType<Canvas>()) {
         if (!HasCanvasAbove(c->gameObject())) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    std::stable_sort(roots.begin(), roots.end(), Canvas::DrawsBefore);
     return roots;
 }
 
@@ -98,6 +109,8 @@ void EventSystem::Process() {
     const Vector2 pos = Input::mousePosition();
     if (Input::RawPressed()) {
         Graphic* hit = RaycastGraphic(pos);
+        // A backdrop gives way to a world collider drawn in front of it.
+        if (hit && BehindWorld(hit) && WorldColliderAt(pos)) hit = nullptr;
         if (hit) Input::ConsumePointer();
         Selectable* target = hit ? SelectableFor(hit->gameObject()) : nullptr;
         SetSelectedGameObject(target ? target->gameObject() : nullptr);

@@ -14,7 +14,8 @@ class Selectable;
 
 class Canvas;
 
-// Root canvases in drawing order (lowest sorting order first; among equals, creation order).
+// Root canvases in drawing order (backdrops behind the world first, then the lowest sorting
+// order first; among equals, creation order).
 std::vector<Canvas*> RootCanvasesInDrawOrder();
 
 class EventSystem {
@@ -24,7 +25,8 @@ class EventSystem {
     // One frame of pointer handling. A press on an interactable control selects it; a
     // press anywhere else (other UI or the world) clears the selection. A press on any
     // raycast-target graphic is consumed from Input: world code sees no press, hold or
-    // release of it. A click is a release over the control the press began on.
+    // release of it; but a press on a backdrop behind the world over a 3D collider of the
+    // world is the world's. A click is a release over the control the press began on.
     static void Process();
 
     // The selected control's object (null when none).

@@ -87,7 +87,9 @@ void BM_DrawFreeModeFrame(benchmark::State& state) {
         state.SkipWithError("no software renderer");
         return;
     }
-    target.DrawScene();  // rasterise every picture and text once, as a running game has
+    // A second of frames first, as a running game has drawn: every picture and text made,
+    // and what the renderer keeps across frames in place.
+    for (int i = 0; i < 60; ++i) target.DrawScene();
     DrawList list;
     list.Build();
     int candies = 0;
@@ -113,7 +115,7 @@ void BM_DrawMinimalSdl(benchmark::State& state) {
         }
     }
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
         state.SkipWithError("no software renderer");

@@ -12,7 +12,9 @@
 
 OffscreenRenderer::OffscreenRenderer(int width, int height, bool smooth)
     : width_(width), height_(height) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Opaque, as a window's surface: what is drawn blends onto it, and a picture of it has
+    // no see-through pixels (SDL's fast blending rounds the alpha it keeps down).
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (!surface_) {
         Log::Warning(std::string("Offscreen picture could not be made: ") + SDL_GetError());
         return;
@@ -64,4 +66,12 @@ bool OffscreenRenderer::SavePng(const std::string& path) const {
     }
     Log::Info("Screenshot written to " + path);
     return true;
+}
+
+std::size_t OffscreenRenderer::CachedTextures() const {
+    return renderer_ ? renderer_->CachedTextures() : 0;
+}
+
+void OffscreenRenderer::FinishPictures() {
+    if (renderer_) renderer_->FinishPictures();
 }

@@ -3,6 +3,7 @@
 // lives as long as the object, so later frames cost what a running game's frames cost.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,11 @@ class OffscreenRenderer {
     bool DrawScene();
     bool ReadPixels(PixelImage& out) const;
     bool SavePng(const std::string& path) const;
+    // Pictures and texts the renderer holds rasterised (for tests and tools).
+    std::size_t CachedTextures() const;
+    // Waits for the pictures being rasterised in the background (a size that came to hold
+    // after an animation); the next frame draws them.
+    void FinishPictures();
 
   private:
     int width_, height_;

@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <numbers>
+#include <optional>
+#include <string_view>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/log.h"
@@ -18,10 +24,16 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/sdl/font_library.h"
+#include "platform/sdl/picture_turning.h"
+#include "platform/workers.h"
 
 namespace {
 constexpr int kMaxTexture = 4096;
 constexpr long kEvictAfterFrames = 300;
+constexpr long kTurnedKeptFrames = 30;      // a turned picture unused this long goes
+constexpr long kSteadyBackdropFrames = 30;  // unchanged this long before it is combined
+constexpr int kBakeArea = 64 * 64;          // pictures smaller than this keep their tint as a mod
+constexpr float kTurnRimPixels = 2;         // how far a step of a turned picture moves its rim
 
 // Sizes a picture is rasterised at: steps of 16 px up to 256, of 32 up to 512, then 64,
 // so a candy that grows in a tween makes a few textures, not one per frame.
@@ -105,6 +117,36 @@ float TextRasterPixels(const DrawItem& item, bool exactSizes) {
     return px;
 }
 
+std::string TextFamily(const DrawItem& item, const TextStyle& style, bool withText = true) {
+    char head[96];
+    std::snprintf(head, sizeof head, "%d:%d:%d:%d:%d:%.3f:%02x%02x%02x:%02x%02x%02x|",
+                  style.minPixelSize, static_cast<int>(style.alignH),
+                  static_cast<int>(style.alignV), style.wrap, style.richText, style.lineSpacing,
+                  item.color.R8(), item.color.G8(), item.color.B8(), item.outlineColor.R8(),
+                  item.outlineColor.G8(), item.outlineColor.B8());
+    return withText ? head + item.text : std::string(head);
+}
+
+// A number a digit atlas can draw: digits and a few signs on one line, nothing to mark up.
+constexpr std::string_view kNumberChars = "0123456789+-.,:%x ";
+bool IsNumber(const std::string& text) {
+    if (text.empty() || text.size() > 16) return false;
+    bool digit = false;
+    for (char c : text) {
+        if (kNumberChars.find(c) == std::string_view::npos) return false;
+        digit = digit || (c >= '0' && c <= '9');
+    }
+    return digit;
+}
+
+// Sizes digits are drawn at for numbers on the move, a quarter apart: drawn a little
+// smaller, never larger.
+int AtlasSize(int px) {
+    float size = 16;
+    while (size < px && size < 1024) size *= 1.25f;
+    return static_cast<int>(std::lround(size));
+}
+
 // Whether every pixel is fully opaque (32-bit surfaces; others count as see-through).
 bool IsOpaque(SDL_Surface* s) {
     const Uint32 mask = s->format->Amask;
@@ -135,6 +177,41 @@ SDL_Surface* Stretched(SDL_Surface* s, int w, int h) {
     return out;
 }
 
+// The 32-bit format with alpha in the target's byte order, so blending onto it is SDL's
+// fast path (an ARGB picture onto an XRGB window, say) instead of a swizzle per pixel.
+Uint32 WithAlpha(Uint32 target) {
+    switch (target) {
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_XBGR8888:
+            return SDL_PIXELFORMAT_ABGR8888;
+        case SDL_PIXELFORMAT_RGBA8888:
+        case SDL_PIXELFORMAT_RGBX8888:
+            return SDL_PIXELFORMAT_RGBA8888;
+        case SDL_PIXELFORMAT_BGRA8888:
+        case SDL_PIXELFORMAT_BGRX8888:
+            return SDL_PIXELFORMAT_BGRA8888;
+        default:
+            return SDL_PIXELFORMAT_ARGB8888;
+    }
+}
+
+Uint32 WithoutAlpha(Uint32 format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_ABGR8888:
+            return SDL_PIXELFORMAT_XBGR8888;
+        case SDL_PIXELFORMAT_RGBA8888:
+            return SDL_PIXELFORMAT_RGBX8888;
+        case SDL_PIXELFORMAT_BGRA8888:
+            return SDL_PIXELFORMAT_BGRX8888;
+        default:
+            return SDL_PIXELFORMAT_XRGB8888;
+    }
+}
+
+bool IsWhite(const Color& c) {
+    return c.R8() == 255 && c.G8() == 255 && c.B8() == 255;
+}
+
 void SetMods(SDL_Texture* t, const Color& c, bool tint) {
     if (tint)
         SDL_SetTextureColorMod(t, c.R8(), c.G8(), c.B8());
@@ -144,23 +221,68 @@ void SetMods(SDL_Texture* t, const Color& c, bool tint) {
 }
 }  // namespace
 
+// A raster asked of the workers: the surface is set before the ticket reads finished, and
+// freed with this when nobody took it (the job holds it too while it runs).
+struct SdlRenderer::PendingRaster {
+    std::shared_ptr<const WorkTicket> ticket;
+    SDL_Surface* surface = nullptr;
+    long asked = 0;
+    ~PendingRaster() {
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool smoothOnSoftware) : renderer_(renderer) {
     // SDL's software renderer blends a scaled copy pixel by pixel, several times slower
     // than a 1:1 copy; there, pictures and texts are made at exactly the drawn size.
     SDL_RendererInfo info;
     exactSizes_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     smooth_ = !exactSizes_ || smoothOnSoftware;
+    if (exactSizes_) {
+        // A window's surface, or an offscreen picture (XRGB8888).
+        SDL_Window* window = SDL_RenderGetWindow(renderer);
+        const Uint32 target =
+            window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        textureFormat_ = WithAlpha(target);
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
     DropTextures();
 }
 
-void SdlRenderer::DropTextures() {
-    for (auto& [key, e] : cache_) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
+void SdlRenderer::FinishPictures() {
+    for (const auto& [key, job] : pending_) {
+        while (!job->ticket->finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    cache_.clear();
+}
+
+void SdlRenderer::DropTextures() {
+    for (auto* map : {&cache_, &turned_}) {
+        for (auto& [key, e] : *map) {
+            if (e.texture) SDL_DestroyTexture(e.texture);
+        }
+        map->clear();
+    }
+    turnedBytes_ = 0;
+    for (auto& [size, textures] : pool_) {
+        for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+    }
+    pool_.clear();
+    pooledBytes_ = 0;
+    rastersOf_.clear();
+    for (auto& [key, digits] : digits_) FreeDigits(digits);
+    digits_.clear();
+    pending_.clear();
+    basePixels_.clear();
+    sizesSeen_.clear();
+    sizeSeen_.clear();
+    bakeSeen_.clear();
+    sticky_.clear();
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+    backdropItems_ = 0;
+    lastLooks_.clear();
 }
 
 void SdlRenderer::Evict() {
@@ -170,18 +292,172 @@ void SdlRenderer::Evict() {
         const bool orphan = it->first.rfind("px:", 0) == 0 && it->second.owner.expired();
         if (stale || orphan) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (!it->second.rasterOf.empty()) {
+                auto& list = rastersOf_[it->second.rasterOf];
+                std::erase_if(list, [&](const auto& r) { return r.second == it->first; });
+                if (list.empty()) rastersOf_.erase(it->second.rasterOf);
+            }
             it = cache_.erase(it);
         } else {
             ++it;
         }
     }
+    std::erase_if(basePixels_, [this](const auto& kv) { return !cache_.count(kv.first); });
+    // Rasters asked for and never taken (the candy went): freed when their job is done.
+    std::erase_if(pending_,
+                  [this](const auto& kv) { return kv.second->asked < frame_ - kEvictAfterFrames; });
+    for (auto it = digits_.begin(); it != digits_.end();) {
+        if (frame_ - it->second.lastUsed <= kEvictAfterFrames) {
+            ++it;
+            continue;
+        }
+        FreeDigits(it->second);
+        it = digits_.erase(it);
+    }
+    std::erase_if(sizeSeen_, [this](const auto& kv) { return kv.second < frame_ - 1; });
+    std::erase_if(sizesSeen_, [this](const auto& kv) { return kv.second.frame < frame_ - 1; });
+    std::erase_if(sticky_, [this](const auto& kv) { return kv.second.frame < frame_ - 1; });
+    std::erase_if(bakeSeen_, [this](const auto& kv) { return kv.second < frame_ - 1; });
+}
+
+void SdlRenderer::EvictTurned() {
+    std::vector<std::pair<long, std::string>> idle;
+    for (auto it = turned_.begin(); it != turned_.end();) {
+        Entry& e = it->second;
+        if (frame_ - e.lastUsed > kTurnedKeptFrames) {
+            turnedBytes_ -= static_cast<size_t>(e.width) * e.height * 4;
+            Recycle(e);
+            it = turned_.erase(it);
+            continue;
+        }
+        if (e.lastUsed < frame_) idle.emplace_back(e.lastUsed, it->first);
+        ++it;
+    }
+    if (turnedBytes_ <= turnedBudget_) return;
+    // Over the budget: the longest unused go first; what this frame drew stays.
+    std::sort(idle.begin(), idle.end());
+    for (const auto& [used, key] : idle) {
+        if (turnedBytes_ <= turnedBudget_) break;
+        auto it = turned_.find(key);
+        turnedBytes_ -= static_cast<size_t>(it->second.width) * it->second.height * 4;
+        Recycle(it->second);
+        turned_.erase(it);
+    }
+}
+
+void SdlRenderer::FreeDigits(Digits& digits) {
+    for (Glyph& g : digits.glyphs) {
+        if (g.fill) SDL_DestroyTexture(g.fill);
+        if (g.silhouette) SDL_DestroyTexture(g.silhouette);
+        g = Glyph{};
+    }
+}
+
+std::uint64_t SdlRenderer::PoolKey(int w, int h) {
+    return static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint32_t>(h);
+}
+
+void SdlRenderer::Recycle(Entry& e) {
+    // A turned picture's texture, kept for the next one of its size (the same candy a step
+    // further on), up to a quarter of the budget.
+    const size_t bytes = static_cast<size_t>(e.width) * e.height * 4;
+    SDL_TextureAccess access = SDL_TEXTUREACCESS_STATIC;
+    int a = 0;
+    if (e.texture && SDL_QueryTexture(e.texture, nullptr, &a, nullptr, nullptr) == 0)
+        access = static_cast<SDL_TextureAccess>(a);
+    if (e.texture && access == SDL_TEXTUREACCESS_STREAMING &&
+        pooledBytes_ + bytes <= turnedBudget_ / 4) {
+        pool_[PoolKey(e.width, e.height)].push_back(e.texture);
+        pooledBytes_ += bytes;
+    } else if (e.texture) {
+        SDL_DestroyTexture(e.texture);
+    }
+    e.texture = nullptr;
+}
+
+SdlRenderer::Entry& SdlRenderer::Store(const std::string& key, Entry e) {
+    Entry& stored = cache_[key];
+    stored = std::move(e);
+    return stored;
+}
+
+void SdlRenderer::NoteSize(const std::string& family, int width) {
+    SizesSeen& seen = sizesSeen_[family];
+    if (seen.frame != frame_) {
+        seen.last = seen.frame == frame_ - 1 ? std::move(seen.now) : std::vector<int>{};
+        seen.now.clear();
+        seen.frame = frame_;
+    }
+    if (std::find(seen.now.begin(), seen.now.end(), width) == seen.now.end())
+        seen.now.push_back(width);
+}
+
+const std::string* SdlRenderer::NearRaster(const std::string& path, int width) const {
+    auto it = rastersOf_.find(path);
+    if (it == rastersOf_.end()) return nullptr;
+    const std::string* best = nullptr;
+    int bestWidth = 0;
+    for (const auto& [w, key] : it->second) {
+        // Down to half its size, or up by a third at most.
+        const bool larger = w >= width && w <= 2 * width;
+        const bool smaller = w < width && w * 4 >= width * 3;
+        if (!larger && !smaller) continue;
+        const bool better = !best || (larger && (bestWidth < width || w < bestWidth)) ||
+                            (smaller && bestWidth < width && w > bestWidth);
+        if (better) {
+            best = &key;
+            bestWidth = w;
+        }
+    }
+    return best;
+}
+
+SdlRenderer::Size SdlRenderer::SizeNow(const std::string& exactKey, const std::string& family,
+                                       int width, bool anySize) {
+    // A picture (or label) new on screen, or at a size far from any it had in the last
+    // frame (another candy of the tier, in the stock), is made at its size at once. Close
+    // to one it had (at any size it had, for a label: a text at a new size costs a font at
+    // that size), it is on the move: it waits to see whether the size holds.
+    bool near = false;
+    if (auto it = sizesSeen_.find(family); it != sizesSeen_.end()) {
+        const SizesSeen& seen = it->second;
+        const std::vector<int>* last = seen.frame == frame_       ? &seen.last
+                                       : seen.frame == frame_ - 1 ? &seen.now
+                                                                  : nullptr;
+        if (last) {
+            for (int w : *last) near = near || anySize || std::abs(w - width) * 10 <= width * 3;
+        }
+    }
+    if (!near) return Size::New;
+    auto [it, fresh] = sizeSeen_.try_emplace(exactKey, frame_);
+    if (fresh) return Size::Moving;
+    if (it->second == frame_ - 1) {
+        sizeSeen_.erase(it);
+        return Size::Held;
+    }
+    it->second = frame_;
+    return Size::Moving;
 }
 
 SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Surface* converted = nullptr;
+    if (textureFormat_ && surface->format->format != textureFormat_)
+        converted = SDL_ConvertSurfaceFormat(surface, textureFormat_, 0);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, converted ? converted : surface);
+    if (converted) SDL_FreeSurface(converted);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     // Smooth edges when scaled or turned (unless asked otherwise), whatever SDL's hint says.
+    SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::MakeTarget(int w, int h, bool opaque) {
+    Uint32 format = textureFormat_ ? textureFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    if (opaque) format = WithoutAlpha(format);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return t;
 }
@@ -292,15 +568,53 @@ PreparedPictures& Prepared() {
 }  // namespace
 
 SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& sprite, float drawW,
-                                              float drawH) {
-    const PicturePlan plan = PlanPicture(*sprite, drawW, drawH, exactSizes_);
+                                              float drawH, std::string* keyOut) {
+    PicturePlan plan = PlanPicture(*sprite, drawW, drawH, exactSizes_);
+    SDL_Surface* made = nullptr;  // a raster the workers finished
+    if (plan.sized && exactSizes_ && !cache_.count(plan.key)) {
+        // A size on the move (a candy growing or shrinking): drawn scaled from a raster it
+        // already has (a bigger one when there is one), else from one at a rounded size,
+        // until the size holds: an animation makes a raster or two, not one a frame. A big
+        // candy's raster takes several milliseconds, so the one at the size it comes to
+        // hold is made by the workers while the near one stands in.
+        const std::string* near = NearRaster(sprite->path, plan.texW);
+        auto pending = pending_.find(plan.key);
+        if (pending != pending_.end() && pending->second->ticket->finished()) {
+            std::swap(made, pending->second->surface);
+            pending_.erase(pending);
+        } else if (pending != pending_.end() && near) {
+            plan.key = *near;
+        } else {
+            const Size size = SizeNow(plan.key, sprite->path, plan.texW, /*anySize=*/false);
+            const auto file = size == Size::Held && near && Workers::ThreadCount() > 0
+                                  ? Resources::ResolvePath(sprite->path)
+                                  : std::nullopt;
+            if (file) {
+                auto job = std::make_shared<PendingRaster>();
+                job->asked = frame_;
+                job->ticket = Workers::Submit(
+                    [job, path = *file, plan] { job->surface = LoadPicture(path, plan); });
+                pending_[plan.key] = std::move(job);
+                plan.key = *near;
+            } else if (size == Size::Moving) {
+                if (near) {
+                    plan.key = *near;
+                } else {
+                    plan = PlanPicture(*sprite, drawW, drawH, /*exactSizes=*/false);
+                }
+            }
+        }
+    }
+    if (plan.sized && exactSizes_) NoteSize(sprite->path, plan.texW);
     auto it = cache_.find(plan.key);
     if (it != cache_.end() && sprite->pixels && it->second.owner.lock() != sprite) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         cache_.erase(it);
         it = cache_.end();
     }
+    if (keyOut) *keyOut = plan.key;
     if (it != cache_.end()) {
+        if (made) SDL_FreeSurface(made);
         it->second.lastUsed = frame_;
         return &it->second;
     }
@@ -314,10 +628,12 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
             surface = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.width, px.height, 32,
                                                          px.width * 4, SDL_PIXELFORMAT_RGBA8888);
         }
-    } else if (const PreparedPicture made = Prepared().Take(plan.key); made.surface) {
-        surface = made.surface;
+    } else if (made) {
+        surface = made;
+    } else if (const PreparedPicture ready = Prepared().Take(plan.key); ready.surface) {
+        surface = ready.surface;
         opaqueKnown = true;
-        opaque = made.opaque;
+        opaque = ready.opaque;
     } else {
         const auto file = Resources::ResolvePath(sprite->path);
         if (!file) {
@@ -335,6 +651,10 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
     e.lastUsed = frame_;
     e.evictable = plan.sized || sprite->pixels != nullptr;
     if (sprite->pixels) e.owner = sprite;
+    if (plan.sized && surface) {
+        e.rasterOf = sprite->path;
+        rastersOf_[sprite->path].emplace_back(surface->w, plan.key);
+    }
     if (surface) {
         e.texture = MakeTexture(surface);
         e.width = surface->w;
@@ -343,23 +663,169 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
         SDL_FreeSurface(surface);
     }
     // A failed load is cached too (as no texture), so a broken file is not re-read every frame.
-    Entry& stored = cache_[plan.key];
-    stored = e;
+    return &Store(plan.key, std::move(e));
+}
+
+const SdlRenderer::Entry* SdlRenderer::Baked(std::string& key, const Entry& base, const Color& c) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "|m%02x%02x%02x%02x", c.R8(), c.G8(), c.B8(), c.A8());
+    const std::string k = key + tag;
+    if (auto it = cache_.find(k); it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        key = k;
+        return &it->second;
+    }
+    // Only a tint that holds from one frame to the next: a fade changes it every frame.
+    auto [seen, fresh] = bakeSeen_.try_emplace(k, frame_);
+    if (fresh || seen->second != frame_ - 1) {
+        seen->second = frame_;
+        return nullptr;
+    }
+    bakeSeen_.erase(seen);
+    SDL_Texture* t = CopyOf(base, c);
+    if (!t) return nullptr;
+    Entry e;
+    e.texture = t;
+    e.width = base.width;
+    e.height = base.height;
+    e.lastUsed = frame_;
+    e.evictable = true;
+    e.opaque = base.opaque && c.A8() == 255;
+    key = k;
+    return &Store(k, std::move(e));
+}
+
+const SdlRenderer::Entry* SdlRenderer::Turned(const std::string& key, const Entry& base,
+                                              float rotation, int flip, const void* source) {
+    // Steps fine enough that the rim is never more than a couple of pixels off.
+    const float radius = 0.5f * static_cast<float>(std::max(base.width, base.height));
+    const int steps = std::clamp(
+        static_cast<int>(std::ceil(2 * std::numbers::pi_v<float> * radius / kTurnRimPixels)), 64,
+        4096);
+    float turn = std::fmod(rotation, 360.0f);
+    if (turn < 0) turn += 360;
+    int step = static_cast<int>(std::lround(turn / 360 * steps)) % steps;
+    // A candy in a pile that jostles turns a little back and forth: it keeps the step it
+    // was drawn at last frame while it stays within one more step of it.
+    if (source) {
+        Sticky& last = sticky_[source];
+        int apart = std::abs(step - last.step) % steps;
+        apart = std::min(apart, steps - apart);
+        if (last.frame == frame_ - 1 && last.steps == steps && apart <= 1) step = last.step;
+        last = {step, steps, frame_};
+    }
+    if (step == 0 && flip == SDL_FLIP_NONE) return &base;
+    const std::string k = key + "|t" + std::to_string(step) + "/" + std::to_string(steps) + "f" +
+                          std::to_string(flip);
+    if (auto it = turned_.find(k); it != turned_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    const double degrees = 360.0 * step / steps;
+    const double rad = degrees * std::numbers::pi / 180;
+    const double c = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+    int w = static_cast<int>(std::ceil(base.width * c + base.height * sn)) + 2;
+    int h = static_cast<int>(std::ceil(base.width * sn + base.height * c)) + 2;
+    w += (w - base.width) & 1;  // centred on whole pixels
+    h += (h - base.height) & 1;
+    // Pictures for looking at turn smoothly, SDL's own way; the window's, plainly.
+    SDL_Texture* t = smooth_ ? CopyOf(base, Color::White(), w, h, degrees, flip)
+                             : TurnPlainly(key, base, w, h, degrees, flip);
+    if (!t) return nullptr;
+    Entry e;
+    e.texture = t;
+    e.width = w;
+    e.height = h;
+    e.lastUsed = frame_;
+    turnedBytes_ += static_cast<size_t>(w) * h * 4;
+    Entry& stored = turned_[k];
+    stored = std::move(e);
     return &stored;
 }
+
+SDL_Texture* SdlRenderer::CopyOf(const Entry& base, const Color& mods, int w, int h, double degrees,
+                                 int flip) {
+    if (w <= 0) w = base.width, h = base.height;
+    SDL_Texture* t = MakeTarget(w, h);
+    if (!t) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Copied, not blended: the tint and the alpha go into the pixels as they are.
+    SDL_SetTextureBlendMode(base.texture, SDL_BLENDMODE_NONE);
+    SetMods(base.texture, mods, true);
+    const SDL_Rect d{(w - base.width) / 2, (h - base.height) / 2, base.width, base.height};
+    if (degrees == 0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopy(renderer_, base.texture, nullptr, &d);
+    else
+        SDL_RenderCopyEx(renderer_, base.texture, nullptr, &d, -degrees, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
+    SDL_SetRenderTarget(renderer_, target);
+    return t;
+}
+
+const std::vector<Uint32>& SdlRenderer::PixelsOf(const std::string& key, const Entry& base) {
+    std::vector<Uint32>& px = basePixels_[key];
+    if (!px.empty()) return px;
+    // Textures are not readable: a copy into a target is.
+    SDL_Texture* copy = CopyOf(base, Color::White());
+    if (!copy) return px;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, copy);
+    px.resize(static_cast<size_t>(base.width) * base.height);
+    if (SDL_RenderReadPixels(renderer_, nullptr, textureFormat_, px.data(), base.width * 4) != 0)
+        px.clear();
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_DestroyTexture(copy);
+    return px;
+}
+
+SDL_Texture* SdlRenderer::TurnPlainly(const std::string& key, const Entry& base, int w, int h,
+                                      double degrees, int flip) {
+    // The window's way: nearest pixels, turned here in one pass over the rows the picture
+    // covers. SDL's software turning makes and blends several temporary surfaces a copy.
+    const std::vector<Uint32>& src = PixelsOf(key, base);
+    if (src.empty()) return nullptr;
+    SDL_Texture* t = nullptr;
+    if (auto pooled = pool_.find(PoolKey(w, h)); pooled != pool_.end() && !pooled->second.empty()) {
+        t = pooled->second.back();
+        pooled->second.pop_back();
+        pooledBytes_ -= static_cast<size_t>(w) * h * 4;
+    } else {
+        t = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    TurnNearest(src.data(), base.width, base.height, static_cast<std::uint32_t*>(pixels), w, h,
+                pitch, degrees, flip & SDL_FLIP_HORIZONTAL, flip & SDL_FLIP_VERTICAL);
+    SDL_UnlockTexture(t);
+    return t;
+}
+
+namespace {
+// A text texture's cache key: the text, its style and its box. The family leaves out the
+// sizes: the same label at any size.
+std::string TextKey(const DrawItem& item, const TextStyle& style, int boxW, int boxH) {
+    char head[64];
+    std::snprintf(head, sizeof head, "tx:%d:%d:%dx%d|", style.pixelSize, style.outlinePixels, boxW,
+                  boxH);
+    return head + TextFamily(item, style);
+}
+}  // namespace
 
 SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize,
                                       int* texW, int* texH) {
     const TextStyle style = StyleOf(item, pixelSize, pixelSize / std::max(item.pixelSize, 0.01f));
-    char head[160];
-    std::snprintf(
-        head, sizeof head, "tx:%d:%d:%d:%d:%d:%d:%.3f:%d:%02x%02x%02x:%02x%02x%02x:%dx%d|",
-        style.pixelSize, style.minPixelSize, static_cast<int>(style.alignH),
-        static_cast<int>(style.alignV), style.wrap, style.richText, style.lineSpacing,
-        style.outlinePixels, item.color.R8(), item.color.G8(), item.color.B8(),
-        item.outlineColor.R8(), item.outlineColor.G8(), item.outlineColor.B8(), boxW, boxH);
-    std::string key = head;
-    key += item.text;
+    const std::string key = TextKey(item, style, boxW, boxH);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         it->second.lastUsed = frame_;
@@ -376,10 +842,10 @@ SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, 
         e.height = s->h;
         SDL_FreeSurface(s);
     }
-    cache_[key] = e;
-    *texW = e.width;
-    *texH = e.height;
-    return e.texture;
+    const Entry& stored = Store(key, std::move(e));
+    *texW = stored.width;
+    *texH = stored.height;
+    return stored.texture;
 }
 
 void SdlRenderer::Copy(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src,
@@ -419,15 +885,43 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
         rasterH = item.sprite->pictureHeight * item.borderScale;
     }
     if (item.color.A8() == 0) return;  // fully see-through: nothing to blend
-    const Entry* entry = PictureEntry(item.sprite, rasterW, rasterH);
+    std::string key;
+    const Entry* entry = PictureEntry(item.sprite, rasterW, rasterH, exactSizes_ ? &key : nullptr);
+    if (!entry->texture || entry->width <= 0 || entry->height <= 0) return;
+    Color mods = item.color;
+    float rotation = item.rotation;
+    int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_FRect at = dst;
+    if (exactSizes_) {
+        // SDL's software renderer blends tinted or see-through copies, turned and flipped
+        // ones on slow paths: such pictures are drawn from copies made once.
+        // Small pictures (sparks) blend quickly enough either way.
+        const bool big = entry->width * entry->height >= kBakeArea;
+        if (big && (!IsWhite(mods) || mods.A8() != 255)) {
+            if (const Entry* baked = Baked(key, *entry, mods)) {
+                entry = baked;
+                mods = Color::White();
+            }
+        }
+        if (!item.sliced && item.fill >= 1 && (rotation != 0 || flip != SDL_FLIP_NONE)) {
+            const Entry* base = entry;
+            if (const Entry* turned = Turned(key, *base, rotation, flip, item.source)) {
+                // Upright now, with its picture's scale (1:1 unless the size is on the move).
+                const float kx = dst.w / base->width, ky = dst.h / base->height;
+                const float w = turned->width * kx, h = turned->height * ky;
+                at = SDL_FRect{dst.x + (dst.w - w) * 0.5f, dst.y + (dst.h - h) * 0.5f, w, h};
+                entry = turned;
+                rotation = 0;
+                flip = SDL_FLIP_NONE;
+            }
+        }
+    }
     SDL_Texture* tex = entry->texture;
     const int tw = entry->width, th = entry->height;
-    if (!tex || tw <= 0 || th <= 0) return;
-    SetMods(tex, item.color, true);
+    SetMods(tex, mods, true);
     // An opaque picture drawn opaque is a plain copy: no blending work per pixel.
     SDL_SetTextureBlendMode(
-        tex, entry->opaque && item.color.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
+        tex, entry->opaque && mods.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 
     if (item.sliced) {
         const float pw = std::max(item.sprite->pictureWidth, 1.0f),
@@ -470,15 +964,124 @@ void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
         Copy(tex, tw, th, &src, d, 0, flip);
         return;
     }
-    Copy(tex, tw, th, nullptr, dst, item.rotation, flip);
+    Copy(tex, tw, th, nullptr, at, rotation, flip);
+}
+
+bool SdlRenderer::DrawNumber(const DrawItem& item, const TextStyle& exact, int boxW, int boxH,
+                             const SDL_FRect& dst) {
+    const int size = AtlasSize(exact.pixelSize);
+    const float k = static_cast<float>(size) / exact.pixelSize;
+    TextStyle style = exact;
+    style.pixelSize = size;
+    style.outlinePixels = exact.outlinePixels > 0
+                              ? std::max(1, static_cast<int>(std::lround(exact.outlinePixels * k)))
+                              : 0;
+    style.wrap = false;
+    style.richText = false;
+    style.alignH = TextAlignH::Left;
+    style.alignV = TextAlignV::Top;
+    char key[64];
+    std::snprintf(key, sizeof key, "%d:%d:%02x%02x%02x:%02x%02x%02x", size, style.outlinePixels,
+                  style.color.R8(), style.color.G8(), style.color.B8(), style.outlineColor.R8(),
+                  style.outlineColor.G8(), style.outlineColor.B8());
+    Digits& digits = digits_[key];
+    digits.lastUsed = frame_;
+    const int n = style.outlinePixels;
+    int lineW = 0;
+    for (char c : item.text) {
+        Glyph& g = digits.glyphs[static_cast<unsigned char>(c) & 0x7F];
+        if (!g.made) MakeGlyph(digits, g, c, style);
+        if (g.height != digits.height || g.advance <= 0) return false;
+        lineW += g.advance;
+    }
+    // As the full layout places a line, in the box at the atlas's size (a line a little
+    // taller than its box is centred on it all the same); one that would wrap is left to it.
+    const float bw = boxW * k, bh = boxH * k;
+    if (lineW + 2 * n > bw) return false;
+    float left = static_cast<float>(n);
+    if (exact.alignH == TextAlignH::Center) left = std::floor((bw - lineW) / 2);
+    if (exact.alignH == TextAlignH::Right) left = bw - n - lineW;
+    float top = 0;
+    if (exact.alignV == TextAlignV::Middle) top = std::floor((bh - digits.height) / 2);
+    if (exact.alignV == TextAlignV::Bottom) top = bh - digits.height;
+    const float sx = dst.w / bw, sy = dst.h / bh;
+    // Every outline first, so none covers a neighbour's fill.
+    for (const bool outlines : {true, false}) {
+        float x = left;
+        for (char c : item.text) {
+            const Glyph& g = digits.glyphs[static_cast<unsigned char>(c) & 0x7F];
+            SDL_Texture* tex = outlines ? g.silhouette : g.fill;
+            if (tex) {
+                SetMods(tex, item.color, false);
+                const SDL_FRect at{dst.x + (x - n) * sx, dst.y + top * sy, g.width * sx,
+                                   g.height * sy};
+                Copy(tex, g.width, g.height, nullptr, at, 0, SDL_FLIP_NONE);
+            }
+            x += g.advance;
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::MakeGlyph(Digits& digits, Glyph& g, char c, const TextStyle& style) {
+    g.made = true;
+    FontLibrary& fonts = FontLibrary::Get();
+    const std::string text(1, c);
+    int w = 0, h = 0;
+    fonts.Measure(text, style, 0, &w, &h);
+    const int n = style.outlinePixels;
+    g.advance = w - 2 * n;
+    g.width = w;
+    g.height = h;
+    if (digits.height == 0) digits.height = h;
+    if (c == ' ' || w <= 0 || h <= 0) return;
+    // The fill alone (an outline with no alpha keeps the geometry), and the outline with
+    // the glyph filled in its colour: drawn one over the other, the outlined glyph.
+    TextStyle fill = style;
+    fill.outlineColor = style.outlineColor.WithAlpha(0);
+    if (SDL_Surface* s = fonts.Render(text, fill, w, h)) {
+        g.fill = MakeTexture(s);
+        SDL_FreeSurface(s);
+    }
+    if (n > 0) {
+        TextStyle silhouette = style;
+        silhouette.color = style.outlineColor.WithAlpha(1);
+        if (SDL_Surface* s = fonts.Render(text, silhouette, w, h)) {
+            g.silhouette = MakeTexture(s);
+            SDL_FreeSurface(s);
+        }
+    }
 }
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
-    const float px = TextRasterPixels(item, exactSizes_);
-    const float ratio = px / std::max(item.pixelSize, 0.01f);
-    const int boxW = std::max(1, static_cast<int>(std::lround(item.dest.width * ratio)));
-    const int boxH = std::max(1, static_cast<int>(std::lround(item.dest.height * ratio)));
+    float px = TextRasterPixels(item, exactSizes_);
+    auto box = [&item](float size, int* w, int* h) {
+        const float ratio = size / std::max(item.pixelSize, 0.01f);
+        *w = std::max(1, static_cast<int>(std::lround(item.dest.width * ratio)));
+        *h = std::max(1, static_cast<int>(std::lround(item.dest.height * ratio)));
+    };
+    int boxW = 0, boxH = 0;
+    box(px, &boxW, &boxH);
     const SDL_FRect dst = ToSdl(item.dest, area);
+    if (exactSizes_ && !item.text.empty()) {
+        // As pictures: a label whose size is on the move is drawn scaled, until it holds;
+        // so is a number that changes every frame (a score counting up), from its digits.
+        const TextStyle style = StyleOf(item, px, 1);
+        const std::string exact = TextKey(item, style, boxW, boxH);
+        const bool number = IsNumber(item.text);
+        const std::string family =
+            number ? TextFamily(item, style, false) : TextFamily(item, style);
+        const bool moving =
+            !cache_.count(exact) && SizeNow(exact, family, boxW, /*anySize=*/true) == Size::Moving;
+        NoteSize(family, boxW);
+        if (moving && number && !item.caret && item.rotation == 0) {
+            if (item.color.A8() == 0 || DrawNumber(item, style, boxW, boxH, dst)) return;
+        }
+        if (moving) {
+            px = std::ceil(px / 4) * 4;
+            box(px, &boxW, &boxH);
+        }
+    }
     if (!item.text.empty()) {
         int tw = 0, th = 0;
         SDL_Texture* tex =
@@ -509,6 +1112,71 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
     }
 }
 
+size_t SdlRenderer::PrepareBackdrop(const DrawList& list, const SDL_Rect& area) {
+    // Only big layers: small pictures are cheap to draw and likely to move.
+    const float big = 0.25f * static_cast<float>(area.w) * static_cast<float>(area.h);
+    std::vector<ItemLook> looks;
+    for (const DrawItem& item : list.items) {
+        if (item.kind != DrawItem::Kind::Picture || !item.sprite) break;
+        if (item.dest.width * item.dest.height < big) break;
+        looks.push_back({item.sprite, item.sprite->version, item.dest, item.rotation, item.color,
+                         item.flipX, item.flipY, item.sliced, item.borderScale, item.fill});
+    }
+    size_t same = 0;
+    if (area.w == lastAreaW_ && area.h == lastAreaH_ && list.background == lastBackground_) {
+        while (same < looks.size() && same < lastLooks_.size() && looks[same] == lastLooks_[same])
+            ++same;
+    }
+    // Nothing in common with the last frame: a new scene or layout; count afresh. Else the
+    // run only ever shortens, so a layer that moved once (the guide) stays out of it.
+    if (same == 0) {
+        steadyItems_ = looks.size();
+        steadyFrames_ = 0;
+    } else {
+        steadyItems_ = std::min(steadyItems_, same);
+        ++steadyFrames_;
+    }
+    lastLooks_ = std::move(looks);
+    lastAreaW_ = area.w;
+    lastAreaH_ = area.h;
+    lastBackground_ = list.background;
+    if (steadyItems_ < 2 || steadyFrames_ < kSteadyBackdropFrames) {
+        if (backdrop_) SDL_DestroyTexture(backdrop_);
+        backdrop_ = nullptr;
+        backdropItems_ = 0;
+        return 0;
+    }
+    if (backdrop_ && backdropItems_ == steadyItems_ && backdropW_ == area.w && backdropH_ == area.h)
+        return backdropItems_;
+    if (backdrop_ && (backdropW_ != area.w || backdropH_ != area.h)) {
+        SDL_DestroyTexture(backdrop_);
+        backdrop_ = nullptr;
+    }
+    if (!backdrop_) backdrop_ = MakeTarget(area.w, area.h, /*opaque=*/true);
+    if (!backdrop_) return 0;
+    backdropW_ = area.w;
+    backdropH_ = area.h;
+    backdropItems_ = steadyItems_;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, backdrop_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, list.background.R8(), list.background.G8(),
+                           list.background.B8(), 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect inside{0, 0, area.w, area.h};
+    for (size_t i = 0; i < backdropItems_; ++i) DrawPicture(list.items[i], inside);
+    SDL_SetRenderTarget(renderer_, target);
+    return backdropItems_;
+}
+
+void SdlRenderer::DrawSolid(const DrawItem& item, const SDL_Rect& area) {
+    const SDL_FRect dst = ToSdl(item.dest, area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(),
+                           item.color.A8());
+    SDL_RenderFillRectF(renderer_, &dst);
+}
+
 void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
     ++frame_;
     if (languageVersion_ != Text::languageVersion()) {
@@ -516,15 +1184,32 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
         languageVersion_ = Text::languageVersion();
         FontLibrary::Get().SetLanguage(Text::language());
     }
+    size_t first = 0;
+    if (exactSizes_) {
+        // Turned pictures may take twice the bytes of the drawing area.
+        turnedBudget_ = 2 * static_cast<size_t>(area.w) * area.h * 4;
+        first = PrepareBackdrop(list, area);
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const bool letterboxed = area.x != 0 || area.y != 0 || area.w != outW || area.h != outH;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, (kLetterboxColor >> 16) & 0xFF, (kLetterboxColor >> 8) & 0xFF,
-                           kLetterboxColor & 0xFF, 255);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, list.background.R8(), list.background.G8(),
-                           list.background.B8(), 255);
-    SDL_RenderFillRect(renderer_, &area);
+    if (first == 0 || letterboxed) {
+        SDL_SetRenderDrawColor(renderer_, (kLetterboxColor >> 16) & 0xFF,
+                               (kLetterboxColor >> 8) & 0xFF, kLetterboxColor & 0xFF, 255);
+        SDL_RenderClear(renderer_);
+    }
+    if (first == 0) {
+        SDL_SetRenderDrawColor(renderer_, list.background.R8(), list.background.G8(),
+                               list.background.B8(), 255);
+        SDL_RenderFillRect(renderer_, &area);
+    } else {
+        SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, backdrop_, nullptr, &area);
+    }
     SDL_RenderSetClipRect(renderer_, &area);
-    for (const DrawItem& item : list.items) {
+    for (size_t i = first; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
         switch (item.kind) {
             case DrawItem::Kind::Picture:
                 DrawPicture(item, area);
@@ -532,14 +1217,9 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
             case DrawItem::Kind::Text:
                 DrawText(item, area);
                 break;
-            case DrawItem::Kind::Solid: {
-                const SDL_FRect dst = ToSdl(item.dest, area);
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, item.color.R8(), item.color.G8(), item.color.B8(),
-                                       item.color.A8());
-                SDL_RenderFillRectF(renderer_, &dst);
+            case DrawItem::Kind::Solid:
+                DrawSolid(item, area);
                 break;
-            }
         }
     }
     // A simulated notch and home bar hide what is under them, as a phone's would.
@@ -556,6 +1236,7 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 120 == 0) Evict();
+    if (exactSizes_) EvictTurned();
 }
 
 std::size_t SdlRenderer::PreparedPicturesWaiting() {

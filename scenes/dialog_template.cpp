@@ -9,7 +9,7 @@
 using namespace Kit;
 
 namespace {
-constexpr Vector2 kTop{0.5f, 1}, kCenter{0.5f, 0.5f}, kBottom{0.5f, 0};
+constexpr Vector2 kCenter{0.5f, 0.5f}, kBottom{0.5f, 0};
 
 Button* DialogButton(const std::string& name, GameObject* card, float x, const std::string& style) {
     // Its caption is the name the dialog is opened with.
@@ -18,6 +18,7 @@ Button* DialogButton(const std::string& name, GameObject* card, float x, const s
     GameObject* caption =
         MakeLabel("Caption", b->gameObject(), kCenter, {0, 8}, {320, 140}, "", 50, ink);
     Text* t = caption->GetComponent<Text>();
+    t->wrap = false;  // one line, smaller when it must be, as every button caption
     t->outlineWidth = style == "cream" ? 0 : 3;
     t->outlineColor = Color(0, 0, 0, 0.25f);
     return b;
@@ -29,29 +30,21 @@ GameObject* BuildDialogTemplate(GameObject* parent) {
     AddImage(root, nullptr, Palette::Dim);  // a modal: presses stop here
     auto* box = root->AddComponent<DialogBox>();
 
-    GameObject* card = MakeRect("Dialog", root, kCenter, {0, 0}, {860, 760});
-    AddImage(card, SlicedArt("ui/panel.svg", 64));
-    box->dialog = RectOf(card);
+    // The heading is the text the dialog is opened with; its own slide is the dialog's.
+    RibbonCard card = MakeRibbonCard("Dialog", root, {860, 760}, "");
+    box->dialog = RectOf(card.card);
+    box->heading = card.heading;
 
-    GameObject* ribbon = MakeRect("Ribbon", card, kTop, {0, 10}, {820, 205});
-    AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256))->raycastTarget = false;
-    GameObject* heading =
-        MakeLabel("Heading", ribbon, kCenter, {0, 18}, {600, 130}, "", 46, Color::White());
-    Text* headingText = heading->GetComponent<Text>();
-    headingText->outlineWidth = 4;
-    headingText->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
-    box->heading = headingText;
-
-    GameObject* picture = MakeRect("DisplayImage", card, kCenter, {-270, 30}, {180, 180});
+    GameObject* picture = MakeRect("DisplayImage", card.card, kCenter, {-270, 30}, {180, 180});
     box->displayImage = AddImage(picture, nullptr);
     box->displayImage->raycastTarget = false;
     box->displayImage->preserveAspect = true;
-    GameObject* description =
-        MakeLabel("Description", card, kCenter, {110, 30}, {560, 260}, "", 46, Palette::CocoaLight);
+    GameObject* description = MakeLabel("Description", card.card, kCenter, {110, 30}, {560, 260},
+                                        "", 46, Palette::CocoaLight);
     box->description = description->GetComponent<Text>();
 
-    box->positiveButton = DialogButton("PositiveButton", card, -190, "green");
-    box->negativeButton = DialogButton("NegativeButton", card, 190, "cream");
+    box->positiveButton = DialogButton("PositiveButton", card.card, -190, "green");
+    box->negativeButton = DialogButton("NegativeButton", card.card, 190, "cream");
     root->SetActive(false);
     return root;
 }

@@ -9,21 +9,13 @@
 using namespace Kit;
 
 namespace {
-constexpr Vector2 kTop{0.5f, 1}, kCenter{0.5f, 0.5f}, kBottom{0.5f, 0};
+constexpr Vector2 kCenter{0.5f, 0.5f}, kBottom{0.5f, 0};
 }
 
 GameObject* BuildRewardPanel(GameObject* canvas) {
-    GameObject* root = MakeStretch("RewardPanel", canvas);
-    AddImage(root, nullptr, Palette::Dim);
-    GameObject* card = MakeRect("Card", root, kCenter, {0, 0}, {860, 760});
-    AddImage(card, SlicedArt("ui/panel.svg", 64));
-    GameObject* ribbon = MakeRect("Ribbon", card, kTop, {0, 10}, {820, 205});
-    AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256))->raycastTarget = false;
-    Text* title = MakeKeyLabel("Title", ribbon, kCenter, {0, 18}, {600, 120}, "reward.title", 56,
-                               Color::White())
-                      ->GetComponent<Text>();
-    title->outlineWidth = 4;
-    title->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
+    Panel panel = MakePanel("RewardPanel", canvas, "reward.title", {860, 760});
+    GameObject* root = panel.root;
+    GameObject* card = panel.card;
 
     GameObject* row = MakeRect("Rewards", card, kCenter, {0, 40}, {780, 280});
     row->AddComponent<HorizontalLayoutGroup>()->spacing = 30;
@@ -53,11 +45,10 @@ GameObject* BuildRewardPanel(GameObject* canvas) {
         {Art("candies/classic/1024.svg", {1, 1}), 10},
     };
 
-    Ref<GameObject> panel(root);
+    Ref<GameObject> shown(root);
     MakeButton("CloseButton", card, kBottom, {0, 130}, {420, 140}, "green", "common.close", "",
-               [panel] {
-                   if (panel) panel->SetActive(false);
+               [shown] {
+                   if (shown) shown->SetActive(false);
                });
-    root->SetActive(false);
     return root;
 }

@@ -167,7 +167,7 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
                 Vector2 cardSize) {
     GameObject* root = MakeStretch(name, canvas);
     AddImage(root, nullptr, Palette::Dim);
-    GameObject* card = MakeCard("Card", root, {0.5f, 0.5f}, {0, 0}, cardSize);
+    GameObject* card = MakeRibbonCard("Card", root, cardSize, headingKey).card;
     auto* slide = card->AddComponent<TweenAnimation>();
     slide->kind = TweenAnimation::Kind::LocalMove;
     slide->from = {0, -260, 0};
@@ -176,16 +176,26 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
     slide->ease = Ease::OutBack;
     slide->realtime = true;
     slide->playOnStart = true;
+    root->SetActive(false);
+    return {root, card};
+}
+
+RibbonCard MakeRibbonCard(const std::string& name, GameObject* parent, Vector2 cardSize,
+                          const std::string& headingKey) {
+    GameObject* card = MakeCard(name, parent, {0.5f, 0.5f}, {0, 0}, cardSize);
     GameObject* ribbon = MakeRect("Ribbon", card, {0.5f, 1}, {0, 10}, {cardSize.x - 40, 205});
     auto* ribbonImage = AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256));
     ribbonImage->raycastTarget = false;
-    GameObject* title = MakeKeyLabel("Title", ribbon, {0.5f, 0.5f}, {0, 18},
-                                     {cardSize.x - 240, 120}, headingKey, 62, Color::White());
-    title->GetComponent<Text>()->wrap = false;  // a heading stays on the ribbon's one line
-    title->GetComponent<Text>()->outlineWidth = 4;
-    title->GetComponent<Text>()->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
-    root->SetActive(false);
-    return {root, card};
+    const Vector2 at{0, 18}, size{cardSize.x - 240, 120};
+    GameObject* title =
+        headingKey.empty()
+            ? MakeLabel("Title", ribbon, {0.5f, 0.5f}, at, size, "", 62, Color::White())
+            : MakeKeyLabel("Title", ribbon, {0.5f, 0.5f}, at, size, headingKey, 62, Color::White());
+    Text* heading = title->GetComponent<Text>();
+    heading->wrap = false;  // a heading stays on the ribbon's one line
+    heading->outlineWidth = 4;
+    heading->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
+    return {card, heading};
 }
 
 Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,

@@ -81,6 +81,14 @@ struct Panel {
 };
 Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
                 Vector2 cardSize = {860, 600});
+// The card of a panel under its ribbon and heading, centred on its parent. The heading
+// shows the key's text, or is left for code to fill when the key is empty.
+struct RibbonCard {
+    GameObject* card;
+    Text* heading;
+};
+RibbonCard MakeRibbonCard(const std::string& name, GameObject* parent, Vector2 cardSize,
+                          const std::string& headingKey);
 
 // A round icon button (pause, power-ups).
 Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,

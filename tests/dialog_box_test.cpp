@@ -179,8 +179,10 @@ TEST_F(DialogBoxTest, KeysFollowThePlayersLanguageAndOtherTextsShowAsTheyAre) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->heading->text, "Will you rate our game?");
     EXPECT_EQ(box->description->text, "Just a text");
-    LocalizationManager::instance->LoadLocalizedText("Korean", 1);
-    EXPECT_EQ(box->heading->text, "게임을 평가해 주시겠어요?");
+    LocalizationManager& languages = *LocalizationManager::instance;
+    languages.LoadLocalizedText("Korean", 1);
+    EXPECT_EQ(box->heading->text, languages.GetLocalizedValue("dialog.rate_us.heading"));
+    EXPECT_NE(box->heading->text, "Will you rate our game?");
     EXPECT_EQ(Caption(box->positiveButton), "네");
     EXPECT_EQ(box->description->text, "Just a text");
     EXPECT_EQ(Caption(box->negativeButton), "Back");

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "frontend/settings_panel_controller.h"
 #include "frontend/ui_controller.h"
 #include "localization/localization_manager.h"
+#include "platform/house_ad_player.h"
 #include "platform/scene.h"
 #include "rules/game_controller.h"
 #include "scenes/all_scenes.h"
@@ -44,6 +46,22 @@ std::vector<SceneShot> AllShots() {
         {"powerup_2.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(2); }},
         {"powerup_3.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(3); }},
         {"gallery.png", "Gallery", 0, 0, nullptr},
+        {"rate_us_dialog.png", "Gallery", 0, 0, [] { AdsManager::Instance->ShowRateUsDialog(); }},
+        {"reward_panel.png", "Gallery", 0, 0,
+         [] {
+             SceneManager::GetActiveScene()
+                 .FindRoot("Canvas")
+                 ->FindChild("RewardPanel")
+                 ->SetActive(true);
+         }},
+        {"ad_video.png", "FreeMode", 0, 0, [] { HouseAdPlayer::Present(HouseAdShow{}); }},
+        {"ad_video_earned.png", "FreeMode", 0, 0,
+         [] {
+             HouseAdShow show;
+             show.videoSeconds = 0.5;
+             show.testAd = true;
+             HouseAdPlayer::Present(show);
+         }},
     };
     for (SceneShot& shot : PanelShots()) shots.push_back(std::move(shot));
     return shots;

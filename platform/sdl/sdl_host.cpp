@@ -12,6 +12,7 @@
 #include "platform/data_folder.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
+#include "platform/frame_loop.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -343,11 +344,12 @@ int Window::Loop() {
     const Uint64 start = SDL_GetPerformanceCounter();
     Uint64 last = start;
     long frames = 0;
-    while (!quit_ && !Application::QuitRequested()) {
+    RunFrameLoop([&]() -> bool {
+        if (quit_ || Application::QuitRequested()) return false;
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
-        if (quit_) break;
+        if (quit_) return false;
         UpdateArea();
         const double since = (frameStart - start) / freq;
         if (options_.beforeFrame) options_.beforeFrame(since);
@@ -367,15 +369,8 @@ int Window::Loop() {
             Application::QuitRequested();
         if (lastFrame && !options_.screenshot.empty()) SaveShot();
         SDL_RenderPresent(sdlRenderer_);
-        if (lastFrame) break;
-        if (quit_ || Application::QuitRequested()) break;
-
-        if (Time::targetFrameRate > 0) {
-            const double budget = 1.0 / Time::targetFrameRate;
-            const double used = (SDL_GetPerformanceCounter() - frameStart) / freq;
-            if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000));
-        }
-    }
+        return !lastFrame && !quit_ && !Application::QuitRequested();
+    });
     if (Engine::Get().prefs) Engine::Get().prefs->Save();
     return 0;
 }

@@ -1,0 +1,81 @@
+// The seeded candy pile stepped through the game's physics, as one plain program that
+// builds both natively and for the browser, so bench/run can put the browser's step time
+// over the native one. Prints one JSON line: {"n": N, "steps": S, "step_us": mean}.
+// usage: web_step N
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/pile.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/headless/headless_host.h"
+#include "platform/physics2d.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace {
+constexpr int kSettleSteps = static_cast<int>(PileSpec::kSettleSeconds / PileSpec::kStep + 0.5f);
+constexpr int kTimedSteps = 1500;
+constexpr int kKickPeriod = 50;  // a nudge a game second wakes an island, as a landing does
+
+void AddWall(const char* name, Vector2 center, Vector2 size) {
+    GameObject* wall = GameObject::Create(name);
+    wall->transform.localPosition = Vector3(center);
+    auto* box = wall->AddComponent<BoxCollider2D>();
+    box->size = size;
+    box->friction = PileSpec::kFriction;
+    box->bounciness = PileSpec::kRestitution;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int n = argc > 1 ? std::atoi(argv[1]) : 200;
+    if (n <= 0) {
+        std::fprintf(stderr, "usage: web_step N\n");
+        return 2;
+    }
+    Physics2D::allowSleeping = true;
+    Physics2D::velocityIterations = PileSpec::kVelocityIterations;
+    Physics2D::positionIterations = PileSpec::kPositionIterations;
+    Time::fixedDeltaTime = PileSpec::kStep;
+    const std::vector<PileCircle> pile = MakePile(n);
+    std::vector<Rigidbody2D*> bodies;
+    SceneManager::RegisterScene("WebStepPile", [&](Scene&) {
+        const PileContainer box;
+        const float half = box.width * 0.5f, t = box.thickness;
+        AddWall("Floor", {0, -t * 0.5f}, {box.width + 2 * t, t});
+        AddWall("LeftWall", {-half - t * 0.5f, box.height * 0.5f}, {t, box.height});
+        AddWall("RightWall", {half + t * 0.5f, box.height * 0.5f}, {t, box.height});
+        for (const PileCircle& c : pile) {
+            GameObject* candy = GameObject::Create("Candy");
+            candy->transform.localPosition = {c.x, c.y, 0};
+            candy->transform.SetUniformScale(c.scale);
+            auto* body = candy->AddComponent<Rigidbody2D>();
+            body->angularDamping = PileSpec::kAngularDamping;
+            body->SetMass(c.mass);
+            auto* circle = candy->AddComponent<CircleCollider2D>();
+            circle->radius = 0.5f;
+            circle->friction = PileSpec::kFriction;
+            circle->bounciness = PileSpec::kRestitution;
+            bodies.push_back(body);
+        }
+    });
+    HeadlessHost host;
+    host.LoadScene("WebStepPile");
+    for (int i = 0; i < kSettleSteps; ++i) Engine::Get().Frame(PileSpec::kStep);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kTimedSteps; ++i) {
+        if (i % kKickPeriod == 0) {
+            Rigidbody2D* b = bodies[static_cast<size_t>((i / kKickPeriod) * 7919L % n)];
+            b->SetVelocity(b->velocity() + Vector2(0, 1.0f));
+        }
+        Engine::Get().Frame(PileSpec::kStep);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("{\"n\": %d, \"steps\": %d, \"step_us\": %.3f}\n", n, kTimedSteps,
+                seconds / kTimedSteps * 1e6);
+    return 0;
+}

@@ -1,0 +1,125 @@
+// The browser build's smoke test: serves the site on 127.0.0.1, opens it in the machine's
+// Chromium (headless, software GL), plays a scripted free game through the page's address
+// options, follows it through the trace lines on the console, checks a screenshot is a
+// real picture, then reloads and finds the high score that game saved.
+// usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startServer } from './serve.mjs';
+import { findChromium, launchChromium, readPng } from './browser.mjs';
+
+const site = process.argv[2];
+if (!site) {
+  console.error('usage: node smoke_test.mjs SITE_DIR');
+  process.exit(2);
+}
+
+let failures = 0;
+let passes = 0;
+function check(ok, what, detail = '') {
+  if (ok) {
+    passes++;
+    console.log(`  ok    ${what}`);
+  } else {
+    failures++;
+    console.log(`  FAIL  ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+// A short whole game: every candy dropped on the middle as soon as the next is ready, so
+// the pile merges a little and soon stands over the overflow line.
+function playScript() {
+  const lines = ['# the smoke test: drops on the middle until the jar overflows'];
+  for (let i = 0, t = 1.0; i < 150; i++, t += 1.02) lines.push(`${t.toFixed(2)} drop 0`);
+  return lines.join('\n') + '\n';
+}
+
+// Opens the page and collects its trace lines; resolves when `done(events)` says so.
+async function play(page, url, done, seconds) {
+  const events = [];
+  const errors = [];
+  const onConsole = (msg) => {
+    const text = msg.text();
+    if (process.env.SMOKE_VERBOSE) console.log(`  [${msg.type()}] ${text}`);
+    if (text.startsWith('{')) {
+      try {
+        events.push(JSON.parse(text));
+      } catch {}
+    } else if (msg.type() === 'error') {
+      errors.push(text);
+    }
+  };
+  const onError = (e) => errors.push(String(e));
+  page.on('console', onConsole);
+  page.on('pageerror', onError);
+  await page.goto(url, { waitUntil: 'load' });
+  const deadline = Date.now() + seconds * 1000;
+  while (!done(events) && Date.now() < deadline && errors.length === 0) {
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  page.off('console', onConsole);
+  page.off('pageerror', onError);
+  return { events, errors };
+}
+
+const work = await mkdtemp(join(tmpdir(), 'sugarfall-smoke-'));
+const scriptFile = join(work, 'play.txt');
+await writeFile(scriptFile, playScript());
+const { server, url } = await startServer(site, 0, { '/smoke/play.txt': scriptFile });
+const browser = await launchChromium(findChromium(), join(work, 'profile'));
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 720, height: 900 });
+
+  console.log('web smoke test: a scripted free game');
+  const first = await play(page, `${url}index.html?scene=FreeMode&seed=7&trace=1&script=smoke/play.txt`,
+    (ev) => {
+      // Done once the game has ended and its last save has reached IndexedDB.
+      const end = ev.findIndex((e) => e.event === 'outcome');
+      return end >= 0 && ev.slice(end).some((e) => e.event === 'saveSynced');
+    }, 150);
+  const ev = first.events;
+  check(first.errors.length === 0, 'the page runs without errors', first.errors.join(' | '));
+  check(ev.some((e) => e.event === 'scene' && e.name === 'FreeMode'), 'the free game starts');
+  const merges = ev.filter((e) => e.event === 'merge');
+  check(merges.length > 0, 'candies merge', `${ev.filter((e) => e.event === 'drop').length} drops`);
+  const scores = ev.filter((e) => e.event === 'score').map((e) => e.score);
+  check(scores.length > 0 && scores.every((s, i) => i === 0 || s >= scores[i - 1]) &&
+        scores[scores.length - 1] > 0, 'the score rises', JSON.stringify(scores));
+  const outcome = ev.find((e) => e.event === 'outcome');
+  check(outcome && outcome.kind === 'fail' && outcome.mode === 'FreeStyle',
+    'the game plays to its end (the jar overflows)', JSON.stringify(outcome));
+  const best = Math.max(0, ...ev.filter((e) => e.event === 'highScore').map((e) => e.highScore));
+  check(best > 0, 'a high score is saved', String(best));
+  const synced = ev.filter((e) => e.event === 'saveSynced');
+  check(synced.length > 0 && synced.every((e) => e.ok), 'the saves reach IndexedDB',
+    JSON.stringify(synced));
+
+  const shot = await page.screenshot({ type: 'png' });
+  await writeFile(join(site, '..', 'smoke.png'), shot);
+  const image = readPng(shot);
+  const colours = new Map();
+  for (let i = 0; i < image.pixels.length; i += 4 * 7) {
+    const key = image.pixels.readUInt32BE(i);
+    colours.set(key, (colours.get(key) || 0) + 1);
+  }
+  const samples = Math.floor(image.pixels.length / (4 * 7));
+  const commonest = Math.max(...colours.values()) / samples;
+  check(image.width === 720 && image.height === 900 && colours.size > 200 && commonest < 0.6,
+    'the screenshot is a real picture',
+    `${image.width}x${image.height}, ${colours.size} colours, commonest ${(commonest * 100).toFixed(0)}%`);
+
+  console.log('web smoke test: the saved high score after a reload');
+  const second = await play(page, `${url}index.html?scene=FreeMode&seed=7&trace=1&script=smoke/play.txt`,
+    (e2) => e2.some((e) => e.event === 'score'), 60);
+  const firstScore = second.events.find((e) => e.event === 'score');
+  check(firstScore && firstScore.highScore === best && firstScore.score < best,
+    'the new game shows the saved high score', JSON.stringify(firstScore));
+} finally {
+  await browser.close();
+  server.close();
+  await rm(work, { recursive: true, force: true });
+}
+console.log(`${passes} passed, ${failures} failed`);
+process.exit(failures ? 1 : 0);

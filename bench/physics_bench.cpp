@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/pile.h"
+#include "bench/pile_scene.h"
 #include "bench/step_samples.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_host.h"
@@ -137,26 +138,8 @@ class WrapperPile {
         Physics2D::velocityIterations = PileSpec::kVelocityIterations;
         Physics2D::positionIterations = PileSpec::kPositionIterations;
         Time::fixedDeltaTime = PileSpec::kStep;
-        SceneManager::RegisterScene("PhysicsBenchPile", [this, &pile](Scene&) {
-            const PileContainer box;
-            const float half = box.width * 0.5f, t = box.thickness;
-            AddWall("Floor", {0, -t * 0.5f}, {box.width + 2 * t, t});
-            AddWall("LeftWall", {-half - t * 0.5f, box.height * 0.5f}, {t, box.height});
-            AddWall("RightWall", {half + t * 0.5f, box.height * 0.5f}, {t, box.height});
-            for (const PileCircle& c : pile) {
-                GameObject* candy = GameObject::Create("Candy");
-                candy->transform.localPosition = {c.x, c.y, 0};
-                candy->transform.SetUniformScale(c.scale);
-                auto* body = candy->AddComponent<Rigidbody2D>();
-                body->angularDamping = PileSpec::kAngularDamping;
-                body->SetMass(c.mass);
-                auto* circle = candy->AddComponent<CircleCollider2D>();
-                circle->radius = 0.5f;
-                circle->friction = PileSpec::kFriction;
-                circle->bounciness = PileSpec::kRestitution;
-                bodies_.push_back(body);
-            }
-        });
+        SceneManager::RegisterScene("PhysicsBenchPile",
+                                    [this, &pile](Scene&) { bodies_ = BuildPileScene(pile); });
         host_.LoadScene("PhysicsBenchPile");
     }
 
@@ -178,15 +161,6 @@ class WrapperPile {
     }
 
   private:
-    static void AddWall(const char* name, Vector2 center, Vector2 size) {
-        GameObject* wall = GameObject::Create(name);
-        wall->transform.localPosition = Vector3(center);
-        auto* box = wall->AddComponent<BoxCollider2D>();
-        box->size = size;
-        box->friction = PileSpec::kFriction;
-        box->bounciness = PileSpec::kRestitution;
-    }
-
     HeadlessHost host_;
     std::vector<Rigidbody2D*> bodies_;
 };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/pile.h"
+#include "bench/pile_scene.h"
 #include "platform/engine.h"
-#include "platform/game_object.h"
 #include "platform/headless/headless_host.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
@@ -19,15 +19,6 @@ namespace {
 constexpr int kSettleSteps = static_cast<int>(PileSpec::kSettleSeconds / PileSpec::kStep + 0.5f);
 constexpr int kTimedSteps = 1500;
 constexpr int kKickPeriod = 50;  // a nudge a game second wakes an island, as a landing does
-
-void AddWall(const char* name, Vector2 center, Vector2 size) {
-    GameObject* wall = GameObject::Create(name);
-    wall->transform.localPosition = Vector3(center);
-    auto* box = wall->AddComponent<BoxCollider2D>();
-    box->size = size;
-    box->friction = PileSpec::kFriction;
-    box->bounciness = PileSpec::kRestitution;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,26 +33,7 @@ int main(int argc, char** argv) {
     Time::fixedDeltaTime = PileSpec::kStep;
     const std::vector<PileCircle> pile = MakePile(n);
     std::vector<Rigidbody2D*> bodies;
-    SceneManager::RegisterScene("WebStepPile", [&](Scene&) {
-        const PileContainer box;
-        const float half = box.width * 0.5f, t = box.thickness;
-        AddWall("Floor", {0, -t * 0.5f}, {box.width + 2 * t, t});
-        AddWall("LeftWall", {-half - t * 0.5f, box.height * 0.5f}, {t, box.height});
-        AddWall("RightWall", {half + t * 0.5f, box.height * 0.5f}, {t, box.height});
-        for (const PileCircle& c : pile) {
-            GameObject* candy = GameObject::Create("Candy");
-            candy->transform.localPosition = {c.x, c.y, 0};
-            candy->transform.SetUniformScale(c.scale);
-            auto* body = candy->AddComponent<Rigidbody2D>();
-            body->angularDamping = PileSpec::kAngularDamping;
-            body->SetMass(c.mass);
-            auto* circle = candy->AddComponent<CircleCollider2D>();
-            circle->radius = 0.5f;
-            circle->friction = PileSpec::kFriction;
-            circle->bounciness = PileSpec::kRestitution;
-            bodies.push_back(body);
-        }
-    });
+    SceneManager::RegisterScene("WebStepPile", [&](Scene&) { bodies = BuildPileScene(pile); });
     HeadlessHost host;
     host.LoadScene("WebStepPile");
     for (int i = 0; i < kSettleSteps; ++i) Engine::Get().Frame(PileSpec::kStep);

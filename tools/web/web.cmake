@@ -76,7 +76,7 @@ endfunction()
 # bench/run's web step: the physics pile as a page of its own (build/web/bench/), built
 # only when asked for (--target web_step).
 function(sugarfall_web_bench)
-  add_executable(web_step EXCLUDE_FROM_ALL bench/web_step.cpp bench/pile.cpp)
+  add_executable(web_step EXCLUDE_FROM_ALL bench/web_step.cpp bench/pile.cpp bench/pile_scene.cpp)
   target_link_libraries(web_step PRIVATE sugarfall_platform)
   target_link_options(web_step PRIVATE -sPTHREAD_POOL_SIZE=2 -sINITIAL_MEMORY=64MB
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0

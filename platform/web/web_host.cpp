@@ -1,12 +1,13 @@
-// The browser's side of the host: the frame loop on the page's animation frames (the
-// display's own rate, with the page back in control between frames), and word from the
-// page that the saved data has reached the browser's storage (page_runtime.js).
+// The browser's side of platform/target.h: the frame loop on the page's animation frames
+// (the display's own rate, with the page back in control between frames) and the page's
+// hold on sound; and word from the page that the saved data has reached the browser's
+// storage (page_runtime.js).
 #include <emscripten.h>
 
 #include <utility>
 
-#include "platform/frame_loop.h"
 #include "platform/log.h"
+#include "platform/target.h"
 #include "platform/trace.h"
 
 namespace {
@@ -34,6 +35,16 @@ void RunFrameLoop(std::function<bool()> frame) {
     current = std::move(frame);
     // Frames on requestAnimationFrame; simulating an endless loop leaves the caller here.
     emscripten_set_main_loop(OneFrame, 0, 1);
+}
+
+bool AudioWaitsForGesture() {
+    // SDL's audio context starts suspended and resumes itself at the first gesture.
+    // clang-format off
+    return EM_ASM_INT({
+        return typeof SDL2 !== 'undefined' && SDL2.audioContext &&
+               SDL2.audioContext.state === 'suspended' ? 1 : 0;
+    }) != 0;
+    // clang-format on
 }
 
 // Called by the page each time it has written the data folder to IndexedDB.

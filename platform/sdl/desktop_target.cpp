@@ -1,9 +1,8 @@
-// The desktop frame loop: one frame after another, sleeping off what is left of each
-// frame's budget at the target frame rate.
-#include "platform/frame_loop.h"
-
+// The desktop's side of platform/target.h: one frame after another, sleeping off what is
+// left of each frame's budget at the target frame rate; sound needs no gesture.
 #include <SDL.h>
 
+#include "platform/target.h"
 #include "platform/time.h"
 
 void RunFrameLoop(std::function<bool()> frame) {
@@ -17,4 +16,8 @@ void RunFrameLoop(std::function<bool()> frame) {
             if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000));
         }
     }
+}
+
+bool AudioWaitsForGesture() {
+    return false;
 }

@@ -3,6 +3,7 @@
 
 #include "frontend/main_menu_controller.h"
 #include "frontend/settings_panel_controller.h"
+#include "frontend/sound_hint.h"
 #include "platform/camera.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
@@ -77,11 +78,16 @@ void BuildMainMenu(Scene&) {
         AddImage(MakeRect("Candy", b, kCenter, {0, 0}, {110, 110}), CandyPack(packs[i], {1, 1})[5])->raycastTarget = false;
     }
 
+    // Kept clear of a notch.
+    GameObject* safe = MakeSafeArea(canvas);
+    // In the browser the sound waits for the first tap; this says so until then.
+    MakeKeyLabel("SoundHint", safe, {0.5f, 0}, {0, 120}, {1000, 70}, "common.sound_hint", 38,
+                 Palette::CocoaLight)
+        ->AddComponent<SoundHint>();
+
     // The settings: a gear at the top right opens the same panel as in a game.
     auto* settings = GameObject::Create("Settings")->AddComponent<SettingsPanelController>();
     Ref<SettingsPanelController> s(settings);
-    // Kept clear of a notch.
-    GameObject* safe = MakeSafeArea(canvas);
     MakeRoundButton("SettingsButton", safe, kTop, {410, -110}, 140, "settings", Palette::CocoaLight,
                     [s] {
                         if (s) s->OpenSettings();

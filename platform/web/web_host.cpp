@@ -41,8 +41,8 @@ bool AudioWaitsForGesture() {
     // SDL's audio context starts suspended and resumes itself at the first gesture.
     // clang-format off
     return EM_ASM_INT({
-        return typeof SDL2 !== 'undefined' && SDL2.audioContext &&
-               SDL2.audioContext.state === 'suspended' ? 1 : 0;
+        var sdl = Module['SDL2'];
+        return sdl && sdl.audioContext && sdl.audioContext.state === 'suspended' ? 1 : 0;
     }) != 0;
     // clang-format on
 }

@@ -29,11 +29,27 @@ export function launchChromium(executablePath, userDataDir) {
     '--disable-quic', '--no-first-run', '--no-default-browser-check',
     // The page keeps running at full rate while nobody looks at it.
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--autoplay-policy=no-user-gesture-required',
   ];
   // Chromium refuses to start as root inside its sandbox; ordinary users keep it.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath, userDataDir, headless: true, args });
+}
+
+// Headless Chromium lets a page's sound play with no gesture at all. This gives the page a
+// player's browser instead: every audio context starts suspended, and only the page's own
+// resume() (which the game calls at the first click, tap or key) lets it play.
+export function holdSoundUntilGesture(page) {
+  return page.evaluateOnNewDocument(() => {
+    const Real = window.AudioContext || window.webkitAudioContext;
+    if (!Real) return;
+    class Held extends Real {
+      constructor(...args) {
+        super(...args);
+        this.suspend();
+      }
+    }
+    window.AudioContext = window.webkitAudioContext = Held;
+  });
 }
 
 // Decodes an 8-bit RGB or RGBA PNG (what Chromium's screenshots are) into RGBA pixels.

@@ -1,13 +1,14 @@
 // The browser build's smoke test: serves the site on 127.0.0.1, opens it in the machine's
 // Chromium (headless, software GL), plays a scripted free game through the page's address
 // options, follows it through the trace lines on the console, checks a screenshot is a
-// real picture, then reloads and finds the high score that game saved.
+// real picture, then reloads and finds the high score that game saved; last, the menu's
+// word that sound starts at the first tap, gone after a click.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServer } from './serve.mjs';
-import { findChromium, launchChromium, readPng } from './browser.mjs';
+import { findChromium, holdSoundUntilGesture, launchChromium, readPng } from './browser.mjs';
 
 const site = process.argv[2];
 if (!site) {
@@ -71,6 +72,7 @@ const browser = await launchChromium(findChromium(), join(work, 'profile'));
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 720, height: 900 });
+  await holdSoundUntilGesture(page);
 
   console.log('web smoke test: a scripted free game');
   const first = await play(page, `${url}index.html?scene=FreeMode&seed=7&trace=1&script=smoke/play.txt`,
@@ -116,6 +118,21 @@ try {
   const firstScore = second.events.find((e) => e.event === 'score');
   check(firstScore && firstScore.highScore === best && firstScore.score < best,
     'the new game shows the saved high score', JSON.stringify(firstScore));
+
+  console.log('web smoke test: sound waits for the first click');
+  const menu = await play(page, `${url}index.html?scene=MainMenu&trace=1`,
+    (e3) => e3.some((e) => e.event === 'soundHint'), 60);
+  check(menu.events.some((e) => e.event === 'soundHint' && e.shown),
+    'the menu says sound starts at the first tap', JSON.stringify(menu.events.filter((e) => e.event === 'soundHint')));
+  const hidden = new Promise((resolve) => {
+    const listen = (msg) => {
+      if (/"event":"soundHint"/.test(msg.text()) && /"shown":false/.test(msg.text())) resolve(true);
+    };
+    page.on('console', listen);
+    setTimeout(() => resolve(false), 10000);
+  });
+  await page.mouse.click(30, 30);  // the background, away from every button
+  check(await hidden, 'the hint goes once the click lets sound play');
 } finally {
   await browser.close();
   server.close();

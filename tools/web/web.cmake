@@ -54,7 +54,8 @@ include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/platform/web/compat")
 # The game's link: a threaded module with a pool of workers ready for the warm-up and the
 # other workers (a thread started on demand would begin only once the frame returns).
 function(sugarfall_web_program target)
-  target_link_options(${target} PRIVATE
+  # Growing memory costs the JavaScript side of threads a little; the game barely grows.
+  target_link_options(${target} PRIVATE -Wno-pthreads-mem-growth
     -sPTHREAD_POOL_SIZE=8
     -sINITIAL_MEMORY=192MB -sALLOW_MEMORY_GROWTH=1
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
@@ -78,7 +79,7 @@ endfunction()
 function(sugarfall_web_bench)
   add_executable(web_step EXCLUDE_FROM_ALL bench/web_step.cpp bench/pile.cpp bench/pile_scene.cpp)
   target_link_libraries(web_step PRIVATE sugarfall_platform)
-  target_link_options(web_step PRIVATE -sPTHREAD_POOL_SIZE=2 -sINITIAL_MEMORY=64MB
+  target_link_options(web_step PRIVATE -Wno-pthreads-mem-growth -sPTHREAD_POOL_SIZE=2 -sINITIAL_MEMORY=64MB
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/platform/web/library_funcs.json")
   set_target_properties(web_step PROPERTIES SUFFIX ".js"

@@ -1,0 +1,20 @@
+// Hiding the sound hint once the page lets sound play.
+#include "frontend/sound_hint.h"
+
+#include "platform/game_object.h"
+#include "platform/target.h"
+#include "platform/trace.h"
+
+void SoundHint::Start() {
+    if (AudioWaitsForGesture()) {
+        Trace::Emit("soundHint", {{"shown", true}});
+    } else {
+        gameObject()->SetActive(false);
+    }
+}
+
+void SoundHint::Update() {
+    if (AudioWaitsForGesture()) return;
+    Trace::Emit("soundHint", {{"shown", false}});
+    gameObject()->SetActive(false);
+}

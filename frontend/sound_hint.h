@@ -1,0 +1,12 @@
+// The first screen's word that sound starts at the first tap: browsers keep a page silent
+// until the player's first click, tap or key press. The label this sits on shows only
+// while that hold lasts, so it never shows on the desktop.
+#pragma once
+
+#include "platform/component.h"
+
+class SoundHint : public Component {
+  public:
+    void Start() override;
+    void Update() override;
+};

@@ -20,7 +20,7 @@ SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev xvfb time)
 
 # The browser build (./web): the compiler, fontconfig's generator, the font cutter, apt's
 # source unpacker and the browser the smoke test drives.
-SUGARFALL_WEB_PACKAGES=(emscripten gperf fonttools dpkg-dev chromium nodejs)
+SUGARFALL_WEB_PACKAGES=(emscripten gperf fonttools fontconfig dpkg-dev chromium nodejs)
 
 sugarfall_installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

@@ -133,6 +133,23 @@ try {
   });
   await page.mouse.click(30, 30);  // the background, away from every button
   check(await hidden, 'the hint goes once the click lets sound play');
+
+  console.log('web smoke test: a candy dropped by touch');
+  await page.setViewport({ width: 720, height: 900, hasTouch: true, isMobile: true });
+  const touched = await play(page, `${url}index.html?scene=FreeMode&seed=7&trace=1`,
+    (e4) => e4.some((e) => e.event === 'stock'), 60);
+  await new Promise((r) => setTimeout(r, 1500));  // the first candy is ready
+  const dropped = new Promise((resolve) => {
+    const listen = (msg) => {
+      if (/"event":"drop"/.test(msg.text())) resolve(JSON.parse(msg.text()));
+    };
+    page.on('console', listen);
+    setTimeout(() => resolve(null), 10000);
+  });
+  await page.touchscreen.tap(360, 450);  // the middle of the jar
+  const drop = await dropped;
+  check(touched.errors.length === 0 && drop && Math.abs(drop.x) < 1,
+    'a tap on the jar drops the candy there', JSON.stringify(drop));
 } finally {
   await browser.close();
   server.close();

@@ -66,6 +66,12 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.error('usage: node serve.mjs SITE_DIR [PORT]');
     process.exit(2);
   }
-  const { url } = await startServer(dir, Number(port ?? 8080));
-  console.log(`Sugarfall is served at ${url}index.html (Ctrl+C stops)`);
+  try {
+    const { url } = await startServer(dir, Number(port ?? 8080));
+    console.log(`Sugarfall is served at ${url}index.html (Ctrl+C stops)`);
+  } catch (e) {
+    console.error(`serve: cannot listen on 127.0.0.1:${port ?? 8080}: ${e.code || e.message}` +
+                  (e.code === 'EADDRINUSE' ? ' (the port is taken; name another: ./web serve PORT)' : ''));
+    process.exit(1);
+  }
 }

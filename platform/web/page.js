@@ -52,17 +52,24 @@
   async function fetchWithProgress(url, name) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status);
+    // A compressing host announces fewer bytes than arrive: the share stops at the end.
     const total = Number(response.headers.get('Content-Length')) || 0;
     if (!response.body || !total) return new Uint8Array(await response.arrayBuffer());
     const reader = response.body.getReader();
-    const bytes = new Uint8Array(total);
+    const chunks = [];
     let done = 0;
     for (;;) {
       const chunk = await reader.read();
       if (chunk.done) break;
-      bytes.set(chunk.value, done);
+      chunks.push(chunk.value);
       done += chunk.value.length;
-      progress(name, done, total);
+      progress(name, Math.min(done, total), total);
+    }
+    const bytes = new Uint8Array(done);
+    let at = 0;
+    for (const c of chunks) {
+      bytes.set(c, at);
+      at += c.length;
     }
     return bytes;
   }

@@ -1,6 +1,6 @@
-// The first screen's word that sound starts at the first tap: browsers keep a page silent
-// until the player's first click, tap or key press. The label this sits on shows only
-// while that hold lasts, so it never shows on the desktop.
+// The first screens' word that sound starts at the first tap (the loading screen and the
+// menu): browsers keep a page silent until the player's first click, tap or key press. The
+// label this sits on shows only while that hold lasts, so it never shows on the desktop.
 #pragma once
 
 #include "platform/component.h"

@@ -3,6 +3,7 @@
 #include "scenes/loading_scene.h"
 
 #include "frontend/loading_screen.h"
+#include "frontend/sound_hint.h"
 #include "platform/camera.h"
 #include "platform/scene.h"
 #include "platform/tween_animation.h"
@@ -139,6 +140,10 @@ void BuildLoading(Scene&) {
     screen->loadingProgess = percent->GetComponent<Text>();
     MakeKeyLabel("Caption", root, kCenter, {0, -230}, {960, 70}, "loading.caption", 42,
                  Palette::CocoaLight);
+    // In the browser the sound waits for the first tap; this says so until then.
+    MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 160}, {1000, 70}, "common.sound_hint", 38,
+                 Palette::CocoaLight)
+        ->AddComponent<SoundHint>();
 
     const NamePanel panel = MakeNamePanel(canvas);
     screen->playerNamePanel = panel.root;

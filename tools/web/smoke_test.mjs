@@ -1,8 +1,8 @@
 // The browser build's smoke test: serves the site on 127.0.0.1, opens it in the machine's
 // Chromium (headless, software GL), plays a scripted free game through the page's address
 // options, follows it through the trace lines on the console, checks a screenshot is a
-// real picture, then reloads and finds the high score that game saved; last, the menu's
-// word that sound starts at the first tap, gone after a click.
+// real picture, then reloads and finds the high score that game saved; then the loading
+// screen's word that sound starts at the first tap, gone after a click; last, a touch.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -120,10 +120,11 @@ try {
     'the new game shows the saved high score', JSON.stringify(firstScore));
 
   console.log('web smoke test: sound waits for the first click');
-  const menu = await play(page, `${url}index.html?scene=MainMenu&trace=1`,
+  const menu = await play(page, `${url}index.html?trace=1`,
     (e3) => e3.some((e) => e.event === 'soundHint'), 60);
-  check(menu.events.some((e) => e.event === 'soundHint' && e.shown),
-    'the menu says sound starts at the first tap', JSON.stringify(menu.events.filter((e) => e.event === 'soundHint')));
+  check(menu.events.some((e) => e.event === 'scene' && e.name === 'Loading') &&
+        menu.events.some((e) => e.event === 'soundHint' && e.shown),
+    'the loading screen says sound starts at the first tap', JSON.stringify(menu.events.filter((e) => e.event === 'soundHint')));
   const hidden = new Promise((resolve) => {
     const listen = (msg) => {
       if (/"event":"soundHint"/.test(msg.text()) && /"shown":false/.test(msg.text())) resolve(true);

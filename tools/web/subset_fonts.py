@@ -101,6 +101,10 @@ def main():
             else:
                 shutil.copyfile(path, os.path.join(work, name))
         os.replace(work, cached)
+        # Each change of the language files makes a new cut; the older ones go.
+        for name in os.listdir(cache_dir):
+            if name.startswith("fonts-") and name != os.path.basename(cached):
+                shutil.rmtree(os.path.join(cache_dir, name), ignore_errors=True)
     shutil.rmtree(out_dir, ignore_errors=True)
     shutil.copytree(cached, out_dir)
 

@@ -445,32 +445,25 @@ void AddMelody(MusicTrack& track) {
     }
 }
 
-// Each part renders into a loop of its own, so the parts can run on separate threads.
-Buffer RenderPart(void (*addPart)(MusicTrack&)) {
+// Every part goes into the one loop, in turn: the loop is 13.5 MB of floats, and a loop
+// for each part at once (to render them on threads of their own) was three times that.
+// The music is made in the background while the first scenes load, so its time is not on
+// the way.
+std::shared_ptr<AudioClip> MakeMusic() {
     MusicTrack track;
     track.samples.assign(SecondsToFrames(kBars * kBar) * 2, 0.0f);
-    addPart(track);
-    return std::move(track.samples);
+    AddBass(track);
+    AddArpeggio(track);
+    AddPad(track);
+    AddMelody(track);
+    RemoveDc(track.samples, 2);
+    NormalizePeak(track.samples, -6.0);
+    return AudioClip::FromSamples("music", std::move(track.samples), kSynthRate, 2);
 }
 
-// The parts are independent and pure, so they render in parallel where threads exist
-// (the launch policy falls back to running inline when they do not).
+// The music renders beside the effects where threads exist (the launch policy falls back to
+// running it inline when they do not).
 constexpr auto kPolicy = std::launch::async | std::launch::deferred;
-
-std::shared_ptr<AudioClip> MakeMusic() {
-    auto pad = std::async(kPolicy, RenderPart, &AddPad);
-    auto melody = std::async(kPolicy, RenderPart, &AddMelody);
-    Buffer mix = RenderPart([](MusicTrack& track) {
-        AddBass(track);
-        AddArpeggio(track);
-    });
-    for (const Buffer& part : {pad.get(), melody.get()}) {
-        for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += part[i];
-    }
-    RemoveDc(mix, 2);
-    NormalizePeak(mix, -6.0);
-    return AudioClip::FromSamples("music", std::move(mix), kSynthRate, 2);
-}
 }  // namespace
 
 GameSounds MakeGameSounds() {

@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     RegisterAllScenes();
     RegisterGalleryScene();
     // The sounds are synthesised while the window and renderer open; the play scene then
-    // finds them ready (or waits for the rest).
-    return RunProgram(argc, argv, [] { PrepareGameSounds(); });
+    // finds them ready (or waits for the rest). Once the run is saved the process ends at
+    // once, without waiting for the audio thread or a sound still being made.
+    return RunProgram(argc, argv, [] { PrepareGameSounds(); }, ProgramEnd::EndProcess);
 }

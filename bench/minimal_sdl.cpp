@@ -1,8 +1,10 @@
 // The yardstick for start-up: the window and renderer the game opens (same subsystems,
 // hints, flags and size), one cleared and presented frame, and out. Nothing of the game.
+// Prints firstFrameUnixMs=T, the wall clock at its present, as the game's trace has it.
 // Usage: minimal_sdl [--size WxH]
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +48,11 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(renderer, 0xFD, 0xF1, 0xE4, 0xFF);  // the board's background
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    const double unixMs = std::chrono::duration<double, std::milli>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    std::printf("firstFrameUnixMs=%.3f\n", unixMs);
+    std::fflush(stdout);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Start-up against a bare SDL program: wall time from exec to exit after one presented
-# frame, and peak resident memory, for `sugarfall --scene SCENE --frames 1` and for
-# minimal_sdl (same window, renderer and size). Runs alternate, RUNS times each; medians.
-# Usage: bench/startup.sh BUILD_DIR [SCENE] [RUNS]
+# Start-up and exit against a bare SDL program: the game's first scene (or SCENE) run for
+# one frame (`--frames 1`) and minimal_sdl (the same SDL subsystems, hints, window flags and
+# size, and renderer flags; one cleared and presented frame), alternately, after one
+# warm-up each. From exec: the time to the first presented frame (the game's trace event
+# firstFrame, minimal_sdl's own line, both wall-clock stamps) and the time to the end of the
+# process; peak memory is /usr/bin/time's maximum resident set size. Medians over the runs.
+# Usage: bench/startup.sh BUILD_DIR [SCENE] [RUNS]   (SCENE "": the game's own first scene)
 # Needs a display: uses $DISPLAY if set, else starts its own Xvfb (and stops it).
 set -euo pipefail
 
 build=${1:?usage: startup.sh BUILD_DIR [SCENE] [RUNS]}
-scene=${2:-FreeMode}
+scene=${2:-}
 runs=${3:-15}
 game="$build/sugarfall"
 minimal="$build/bench/minimal_sdl"
@@ -33,40 +36,56 @@ fi
 # No sound card here; the dummy driver keeps the game's audio start-up cheap and the
 # same on every machine (the bare program opens no audio at all).
 export SDL_AUDIODRIVER=dummy
+scene_args=()
+[[ -n $scene ]] && scene_args=(--scene "$scene")
 
-# Prints "SECONDS KILOBYTES" for one run of the command.
+# Prints "FIRST_MS EXIT_MS KILOBYTES" for one run: the first frame's wall-clock stamp
+# (read by the given command from the run's output files) and the process's end, both
+# from just before it was started.
 measure() {
-  local t0 t1
+  local kind=$1 t0 t1 first
+  shift
+  rm -rf "$work/data" "$work/trace" "$work/out"
   t0=$EPOCHREALTIME
-  /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>"$work/err" || {
+  /usr/bin/time -f "%M" -o "$work/rss" "$@" >"$work/out" 2>"$work/err" || {
     echo "startup.sh: '$*' failed:" >&2
     cat "$work/err" >&2
     exit 1
   }
   t1=$EPOCHREALTIME
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}') $(tail -1 "$work/rss")"
+  if [[ $kind == game ]]; then
+    first=$(grep -o '"event":"firstFrame"[^}]*' "$work/trace" | grep -o '"unixMs":[0-9.]*' | cut -d: -f2)
+    cp "$work/trace" "$work/last-trace"
+  else
+    first=$(sed -n 's/^firstFrameUnixMs=//p' "$work/out")
+  fi
+  [[ -n $first ]] || { echo "startup.sh: no first frame reported by '$*'" >&2; exit 1; }
+  awk -v a="$t0" -v b="$t1" -v f="$first" -v m="$(tail -1 "$work/rss")" \
+    'BEGIN {printf "%.3f %.3f %s\n", f - a * 1000, (b - a) * 1000, m}'
 }
+game_run() { measure game "$game" "${scene_args[@]}" --frames 1 --data-dir "$work/data" --trace "$work/trace"; }
+minimal_run() { measure minimal "$minimal"; }
 
 # A warm-up of each, so both start with the libraries in the page cache.
-measure "$game" --scene "$scene" --frames 1 --data-dir "$work/data" >/dev/null
-measure "$minimal" >/dev/null
+game_run >/dev/null
+minimal_run >/dev/null
 : >"$work/game.txt"
 : >"$work/minimal.txt"
 for _ in $(seq "$runs"); do
-  rm -rf "$work/data"
-  measure "$game" --scene "$scene" --frames 1 --data-dir "$work/data" >>"$work/game.txt"
-  measure "$minimal" >>"$work/minimal.txt"
+  game_run >>"$work/game.txt"
+  minimal_run >>"$work/minimal.txt"
 done
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-gt=$(cut -d' ' -f1 "$work/game.txt" | median)
-mt=$(cut -d' ' -f1 "$work/minimal.txt" | median)
-gm=$(cut -d' ' -f2 "$work/game.txt" | median)
-mm=$(cut -d' ' -f2 "$work/minimal.txt" | median)
-printf 'startup scene=%s runs=%d display=%s (Xvfb)\n' "$scene" "$runs" "$DISPLAY"
-awk -v gt="$gt" -v mt="$mt" -v gm="$gm" -v mm="$mm" 'BEGIN {
-  printf "  sugarfall    wall %.1f ms  peak RSS %.1f MB\n", gt * 1000, gm / 1024
-  printf "  minimal_sdl  wall %.1f ms  peak RSS %.1f MB\n", mt * 1000, mm / 1024
-  printf "startup_time_ratio=%.2f\n", gt / mt
+col() { cut -d' ' -f"$2" "$work/$1.txt" | median; }
+gf=$(col game 1) ge=$(col game 2) gm=$(col game 3)
+mf=$(col minimal 1) me=$(col minimal 2) mm=$(col minimal 3)
+renderer=$(grep -o '"renderer":"[^"]*"' "$work/last-trace" | head -1 | cut -d'"' -f4)
+printf 'startup scene=%s runs=%d display=%s (Xvfb) renderer=%s\n' "${scene:-first}" "$runs" "$DISPLAY" "$renderer"
+awk -v gf="$gf" -v ge="$ge" -v gm="$gm" -v mf="$mf" -v me="$me" -v mm="$mm" 'BEGIN {
+  printf "  sugarfall    first frame %.1f ms  exit %.1f ms  peak RSS %.1f MB\n", gf, ge, gm / 1024
+  printf "  minimal_sdl  first frame %.1f ms  exit %.1f ms  peak RSS %.1f MB\n", mf, me, mm / 1024
+  printf "startup_time_ratio=%.2f\n", gf / mf
+  printf "exit_time_ratio=%.2f\n", ge / me
   printf "startup_rss_ratio=%.2f\n", gm / mm
 }'

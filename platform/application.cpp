@@ -1,6 +1,7 @@
 // Web addresses, focus events and the frame-rate setting.
 #include "platform/application.h"
 
+#include <chrono>
 #include <map>
 
 #include "platform/log.h"
@@ -8,12 +9,19 @@
 #include "platform/time.h"
 
 namespace {
+// Set while the program is loaded, before main runs.
+const std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
+
 std::map<int, std::function<void(bool)>>& FocusListeners() {
     static std::map<int, std::function<void(bool)>> listeners;
     return listeners;
 }
 int nextFocusId = 1;
 }  // namespace
+
+double Application::SecondsSinceLaunch() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
+}
 
 void Application::SetTargetFrameRate(int fps) { Time::targetFrameRate = fps; }
 

@@ -22,6 +22,10 @@ public:
     static void OpenURL(const std::string& url);
     static const std::vector<std::string>& OpenedURLs() { return opened_; }
     static void ClearRecords() { opened_.clear(); }
+    // Seconds since the program was loaded (its static start, just before main), by a
+    // steady clock.
+    static double SecondsSinceLaunch();
+
     static void Quit() { quitRequested_ = true; }
     static bool QuitRequested() { return quitRequested_; }
 

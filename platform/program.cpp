@@ -129,7 +129,7 @@ std::string DumpSceneTree() {
     return out.str();
 }
 
-int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
+int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd end) {
     ProgramOptions o;
     std::string error;
     if (!ParseProgramOptions(argc, argv, o, error)) {
@@ -215,6 +215,20 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
     if (!dataDir.empty())
         AnalyticsClient::Install(std::make_shared<LocalAnalytics>(dataDir, analyticsSettings));
 
+    // What every end writes before the process goes; EndProcess then ends it there.
+    auto finish = [&](int exitCode) {
+        AdNetwork::Install(nullptr);
+        AnalyticsClient::Install(nullptr);  // writes what is still waiting
+        Log::SetListener(nullptr);
+        loaded.pop_back();
+        Trace::Close();
+        if (end != ProgramEnd::EndProcess) return;
+        temporary.reset();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    };
+
     int code = 0;
     if (o.headless) {
         // The software renderer needs no display; the dummy driver keeps SDL from looking.
@@ -273,13 +287,11 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp) {
         so.screenshot = o.screenshot;
         if (script) so.beforeFrame = [&script](double now) { script->BeforeFrame(now); };
         so.afterLastFrame = [&o] { AfterLastFrame(o); };
+        if (end == ProgramEnd::EndProcess) so.beforeTeardown = finish;
         code = SdlHost::Run(so);
     }
+    if (end == ProgramEnd::EndProcess) finish(code);
     Workers::Shutdown();
-    AdNetwork::Install(nullptr);
-    AnalyticsClient::Install(nullptr);  // writes what is still waiting
-    Log::SetListener(nullptr);
-    loaded.pop_back();
-    Trace::Close();
+    finish(code);
     return code;
 }

@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/application.h"
 #include "platform/audio.h"
@@ -103,6 +105,7 @@ class Window {
     void Handle(const SDL_Event& e);
     void SetFocus(bool focus);
     void SaveShot();
+    void ReportFirstFrame();
 
     SdlHost::Options options_;
     SDL_Window* window_ = nullptr;
@@ -118,6 +121,7 @@ class Window {
     bool fingerDown_ = false;
     DrawList list_;
     int preparer_ = 0;
+    std::string rendererName_;
 };
 
 Window::~Window() {
@@ -156,6 +160,7 @@ bool Window::Open() {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) {
+        rendererName_ = info.name;
         Log::Info(std::string("Renderer: ") + info.name +
                   ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
     }
@@ -339,6 +344,19 @@ void Window::SaveShot() {
     SDL_FreeSurface(s);
 }
 
+void Window::ReportFirstFrame() {
+    // The program's own count from its start, and the wall clock, for a tool that times the
+    // program from outside (bench/startup.sh).
+    const double ms = Application::SecondsSinceLaunch() * 1000;
+    const double unixMs = std::chrono::duration<double, std::milli>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    char line[96];
+    std::snprintf(line, sizeof line, "First frame %.0f ms after start (%s)", ms, rendererName_.c_str());
+    Log::Info(line);
+    Trace::Emit("firstFrame", {{"renderer", rendererName_}, {"ms", ms}, {"unixMs", unixMs}});
+}
+
 int Window::Loop() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
@@ -369,6 +387,7 @@ int Window::Loop() {
             Application::QuitRequested();
         if (lastFrame && !options_.screenshot.empty()) SaveShot();
         SDL_RenderPresent(sdlRenderer_);
+        if (frames == 1) ReportFirstFrame();
         return !lastFrame && !quit_ && !Application::QuitRequested();
     });
     if (Engine::Get().prefs) Engine::Get().prefs->Save();
@@ -401,6 +420,7 @@ int SdlHost::Run(const Options& options) {
         PlayerPrefs::Use(nullptr);
         prefs.Save();
         Log::SetFile("");
+        if (options.beforeTeardown) options.beforeTeardown(code);
     }
     SDL_Quit();
     return code;

@@ -25,6 +25,10 @@ class SdlHost {
         std::function<void(double)> beforeFrame;
         // Called once after the last frame, while the scene still stands.
         std::function<void()> afterLastFrame;
+        // Called with the exit code once the scene is gone, the preferences saved and the
+        // log closed, before the window, renderer and audio are torn down (closing the
+        // audio waits for its thread); it may end the process there.
+        std::function<void(int)> beforeTeardown;
     };
 
     // Runs until the window closes, Application::Quit() or a limit; returns the exit code

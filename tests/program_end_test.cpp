@@ -1,0 +1,96 @@
+// Ending the process at once (ProgramEnd::EndProcess, what the game's main asks for): the
+// run's saves, log and trace are all on disk, and a warm-up job still running does not
+// hold the process back. Each run happens in a child process, since it ends its process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/program.h"
+#include "scenes/play_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProgramEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("sugarfall_end_test_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the program in a child that ends its own process; returns its exit status, or
+    // -1 when it did not end within a minute (it was killed).
+    int RunInChild(const std::vector<std::string>& args, std::function<void()> warmUp) {
+        const pid_t child = fork();
+        if (child == 0) {
+            RegisterPlayScenes();
+            std::vector<std::string> all{"sugarfall"};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            RunProgram(static_cast<int>(all.size()), argv.data(), std::move(warmUp),
+                       ProgramEnd::EndProcess);
+            _exit(99);  // never reached: the run ends the process itself
+        }
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ProgramEndTest, TheRunIsSavedAndWrittenBeforeTheProcessEnds) {
+    std::ofstream(dir / "drops.txt") << "0.2 drop -0.3\n1.4 drop -0.3\n";
+    const int status = RunInChild(
+        {"--headless", "--scene", "FreeMode", "--script", (dir / "drops.txt").string(), "--seconds",
+         "4", "--data-dir", (dir / "data").string(), "--trace", (dir / "trace.jsonl").string()},
+        {});
+    ASSERT_EQ(status, 0);
+    // The two 2s merged: the high score is saved, and the trace holds the run to its end.
+    EXPECT_NE(Read(dir / "data" / "prefs.json").find("\"HighScore\""), std::string::npos);
+    const std::string trace = Read(dir / "trace.jsonl");
+    EXPECT_NE(trace.find("\"event\":\"merge\""), std::string::npos);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n') << "the last line is whole";
+    EXPECT_NE(Read(dir / "data" / "log.txt").find("Sounds synthesised"), std::string::npos);
+}
+
+TEST_F(ProgramEndTest, AWarmUpJobStillRunningDoesNotHoldTheProcessBack) {
+    // A job that would never end by itself: a run that waited for the workers would hang.
+    const int status = RunInChild({"--headless", "--scene", "FreeMode", "--frames", "5",
+                                   "--data-dir", (dir / "data").string()},
+                                  [] {
+                                      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+                                  });
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace

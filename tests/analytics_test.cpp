@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "scenes/run_services.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -132,10 +133,8 @@ TEST_F(AnalyticsWrapperTest, DebugLogWritesALineOfItsOwnAndSendsNothing) {
 class LocalAnalyticsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              (std::string("local_analytics_") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = FreshTempFolder("local_analytics");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
     AnalyticsSettings Settings(const std::string& text) const {
@@ -210,7 +209,7 @@ TEST_F(LocalAnalyticsTest, OffItWritesNothingAnywhere) {
         client.Flush();
         EXPECT_FALSE(client.initialized());
     }
-    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST_F(LocalAnalyticsTest, TheFileRotatesAtItsCapSoTheTwoStayNearTwiceIt) {

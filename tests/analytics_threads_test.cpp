@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/local_analytics.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 TEST(AnalyticsThreadsTest, EventsAddedWhileTheWriterWritesAllLandOnceInOrder) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "analytics_threads";
-    fs::remove_all(dir);
+    const fs::path dir = FreshTempFolder("analytics_threads");
+    ASSERT_FALSE(dir.empty());
     constexpr int kEvents = 5000;
     {
         AnalyticsSettings settings = AnalyticsSettings::BuiltIn();

@@ -200,6 +200,23 @@ TEST_F(DialogBoxTest, AnOpenDialogListensToTheRewardEventUntilItCloses) {
     EXPECT_EQ(ads().onRewardedVideoResult.Count(), before);
 }
 
+TEST_F(DialogBoxTest, DialogsGoUnderTheLastActiveCanvasOfOrderMinus999OrMore) {
+    Kit::MakeCanvas("Front", 5);
+    Kit::MakeCanvas("Later", -999);
+    Kit::MakeCanvas("Behind", -1000);
+    Kit::MakeCanvas("Hidden", 3)->SetActive(false);
+    ads().SetCanvas(nullptr);
+    DialogBox* box = ads().ShowDialogBox("Consent", "H", "D", "OK", "Back");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ads().GetCanvas()->gameObject()->name, "Later");
+    EXPECT_EQ(box->gameObject()->parent()->name, "Later");
+    // A canvas that is set stays in use while it lives.
+    GameObject* front = SceneManager::GetActiveScene().FindRoot("Front");
+    ads().SetCanvas(front->GetComponent<Canvas>());
+    EXPECT_EQ(ads().ShowDialogBox("Consent", "H", "D", "OK", "Back")->gameObject()->parent(),
+              front);
+}
+
 TEST_F(DialogBoxTest, WithNoCanvasNoDialogIsPlaced) {
     Destroy(SceneManager::GetActiveScene().FindRoot("Canvas"));
     host.Frame();

@@ -27,6 +27,7 @@
 #include "rules/game_controller.h"
 #include "rules/power_up_controller.h"
 #include "scenes/play_scene.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -424,9 +425,8 @@ TEST_F(PowerUpsTest, WithABoardUsingAPowerUpStartsIt) {
 // is what the HUD shows and spends, and a spend survives a restart.
 TEST(PowerUpStockTest, TheCountsAreTheSavedOnes) {
     RegisterPlayScenes();
-    const std::string dir =
-        (std::filesystem::path(::testing::TempDir()) / "power_up_stock").string();
-    std::filesystem::remove_all(dir);
+    const std::string dir = FreshTempFolder("power_up_stock").string();
+    ASSERT_FALSE(dir.empty());
     {
         HeadlessHost::Options options;
         options.dataDir = dir;

@@ -24,6 +24,7 @@
 #include "rules/game_controller.h"
 #include "rules/power_up_controller.h"
 #include "scenes/play_scene.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +36,8 @@ class RewardedTopUpRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterPlayScenes();
-        // One folder per test: CTest runs them side by side.
-        dir_ = fs::path(::testing::TempDir()) /
-               (std::string("rewarded_top_up_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = FreshTempFolder("rewarded_top_up");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { fs::remove_all(dir_); }
 

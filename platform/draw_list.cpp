@@ -163,6 +163,7 @@ void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Pla
     // A field being typed in keeps its size, so the caret stays where the text ends.
     if (t.shrinkToFit && !t.showCaret)
         d.minPixelSize = d.pixelSize * std::clamp(t.minFontScale, 0.0f, 1.0f);
+    d.caretByte = t.caretPosition;
     d.source = &t;
     out.push_back(std::move(d));
 }

@@ -38,6 +38,7 @@ struct DrawItem {
     Color outlineColor;
     float minPixelSize = 0;  // shrinks to fit its box down to this size; 0: never shrinks
     bool caret = false;
+    int caretByte = -1;  // where in text the caret stands; -1: after it
 
     // The object it came from (for picking in tools); valid for the frame only.
     const void* source = nullptr;

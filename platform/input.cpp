@@ -12,6 +12,7 @@ KeyCode KeyFromName(const std::string& name) {
         {"Right", KeyCode::RightArrow}, {"Up", KeyCode::UpArrow},    {"Down", KeyCode::DownArrow},
         {"Home", KeyCode::Home},       {"End", KeyCode::End},        {"F11", KeyCode::F11},
         {"P", KeyCode::P},             {"R", KeyCode::R},            {"M", KeyCode::M},
+        {"Paste", KeyCode::Paste},
     };
     auto it = names.find(name);
     return it == names.end() ? KeyCode::None : it->second;

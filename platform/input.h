@@ -11,7 +11,8 @@
 
 enum class KeyCode {
     None, Escape, Return, Space, Backspace, Delete, Tab, LeftArrow, RightArrow, UpArrow,
-    DownArrow, Home, End, F11, P, R, M
+    DownArrow, Home, End, F11, P, R, M,
+    Paste  // Ctrl+V (Cmd+V, Shift+Insert) or the keyboard's own paste key
 };
 
 // Key names as the script format writes them (SDL's names): "Escape", "Left", "Return"...

@@ -17,6 +17,7 @@
 
 #include "platform/log.h"
 #include "platform/text_markup.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -1055,4 +1056,23 @@ std::u32string FontLibrary::MissingGlyphs(std::string_view utf8) {
 
 void FontLibrary::Clear() {
     impl->CloseAll();
+}
+
+TextLineMetrics MeasureTextLine(std::string_view utf8, float pixelSize) {
+    TextLineMetrics m;
+    if (utf8.empty()) return m;
+    TextStyle style;
+    style.pixelSize = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    style.wrap = false;
+    style.richText = false;
+    FontLibrary& fonts = FontLibrary::Get();
+    int w = 0, h = 0;
+    fonts.Measure(utf8, style, 0, &w, &h);
+    m.width = static_cast<float>(w);
+    // Trailing spaces count once something follows them: a bar's width is taken back off.
+    int bar = 0, withBar = 0;
+    fonts.Measure("|", style, 0, &bar, &h);
+    fonts.Measure(std::string(utf8) + "|", style, 0, &withBar, &h);
+    m.advance = static_cast<float>(withBar - bar);
+    return m;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/audio.h"
+#include "platform/clipboard.h"
 #include "platform/data_folder.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
@@ -67,6 +68,8 @@ KeyCode MapKey(SDL_Keycode k) {
             return KeyCode::R;
         case SDLK_m:
             return KeyCode::M;
+        case SDLK_PASTE:
+            return KeyCode::Paste;
         default:
             return KeyCode::None;
     }
@@ -79,7 +82,7 @@ bool TypesText(KeyCode k) {
 // Keys that repeat while held (editing); the rest act once per press.
 bool Repeats(KeyCode k) {
     return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
-           k == KeyCode::RightArrow;
+           k == KeyCode::RightArrow || k == KeyCode::Paste;
 }
 
 bool SavePng(SDL_Surface* s, const std::string& path) {
@@ -126,6 +129,8 @@ class Window {
 
 Window::~Window() {
     if (preparer_) SceneManager::RemovePreparer(preparer_);
+    Clipboard::reader = nullptr;
+    Clipboard::writer = nullptr;
     Input::textInputListener = nullptr;
     Haptics::device = nullptr;
     Application::urlOpener = nullptr;
@@ -195,6 +200,15 @@ bool Window::Open() {
         SDL_SetTextInputRect(&r);
         SDL_StartTextInput();
     };
+    Clipboard::reader = [] {
+        std::string text;
+        if (char* t = SDL_GetClipboardText()) {
+            text = t;
+            SDL_free(t);
+        }
+        return text;
+    };
+    Clipboard::writer = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     SDL_StopTextInput();  // SDL starts with text input on; only input fields want it
     UpdateArea();
     return true;
@@ -298,7 +312,11 @@ void Window::Handle(const SDL_Event& e) {
             }
             break;
         case SDL_KEYDOWN: {
-            const KeyCode k = MapKey(e.key.keysym.sym);
+            KeyCode k = MapKey(e.key.keysym.sym);
+            const Uint16 mod = e.key.keysym.mod;
+            if ((e.key.keysym.sym == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) ||
+                (e.key.keysym.sym == SDLK_INSERT && (mod & KMOD_SHIFT)))
+                k = KeyCode::Paste;
             if (e.key.repeat && !Repeats(k)) break;
             if (k == KeyCode::F11 && !e.key.repeat) {
                 const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;

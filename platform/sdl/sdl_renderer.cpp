@@ -1093,14 +1093,19 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
     }
     if (item.caret) {
         const TextStyle style = StyleOf(item, item.pixelSize, 1);
-        int w = 0, h = 0;
-        if (!item.text.empty()) FontLibrary::Get().Measure(item.text, style, 0, &w, &h);
+        const std::string_view text = item.text;
+        const size_t at =
+            item.caretByte < 0 ? text.size() : std::min(text.size(), size_t(item.caretByte));
+        // The line starts where its alignment puts it; the caret stands after what comes
+        // before it (the same measures a press on the field uses to place it).
+        const float lineWidth = MeasureTextLine(text, item.pixelSize).width;
+        const float before = MeasureTextLine(text.substr(0, at), item.pixelSize).advance;
         const float caretH = item.pixelSize * 1.15f;
         const float caretW = std::max(2.0f, item.pixelSize * 0.08f);
-        float x = dst.x + w;
-        if (style.alignH == TextAlignH::Center) x = dst.x + (dst.w + w) * 0.5f;
-        if (style.alignH == TextAlignH::Right) x = dst.x + dst.w - caretW;
-        x = std::min(x, dst.x + dst.w - caretW);
+        float x = dst.x + before;
+        if (style.alignH == TextAlignH::Center) x += (dst.w - lineWidth) * 0.5f;
+        if (style.alignH == TextAlignH::Right) x += dst.w - lineWidth;
+        x = std::clamp(x, dst.x, dst.x + dst.w - caretW);
         float y = dst.y + (dst.h - caretH) * 0.5f;
         if (style.alignV == TextAlignV::Top) y = dst.y;
         if (style.alignV == TextAlignV::Bottom) y = dst.y + dst.h - caretH;

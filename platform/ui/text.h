@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/graphic.h"
 
@@ -38,8 +39,10 @@ class Text : public Graphic {
     bool shrinkToFit = true;
     float minFontScale = 0.5f;
 
-    // Set by an input field while it edits this text: a caret is drawn after the text.
+    // Set by an input field while it edits this text: a caret is drawn at caretPosition
+    // (a byte offset into text; -1 or past the end: after the text).
     bool showCaret = false;
+    int caretPosition = -1;
 
     // The language whose CJK faces the renderer uses ("Korean", "Japanese",
     // "ChineseSimplified", "ChineseTraditional"; anything else: simplified Chinese faces).
@@ -54,3 +57,12 @@ class Text : public Graphic {
     static inline std::string language_ = "English";
     static inline int languageVersion_ = 0;
 };
+
+// A line of text at an em size in screen pixels, as the host's font layer lays it out: the
+// width it is drawn and aligned with (trailing spaces left out), and how far it reaches
+// with them (where a caret after it stands).
+struct TextLineMetrics {
+    float width = 0;
+    float advance = 0;
+};
+TextLineMetrics MeasureTextLine(std::string_view utf8, float pixelSize);

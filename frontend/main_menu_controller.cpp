@@ -1,51 +1,134 @@
-// Mode, level and pack choices.
+// Mode, level and pack choices, and the two sliding panels.
 #include "frontend/main_menu_controller.h"
 
 #include <charconv>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
 #include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
-#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
 #include "rules/game_mode.h"
 
 namespace {
-constexpr Color kChosenPack = Color::FromHex(0x9EE07A);
+constexpr float kSlideSeconds = 0.5f;
+constexpr float kShownAlpha = 0.5f;  // the backdrop while a panel is out
 
 int ParseLevel(const std::string& text) {
     int n = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     return (ec == std::errc() && end == text.data() + text.size()) ? n : 0;
 }
+
+void SetInteractable(const Ref<Image>& bg, bool on) {
+    if (!bg) return;
+    if (auto* button = bg->GetComponent<Button>()) button->interactable = on;
+}
+
+// The backdrop's alpha, tweened with the tweening facility's default easing.
+void FadeTo(const Ref<Image>& bg, float alpha, std::function<void()> done) {
+    if (!bg) return;
+    TweenRef fade = Tween::Value(bg.get(), bg->color.a, alpha, kSlideSeconds, [bg](float a) {
+        if (bg) bg->color.a = a;
+    });
+    if (done) fade.OnComplete(std::move(done));
+}
 }  // namespace
 
-int MainMenuController::MaxUnlockLevels() { return SavedPrefs::MaxUnlockLevels(); }
-void MainMenuController::SetMaxUnlockLevels(int levels) { SavedPrefs::SetMaxUnlockLevels(levels); }
+int MainMenuController::MaxUnlockLevels() {
+    return SavedPrefs::MaxUnlockLevels();
+}
+void MainMenuController::SetMaxUnlockLevels(int levels) {
+    SavedPrefs::SetMaxUnlockLevels(levels);
+}
+
+void MainMenuController::MeasureAndHide(RectTransform* panel) {
+    if (!panel) return;
+    panel->ComputePlacement();  // a layout query takes in a moved local position
+    const Vector2 p = panel->anchoredPosition;
+    UpperPos = {p.x, p.y, 0};
+    panel->SetAnchoredPosition(p - Vector2{0, 3.0f * Screen::height});
+    LowerPos = {panel->anchoredPosition.x, panel->anchoredPosition.y, 0};
+    panel->gameObject()->SetActive(true);
+}
 
 void MainMenuController::Start() {
     Time::timeScale = 1;
-    if (!levelButtons) return;
-    const int unlocked = MaxUnlockLevels();
-    for (int i = 0; i < levelButtons->childCount(); ++i) {
-        GameObject* b = levelButtons->GetChild(i);
-        if (auto* button = b->GetComponent<Button>()) button->interactable = i < unlocked;
-        if (auto* label = b->GetComponentInChildren<Text>()) label->text = std::to_string(i + 1);
+    MeasureAndHide(LevelsPanel.get());
+    if (LevelsContainer) {
+        for (int i = 0; i < LevelsContainer->childCount(); ++i) {
+            GameObject* child = LevelsContainer->GetChild(i);
+            if (auto* label = child->GetComponentInChildren<Text>(true))
+                label->text = std::to_string(i + 1);
+            if (i < MaxUnlockLevels()) {
+                if (auto* button = child->GetComponent<Button>()) button->interactable = true;
+            }
+        }
     }
+    MeasureAndHide(CandiesPanel.get());
 }
 
-void MainMenuController::OnFreeMode() { SceneManager::LoadScene(SceneName::FreeMode); }
-void MainMenuController::OnTimeBased() { SceneManager::LoadScene(SceneName::TimeBased); }
+void MainMenuController::Update() {
+    if (Input::GetKeyDown(KeyCode::UpArrow)) ShowAllLevels();
+    if (Input::GetKeyDown(KeyCode::DownArrow)) HideAllLevels();
+}
+
+void MainMenuController::SlideIn(RectTransform* panel, const char* name) {
+    if (!panel) return;
+    Tween::MoveLocal(panel->gameObject(), UpperPos, kSlideSeconds).SetEase(Ease::Linear);
+    FadeTo(BG, kShownAlpha, [bg = BG] { SetInteractable(bg, true); });
+    Trace::Emit("menu", {{"panel", name}, {"shown", true}});
+}
+
+void MainMenuController::SlideOut(RectTransform* panel, const char* name) {
+    if (!panel) return;
+    FadeTo(BG, 1, nullptr);
+    Tween::MoveLocal(panel->gameObject(), LowerPos, kSlideSeconds).SetEase(Ease::InOutBack);
+    SetInteractable(BG, false);
+    Trace::Emit("menu", {{"panel", name}, {"shown", false}});
+}
+
+void MainMenuController::ShowAllLevels() {
+    SlideIn(LevelsPanel.get(), "levels");
+}
+void MainMenuController::HideAllLevels() {
+    SlideOut(LevelsPanel.get(), "levels");
+}
+void MainMenuController::ShowAllCandies() {
+    SlideIn(CandiesPanel.get(), "candies");
+}
+void MainMenuController::HideAllCandies() {
+    SlideOut(CandiesPanel.get(), "candies");
+}
+
+void MainMenuController::HideOpenPanel() {
+    // A panel keeps no shown flag: one that is not down at LowerPos is out (or on its way).
+    const auto out = [this](const Ref<RectTransform>& panel) {
+        return panel && panel->gameObject()->transform.localPosition.y > LowerPos.y + 1;
+    };
+    if (out(LevelsPanel)) HideAllLevels();
+    if (out(CandiesPanel)) HideAllCandies();
+}
+
+void MainMenuController::OnFreeMode() {
+    SceneManager::LoadScene(SceneName::FreeMode);
+}
+void MainMenuController::OnTimeBased() {
+    SceneManager::LoadScene(SceneName::TimeBased);
+}
 
 void MainMenuController::OnLevels() {
     GameObject* pressed = EventSystem::currentSelectedGameObject();
-    Text* label = pressed ? pressed->GetComponentInChildren<Text>() : nullptr;
+    Text* label = pressed ? pressed->GetComponentInChildren<Text>(true) : nullptr;
     const int level = label ? ParseLevel(label->text) : 0;
-    if (level < 1) return;
+    if (level < 1) return;  // a layout fault: a button without the number start-up wrote
     GameController::LevelNumber = level;
     GameController::RequiredScore = GameController::RequiredScoreFor(level);
     SceneManager::LoadScene(SceneName::Levels);
@@ -58,6 +141,6 @@ void MainMenuController::OnCandies() {
     for (int i = 0; i < row->childCount(); ++i) {
         if (auto* image = row->GetChild(i)->GetComponent<Image>()) image->color = Color::White();
     }
-    if (auto* image = pressed->GetComponent<Image>()) image->color = kChosenPack;
+    if (auto* image = pressed->GetComponent<Image>()) image->color = Color(0, 1, 0, 1);
     candiesIndex = pressed->GetSiblingIndex() + 1;
 }

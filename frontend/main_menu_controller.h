@@ -1,19 +1,33 @@
-// The main menu: mode buttons, the level row (unlocked levels only) and the pack choice.
-// Also the values the game scenes read: the pack picked here and the unlocked levels.
+// The main menu: the mode buttons, the level grid and the candy-pack grid on two panels
+// that slide in from below over a dimming backdrop, and the values the play scenes read:
+// the pack picked here and the unlocked levels.
 #pragma once
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/vector.h"
 
 class MainMenuController : public Component {
-public:
-    // The parent of the level buttons; button i plays level i + 1.
-    Ref<GameObject> levelButtons;
-
-    // The pack number picked in the menu (1-based), -1 until a pack button is pressed.
+  public:
+    // The pack picked in the menu during this run (1-based), -1 until a pack button is
+    // pressed. Never reset after the program starts.
     static inline int candiesIndex = -1;
 
-    // "MaxUnlockLevels", read and written on every access.
+    Ref<RectTransform> LevelsPanel;
+    Ref<RectTransform> CandiesPanel;
+    // Its children, in order, are the buttons of levels 1, 2, 3, …
+    Ref<GameObject> LevelsContainer;
+    Ref<GameObject> CandiesContainer;  // the pack buttons' parent (for the layout)
+    // The backdrop behind the panels; its object carries the button that closes them.
+    Ref<Image> BG;
+    // Where a panel shows and where it hides, far below. One pair for both panels: start-up
+    // measures the level panel and then the pack panel, so both end at the pack panel's.
+    Vector3 UpperPos;
+    Vector3 LowerPos;
+
+    // "MaxUnlockLevels", read and written on every access (1 when missing).
     static int MaxUnlockLevels();
     static void SetMaxUnlockLevels(int levels);
 
@@ -21,8 +35,23 @@ public:
     void OnTimeBased();
     // Plays the level written on the pressed (selected) level button.
     void OnLevels();
-    // Marks the pressed pack button and remembers its pack for the next game.
+    // Marks the pressed pack button green, its siblings white, and picks its pack.
     void OnCandies();
+    void ShowAllLevels();
+    void HideAllLevels();
+    void ShowAllCandies();
+    void HideAllCandies();
+    // The backdrop's press: slides out whichever panel is not down at LowerPos.
+    void HideOpenPanel();
 
+    // Both panels measured and sent below the screen, the level buttons numbered and the
+    // unlocked ones made pressable.
     void Start() override;
+    // The up arrow slides the level panel in, the down arrow out.
+    void Update() override;
+
+  private:
+    void SlideIn(RectTransform* panel, const char* name);
+    void SlideOut(RectTransform* panel, const char* name);
+    void MeasureAndHide(RectTransform* panel);
 };

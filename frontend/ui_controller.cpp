@@ -1,9 +1,9 @@
 // What the HUD shows; the game controller decides, this only displays.
 #include "frontend/ui_controller.h"
 
+#include "frontend/profile_badge.h"
 #include "localization/localized_text.h"
 #include "platform/application.h"
-#include "platform/random.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
@@ -110,11 +110,5 @@ void UIController::OnRestart() {
 }
 
 void UIController::SetProfile() {
-    if (playerName) playerName->text = PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName);
-    const int count = static_cast<int>(profilePhotos.size());
-    if (PlayerPrefs::GetInt(PrefKey::ProfilePhoto, SavedPrefs::kNoProfilePhoto) == SavedPrefs::kNoProfilePhoto)
-        PlayerPrefs::SetInt(PrefKey::ProfilePhoto, Random::Range(0, count));
-    if (count == 0 || !profilePhoto) return;
-    const int index = SavedPrefs::IndexInTable(PrefKey::ProfilePhoto, PlayerPrefs::GetInt(PrefKey::ProfilePhoto), count);
-    profilePhoto->sprite = profilePhotos[static_cast<size_t>(index)];
+    ShowProfile(playerName, profilePhoto, profilePhotos);
 }

@@ -11,6 +11,7 @@
 #include "rules/game_mode.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
+#include "scenes/title_art.h"
 
 using namespace Kit;
 
@@ -113,24 +114,9 @@ void BuildLoading(Scene&) {
     GameObject* canvas = MakeCanvas("Canvas", 0);
     AddImage(MakeStretch("Background", canvas), Art("board/background.svg", {1, 1}, 1080, 1920))
         ->raycastTarget = false;
-    GameObject* root = MakeSafeArea(canvas);  // the title and the bar keep clear of a notch
-    GameObject* logo = MakeRect("Logo", root, kTop, {0, -470}, {900, 420});
-    const auto candies = CandyPack("classic", {1, 1});
-    const struct {
-        int tier;
-        float x, y, d;
-    } pile[] = {
-        {6, -230, -60, 230}, {4, 40, -90, 190},  {7, 260, -40, 250},
-        {2, -60, 90, 140},   {0, 120, 100, 110}, {3, -330, 110, 150},
-    };
-    for (const auto& c : pile)
-        AddImage(MakeRect("Candy", logo, kCenter, {c.x, c.y}, {c.d, c.d}), candies[c.tier])
-            ->raycastTarget = false;
-    Text* title = MakeKeyLabel("Title", root, kTop, {0, -780}, {1000, 230}, "loading.title", 150,
-                               Color::White())
-                      ->GetComponent<Text>();
-    title->outlineWidth = 8;
-    title->outlineColor = Color::FromHex(0xC0485A);
+    // The title stands where the menu's will, so it stays put when the menu opens.
+    GameObject* root = MakeSafeArea(canvas);
+    MakeTitleArt(root, "loading.title");
 
     auto* screen = GameObject::Create("Loading")->AddComponent<LoadingScreen>();
     screen->nextSceneName = SceneName::MainMenu;

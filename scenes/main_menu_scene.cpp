@@ -1,97 +1,245 @@
-// The main menu: the three modes, the first stage and the candy pack choice.
+// The main menu: the player's corner (name, picture, best score, settings, rate us), the
+// title, the four ways in (free play, time challenge, levels, candy packs), and the level
+// and pack grids on two panels that slide in from below over the dimming backdrop.
 #include "scenes/main_menu_scene.h"
 
+#include <algorithm>
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "frontend/grayscale_image.h"
 #include "frontend/main_menu_controller.h"
+#include "frontend/profile_badge.h"
 #include "frontend/settings_panel_controller.h"
 #include "frontend/sound_hint.h"
 #include "platform/camera.h"
 #include "platform/scene.h"
-#include "platform/sprite_renderer.h"
+#include "prefs_sound/saved_prefs.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 #include "scenes/settings_panel.h"
+#include "scenes/title_art.h"
 
 using namespace Kit;
 
 namespace {
-constexpr Vector2 kTop{0.5f, 1}, kCenter{0.5f, 0.5f};
+constexpr Vector2 kTop{0.5f, 1}, kCenter{0.5f, 0.5f}, kLeft{0, 0.5f};
+
+// Behind the backdrop: what shows through it while it is half faded, so the menu dims.
+constexpr Color kBehindBackdrop = Color::FromHex(0x2B1D24);
+
+constexpr int kLevels = 24;  // four columns, six rows
+// Both panels sit at the same place, so the one pair of positions they share fits both.
+constexpr Vector2 kPanelAt{0, -140}, kPanelSize{980, 1540};
+
+const char* const kPacks[] = {"classic", "planets", "contrast"};
+
+struct Menu {
+    MainMenuController* controller;
+    Ref<MainMenuController> ref;
+};
+
+GameObject* MakeBackdrop(GameObject* canvas, const Menu& m) {
+    GameObject* bg = MakeStretch("BG", canvas);
+    Image* picture = AddImage(bg, Art("board/background.svg", {1, 1}, 1080, 1920));
+    auto* button = bg->AddComponent<Button>();
+    // It keeps its look in every state; only its alpha tells that a panel is out.
+    button->colors.pressedColor = button->colors.disabledColor = Color::White();
+    button->interactable = false;  // until a panel has slid in
+    button->onClick.AddListener([r = m.ref] {
+        if (r) r->HideOpenPanel();
+    });
+    m.controller->BG = picture;
+    return bg;
+}
+
+void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings) {
+    GameObject* card = MakeRect("Profile", root, kTop, {-215, -115}, {590, 160});
+    AddImage(card, SlicedArt("ui/panel.svg", 64))->raycastTarget = false;
+    auto* badge = card->AddComponent<ProfileBadge>();
+    GameObject* avatar = MakeRect("ProfilePhoto", card, kLeft, {88, 4}, {118, 118});
+    badge->profilePhoto = AddImage(avatar, nullptr);
+    badge->profilePhoto->raycastTarget = false;
+    for (int i = 1; i <= 6; ++i)
+        badge->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
+    GameObject* name = MakeLabel("PlayerName", card, kLeft, {340, 24}, {390, 64}, "", 44);
+    badge->playerName = name->GetComponent<Text>();
+    badge->playerName->alignment = TextAnchor::MiddleLeft;
+    badge->playerName->wrap = false;
+    GameObject* best = MakeRect("Best", card, kLeft, {340, -34}, {390, 50});
+    AddImage(MakeRect("Trophy", best, kLeft, {22, 0}, {44, 44}),
+             Art("ui/trophy.svg", {1, 1}, 128, 128))
+        ->raycastTarget = false;
+    Text* score = AddText(MakeRect("HighScore", best, kLeft, {220, 0}, {340, 50}),
+                          std::to_string(SavedPrefs::HighScore()), 36, Palette::CocoaLight,
+                          TextAnchor::MiddleLeft);
+    score->wrap = false;
+
+    // The rate-us dialog, offered until the player has taken it up once.
+    MakeRoundButton("RateButton", root, kTop, {262, -115}, 140, "star", Color::White(), [] {
+        if (AdsManager::Instance) AdsManager::Instance->ShowRateUsDialog();
+    });
+    // The same settings panel as in a game.
+    MakeRoundButton("SettingsButton", root, kTop, {412, -115}, 140, "settings", Palette::CocoaLight,
+                    [settings] {
+                        if (settings) settings->OpenSettings();
+                    });
+}
+
+void MakeModes(GameObject* root, const Menu& m) {
+    GameObject* card = MakeRect("Modes", root, kCenter, {0, -420}, {860, 800});
+    AddImage(card, SlicedArt("ui/panel.svg", 64))->raycastTarget = false;
+    const Ref<MainMenuController> r = m.ref;
+    MakeButton("FreeModeButton", card, kTop, {0, -125}, {660, 150}, "green", "menu.free_play",
+               "play", [r] {
+                   if (r) r->OnFreeMode();
+               });
+    MakeButton("TimeBasedButton", card, kTop, {0, -300}, {660, 150}, "blue", "menu.time_challenge",
+               "clock", [r] {
+                   if (r) r->OnTimeBased();
+               });
+    Button* levels = MakeButton("LevelsButton", card, kTop, {0, -475}, {660, 150}, "pink",
+                                "menu.levels", "star", [r] {
+                                    if (r) r->ShowAllLevels();
+                                });
+    // How far the player has come, on a badge at the button's end.
+    GameObject* progress =
+        MakeRect("Progress", levels->gameObject(), {1, 0.5f}, {-14, 40}, {150, 76});
+    AddImage(progress, SlicedArt("ui/panel.svg", 64), Color::FromHex(0xFFF6E6))->raycastTarget =
+        false;
+    const int unlocked = std::clamp(MainMenuController::MaxUnlockLevels(), 1, kLevels);
+    MakeLabel("Count", progress, kCenter, {0, 2}, {140, 60},
+              std::to_string(unlocked) + "/" + std::to_string(kLevels), 34, Palette::Cocoa);
+    Button* packs = MakeButton("PacksButton", card, kTop, {0, -650}, {660, 150}, "cream",
+                               "menu.candy_pack", "", [r] {
+                                   if (r) r->ShowAllCandies();
+                               });
+    // Three candies, fanned, stand for the icon; the caption makes room for them.
+    if (GameObject* caption = packs->gameObject()->FindChild("Caption")) {
+        RectTransform* r = caption->GetComponent<RectTransform>();
+        r->sizeDelta.x -= 130;
+        r->SetAnchoredPosition(r->anchoredPosition + Vector2{65, 0});
+    }
+    const auto candies = CandyPack("classic", {1, 1});
+    const float xs[] = {-262, -232, -202};
+    const int tiers[] = {0, 5, 8};
+    for (int i = 0; i < 3; ++i)
+        AddImage(MakeRect("Candy", packs->gameObject(), kCenter, {xs[i], 6}, {74, 74}),
+                 candies[tiers[i]])
+            ->raycastTarget = false;
+}
+
+// A sliding sheet: a card with its ribbon heading and a close button, hidden below until
+// the controller's start-up measures it.
+GameObject* MakeSheet(const std::string& name, GameObject* root, const std::string& heading,
+                      std::function<void()> close) {
+    GameObject* panel = MakeRect(name, root, kCenter, kPanelAt, kPanelSize);
+    AddImage(panel, SlicedArt("ui/panel.svg", 64));  // catches presses meant for the backdrop
+    GameObject* ribbon = MakeRect("Ribbon", panel, kTop, {0, 20}, {860, 215});
+    AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256))->raycastTarget = false;
+    Text* title =
+        MakeKeyLabel("Title", ribbon, kCenter, {0, 18}, {640, 120}, heading, 62, Color::White())
+            ->GetComponent<Text>();
+    title->outlineWidth = 4;
+    title->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
+    MakeRoundButton("CloseButton", panel, {1, 1}, {-70, -150}, 110, "close", Palette::CocoaLight,
+                    std::move(close));
+    panel->SetActive(false);
+    return panel;
+}
+
+void MakeLevels(GameObject* root, const Menu& m) {
+    const Ref<MainMenuController> r = m.ref;
+    GameObject* panel = MakeSheet("LevelsPanel", root, "levels.title", [r] {
+        if (r) r->HideAllLevels();
+    });
+    MakeKeyLabel("Hint", panel, kTop, {0, -222}, {900, 60}, "levels.hint", 36, Palette::CocoaLight);
+    GameObject* grid = MakeRect("LevelsContainer", panel, kTop, {0, -885}, {900, 1230});
+    const auto candies = CandyPack("classic", {1, 1});
+    const int unlocked = MainMenuController::MaxUnlockLevels();
+    for (int i = 0; i < kLevels; ++i) {
+        const float x = -330.0f + 220 * (i % 4), y = 512.5f - 205 * (i / 4);
+        GameObject* cell =
+            MakeRect("Level" + std::to_string(i + 1), grid, kCenter, {x, y}, {190, 190});
+        Image* face = AddImage(cell, SlicedArt("ui/well.svg", 64));
+        auto* button = cell->AddComponent<Button>();
+        button->targetGraphic = face;
+        button->colors.disabledColor = Color(0.86f, 0.84f, 0.84f, 1);
+        button->interactable = false;  // start-up opens the unlocked ones
+        button->onClick.AddListener([r] {
+            if (r) r->OnLevels();
+        });
+        Image* picture = AddImage(MakeRect("Candy", cell, kCenter, {0, 2}, {150, 150}),
+                                  candies[static_cast<size_t>(i % 10)]);
+        picture->raycastTarget = false;
+        // The only label under the button: start-up writes the number, a press reads it.
+        Text* number =
+            MakeLabel("Number", cell, kCenter, {0, 4}, {180, 110}, "", 70, Color::White())
+                ->GetComponent<Text>();
+        number->outlineWidth = 5;
+        number->outlineColor = Color(0.24f, 0.14f, 0.1f, 0.7f);
+        if (i >= unlocked) {
+            picture->gameObject()->AddComponent<GrayscaleImage>()->image = picture;
+            GameObject* lock = MakeRect("Lock", cell, kCenter, {62, -62}, {74, 74});
+            AddImage(lock, Art("ui/lock.svg", {1, 1}, 128, 128))->raycastTarget = false;
+        }
+    }
+    m.controller->LevelsPanel = panel->GetComponent<RectTransform>();
+    m.controller->LevelsContainer = grid;
+}
+
+void MakePacks(GameObject* root, const Menu& m) {
+    const Ref<MainMenuController> r = m.ref;
+    GameObject* panel = MakeSheet("CandiesPanel", root, "packs.title", [r] {
+        if (r) r->HideAllCandies();
+    });
+    MakeKeyLabel("Hint", panel, kTop, {0, -222}, {900, 60}, "packs.hint", 36, Palette::CocoaLight);
+    GameObject* list = MakeRect("CandiesContainer", panel, kTop, {0, -830}, {880, 1100});
+    const char* names[] = {"packs.classic", "packs.planets", "packs.contrast"};
+    for (int p = 0; p < 3; ++p) {
+        GameObject* pack = MakeRect(std::string("Pack") + kPacks[p], list, kCenter,
+                                    {0, 370.0f - 370 * p}, {860, 340});
+        AddImage(pack, SlicedArt("ui/well.svg", 64));
+        pack->AddComponent<Button>()->onClick.AddListener([r] {
+            if (r) r->OnCandies();
+        });
+        const auto candies = CandyPack(kPacks[p], {1, 1});
+        const int tiers[] = {0, 2, 4, 6, 9};
+        for (int k = 0; k < 5; ++k)
+            AddImage(MakeRect("Candy", pack, kCenter, {-300.0f + 150 * k, 40}, {136, 136}),
+                     candies[static_cast<size_t>(tiers[k])])
+                ->raycastTarget = false;
+        MakeKeyLabel("Name", pack, kCenter, {0, -105}, {760, 70}, names[p], 46, Palette::Cocoa);
+    }
+    m.controller->CandiesPanel = panel->GetComponent<RectTransform>();
+    m.controller->CandiesContainer = list;
+}
 
 void BuildMainMenu(Scene&) {
     BuildRunServices();
     GameObject* cam = GameObject::Create("Main Camera");
     cam->transform.localPosition = {0, 0, -10};
-    cam->AddComponent<Camera>()->orthographicSize = 5.87f;
-    GameObject* background = GameObject::Create("Background");
-    auto* bg = background->AddComponent<SpriteRenderer>();
-    bg->sprite = Art("board/background.svg", {8.4f, 15.0f}, 1080, 1920);
-    bg->sortingOrder = -100;
-    auto* menu = GameObject::Create("Menu")->AddComponent<MainMenuController>();
-    Ref<MainMenuController> m(menu);
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 5.87f;
+    camera->backgroundColor = kBehindBackdrop;
+    auto* controller = GameObject::Create("Menu")->AddComponent<MainMenuController>();
+    const Menu m{controller, Ref<MainMenuController>(controller)};
 
     GameObject* canvas = MakeCanvas("Canvas", 0);
-    // A little pile of candies as the title art.
-    GameObject* logo = MakeRect("Logo", canvas, kTop, {0, -360}, {900, 420});
-    const auto candies = CandyPack("classic", {1, 1});
-    const struct { int tier; float x, y, d; } pile[] = {
-        {6, -230, -60, 230}, {4, 40, -90, 190}, {7, 260, -40, 250}, {2, -60, 90, 140}, {0, 120, 100, 110}, {3, -330, 110, 150},
-    };
-    for (const auto& c : pile)
-        AddImage(MakeRect("Candy", logo, kCenter, {c.x, c.y}, {c.d, c.d}), candies[c.tier])->raycastTarget = false;
-    GameObject* title = MakeKeyLabel("Title", canvas, kTop, {0, -660}, {1000, 230}, "menu.title",
-                                     150, Color::White());
-    title->GetComponent<Text>()->outlineWidth = 8;
-    title->GetComponent<Text>()->outlineColor = Color::FromHex(0xC0485A);
-
-    GameObject* card = MakeRect("Modes", canvas, kCenter, {0, -260}, {860, 960});
-    AddImage(card, SlicedArt("ui/panel.svg", 64));
-    MakeButton("FreeModeButton", card, kTop, {0, -120}, {640, 150}, "green", "menu.free_play",
-               "play", [m] {
-                   if (m) m->OnFreeMode();
-               });
-    MakeButton("TimeBasedButton", card, kTop, {0, -290}, {640, 150}, "blue", "menu.time_challenge",
-               "clock", [m] {
-                   if (m) m->OnTimeBased();
-               });
-    MakeKeyLabel("LevelsCaption", card, kTop, {0, -415}, {700, 60}, "menu.levels", 40,
-                 Palette::CocoaLight);
-    GameObject* levels = MakeRect("LevelButtons", card, kTop, {0, -515}, {760, 130});
-    for (int i = 0; i < 5; ++i) {
-        Button* b = MakeButton("Level" + std::to_string(i + 1), levels, kCenter, {-300.0f + 150 * i, 0}, {130, 120},
-                               "pink", "", "", [m] {
-                                   if (m) m->OnLevels();
-                               });
-        GameObject* number = MakeLabel("Number", b->gameObject(), kCenter, {0, 8}, {120, 100}, "", 52, Color::White());
-        number->GetComponent<Text>()->outlineWidth = 3;
-        number->GetComponent<Text>()->outlineColor = Color(0, 0, 0, 0.25f);
-    }
-    menu->levelButtons = levels;
-    MakeKeyLabel("PackCaption", card, kTop, {0, -650}, {700, 60}, "menu.candy_pack", 40,
-                 Palette::CocoaLight);
-    GameObject* packRow = MakeRect("PackButtons", card, kTop, {0, -790}, {600, 160});
-    const char* packs[] = {"classic", "planets", "contrast"};
-    for (int i = 0; i < 3; ++i) {
-        GameObject* b = MakeRect(std::string("Pack") + packs[i], packRow, kCenter, {-200.0f + 200 * i, 0}, {150, 150});
-        AddImage(b, SlicedArt("ui/well.svg", 64));
-        b->AddComponent<Button>()->onClick.AddListener([m] {
-            if (m) m->OnCandies();
-        });
-        AddImage(MakeRect("Candy", b, kCenter, {0, 0}, {110, 110}), CandyPack(packs[i], {1, 1})[5])->raycastTarget = false;
-    }
-
-    // Kept clear of a notch.
-    GameObject* safe = MakeSafeArea(canvas);
+    MakeBackdrop(canvas, m);
+    // Everything else lies in the safe area, clear of a notch and a home bar.
+    GameObject* root = MakeSafeArea(canvas);
+    auto* settings = GameObject::Create("Settings")->AddComponent<SettingsPanelController>();
+    MakeCorner(root, Ref<SettingsPanelController>(settings));
+    MakeTitleArt(root, "menu.title");
+    MakeModes(root, m);
+    MakeLevels(root, m);
+    MakePacks(root, m);
     // In the browser the sound waits for the first tap; this says so until then.
-    MakeKeyLabel("SoundHint", safe, {0.5f, 0}, {0, 120}, {1000, 70}, "common.sound_hint", 38,
+    MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 70}, {1000, 70}, "common.sound_hint", 38,
                  Palette::CocoaLight)
         ->AddComponent<SoundHint>();
-
-    // The settings: a gear at the top right opens the same panel as in a game.
-    auto* settings = GameObject::Create("Settings")->AddComponent<SettingsPanelController>();
-    Ref<SettingsPanelController> s(settings);
-    MakeRoundButton("SettingsButton", safe, kTop, {410, -110}, 140, "settings", Palette::CocoaLight,
-                    [s] {
-                        if (s) s->OpenSettings();
-                    });
+    // Over everything else, the panel it is opened from included.
     BuildSettingsPanel(canvas, settings);
 }
 }  // namespace

@@ -1,75 +1,336 @@
-// The main menu on the real scene: the level row follows the unlocked levels, a level
-// button starts that stage, a pack button marks itself and picks the pack.
+// The main menu on the real scene: the level grid follows the unlocked levels, a level
+// button starts its stage, the pack buttons mark themselves and pick the pack for the run,
+// the panels slide in and out over the backdrop (whose button waits for the fade), the
+// arrow keys, the shared pair of panel positions, and GrayscaleImage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ads/dialog_box.h"
+#include "frontend/grayscale_image.h"
 #include "frontend/main_menu_controller.h"
+#include "frontend/settings_panel_controller.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_host.h"
+#include "platform/log.h"
 #include "platform/pref_store.h"
+#include "platform/trace.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/play_scene.h"
+#include "scenes/scene_kit.h"
 
 namespace {
 
 class MainMenuTest : public ::testing::Test {
-protected:
-    void Open(int unlocked) {
+  protected:
+    static void SetUpTestSuite() {
         RegisterMainMenuScene();
         RegisterPlayScenes();
-        PlayerPrefs::SetInt("MaxUnlockLevels", unlocked);
+    }
+    void SetUp() override {
         MainMenuController::candiesIndex = -1;
         GameController::LevelNumber = 0;
+        GameController::RequiredScore = 0;
+    }
+    void Open(int unlocked = 0) {
+        if (unlocked > 0) PlayerPrefs::SetInt(PrefKey::MaxUnlockLevels, unlocked);
         host.LoadScene("MainMenu");
         host.Frame();
     }
     GameObject* Find(const std::string& path) {
         return Engine::Get().ActiveScene().FindRoot("Canvas")->FindPath(path);
     }
+    MainMenuController& Menu() { return *FindObjectOfType<MainMenuController>(); }
     void Tap(GameObject* control) {
         host.Press(RectOf(control)->ScreenCenter());
         host.Frame();
         host.Release();
         host.Frame();
     }
+    GameObject* Level(int n) {
+        return Find("SafeArea/LevelsPanel/LevelsContainer/Level" + std::to_string(n));
+    }
+    GameObject* Pack(const char* name) {
+        return Find(std::string("SafeArea/CandiesPanel/CandiesContainer/Pack") + name);
+    }
+    float PanelY(const char* panel) {
+        return Find(std::string("SafeArea/") + panel)->transform.localPosition.y;
+    }
     HeadlessHost host;
 };
 
-TEST_F(MainMenuTest, OnlyUnlockedLevelsCanBePressed) {
-    Open(3);
-    for (int level = 1; level <= 5; ++level) {
-        GameObject* b = Find("Modes/LevelButtons/Level" + std::to_string(level));
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->GetComponent<Button>()->interactable, level <= 3) << level;
+TEST_F(MainMenuTest, OnlyTheUnlockedLevelsCanBePlayed) {
+    const struct {
+        int saved;  // 0: nothing saved
+        int unlocked;
+        int required;  // of the last unlocked level
+    } cases[] = {{0, 1, 580}, {3, 3, 740}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        HeadlessHost fresh;
+        GameController::LevelNumber = 0;
+        Open(c.saved);
+        ASSERT_GE(Menu().LevelsContainer->childCount(), 20);
+        for (int n = 1; n <= Menu().LevelsContainer->childCount(); ++n) {
+            GameObject* b = Level(n);
+            const bool locked = n > c.unlocked;
+            EXPECT_EQ(b->GetComponentInChildren<Text>()->text, std::to_string(n));
+            EXPECT_EQ(b->GetComponent<Button>()->interactable, !locked) << n;
+            EXPECT_EQ(b->FindChild("Lock") != nullptr, locked) << n;
+            // A locked level's candy is a grey copy made in code.
+            const auto& candy = b->FindChild("Candy")->GetComponent<Image>()->sprite;
+            EXPECT_EQ(candy->pixels != nullptr, locked) << n;
+        }
+        Menu().ShowAllLevels();
+        host.Seconds(0.6);
+        Tap(Level(c.unlocked + 1));
+        host.Frame();
+        EXPECT_EQ(SceneManager::ActiveSceneName(), "MainMenu");
+        EXPECT_EQ(GameController::LevelNumber, 0);
+        Tap(Level(c.unlocked));
+        host.Frame();
+        EXPECT_EQ(SceneManager::ActiveSceneName(), "Levels");
+        EXPECT_EQ(GameController::LevelNumber, c.unlocked);
+        EXPECT_EQ(GameController::RequiredScore, c.required);
     }
-    Tap(Find("Modes/LevelButtons/Level4"));
-    host.Frame();
-    EXPECT_EQ(SceneManager::ActiveSceneName(), "MainMenu");
-    EXPECT_EQ(GameController::LevelNumber, 0);
 }
 
-TEST_F(MainMenuTest, ALevelButtonStartsItsStage) {
-    Open(3);
-    Tap(Find("Modes/LevelButtons/Level2"));
-    host.Frame();
-    EXPECT_EQ(SceneManager::ActiveSceneName(), "Levels");
-    EXPECT_EQ(GameController::LevelNumber, 2);
-    EXPECT_EQ(GameController::RequiredScore, 660);
-}
-
-TEST_F(MainMenuTest, APackButtonMarksItselfAndPicksItsPack) {
-    Open(1);
-    Tap(Find("Modes/PackButtons/Packcontrast"));
+TEST_F(MainMenuTest, APackButtonTurnsGreenAndPicksItsPackForTheRun) {
+    Open();
+    Menu().ShowAllCandies();
+    host.Seconds(0.6);
+    Tap(Pack("contrast"));
     EXPECT_EQ(MainMenuController::candiesIndex, 3);
-    Tap(Find("Modes/PackButtons/Packclassic"));
+    EXPECT_EQ(Pack("contrast")->GetComponent<Image>()->color, Color(0, 1, 0, 1));
+    EXPECT_EQ(Pack("classic")->GetComponent<Image>()->color, Color::White());
+    EXPECT_EQ(Pack("planets")->GetComponent<Image>()->color, Color::White());
+    Tap(Pack("classic"));
     EXPECT_EQ(MainMenuController::candiesIndex, 1);
-    const Color classic = Find("Modes/PackButtons/Packclassic")->GetComponent<Image>()->color;
-    const Color contrast = Find("Modes/PackButtons/Packcontrast")->GetComponent<Image>()->color;
-    EXPECT_NE(classic, Color::White());
-    EXPECT_EQ(contrast, Color::White());
+    EXPECT_EQ(Pack("classic")->GetComponent<Image>()->color, Color(0, 1, 0, 1));
+    EXPECT_EQ(Pack("contrast")->GetComponent<Image>()->color, Color::White());
+
+    // Back in the menu nothing is marked, but the choice stands for the run.
+    Open();
+    for (const char* pack : {"classic", "planets", "contrast"})
+        EXPECT_EQ(Pack(pack)->GetComponent<Image>()->color, Color::White()) << pack;
+    EXPECT_EQ(MainMenuController::candiesIndex, 1);
+}
+
+TEST_F(MainMenuTest, FreePlayAndTheTimeChallengeLeaveTheLevelAndPackAlone) {
+    for (const char* mode : {"FreeModeButton", "TimeBasedButton"}) {
+        SCOPED_TRACE(mode);
+        Open();
+        GameController::LevelNumber = 7;
+        GameController::RequiredScore = 1060;
+        MainMenuController::candiesIndex = 2;
+        Tap(Find(std::string("SafeArea/Modes/") + mode));
+        host.Frame();
+        EXPECT_NE(SceneManager::ActiveSceneName(), "MainMenu");
+        EXPECT_EQ(GameController::LevelNumber, 7);
+        EXPECT_EQ(GameController::RequiredScore, 1060);
+        EXPECT_EQ(MainMenuController::candiesIndex, 2);
+    }
+}
+
+TEST_F(MainMenuTest, TheBackdropsButtonWaitsForTheFadeThenSlidesThePanelOut) {
+    Open();
+    MainMenuController& m = Menu();
+    Image* bg = m.BG.get();
+    Button* bgButton = bg->GetComponent<Button>();
+    EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.LowerPos.y);
+    EXPECT_FALSE(bgButton->interactable);
+
+    Tap(Find("SafeArea/Modes/LevelsButton"));
+    host.Seconds(0.25);
+    EXPECT_FALSE(bgButton->interactable);  // still fading in
+    Tap(Find("BG"));
+    host.Seconds(0.35);
+    EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.UpperPos.y);  // the early press did nothing
+    EXPECT_FLOAT_EQ(bg->color.a, 0.5f);
+    EXPECT_TRUE(bgButton->interactable);
+
+    // A press on the backdrop beside the panel: out it goes, and the button at once.
+    host.Press({RectOf(bg->gameObject())->ScreenRect().width / 2, 5});
+    host.Frame();
+    host.Release();
+    host.Frame();
+    EXPECT_FALSE(bgButton->interactable);
+    host.Seconds(0.55);
+    EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.LowerPos.y);
+    EXPECT_FLOAT_EQ(bg->color.a, 1.0f);
+}
+
+TEST_F(MainMenuTest, TheArrowKeysSlideTheLevelPanelAndTheTraceSaysSo) {
+    const std::string tracePath =
+        (std::filesystem::path(::testing::TempDir()) / "main_menu_trace.jsonl").string();
+    ASSERT_TRUE(Trace::Open(tracePath));
+    Open();
+    MainMenuController& m = Menu();
+    host.Key(KeyCode::UpArrow);
+    host.Frame();
+    host.Seconds(0.25);
+    const float midway = PanelY("LevelsPanel");
+    EXPECT_GT(midway, m.LowerPos.y);
+    EXPECT_LT(midway, m.UpperPos.y);
+    host.Seconds(0.3);
+    EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.UpperPos.y);
+    host.Key(KeyCode::DownArrow);
+    host.Frame();
+    host.Seconds(0.55);
+    EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.LowerPos.y);
+    EXPECT_FLOAT_EQ(PanelY("CandiesPanel"), m.LowerPos.y);  // the other one never moved
+    Trace::Close();
+
+    std::ifstream in(tracePath);
+    std::vector<std::string> slides;
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["event"] == "menu")
+            slides.push_back(j["panel"].get<std::string>() +
+                             (j["shown"].get<bool>() ? " in" : " out"));
+    }
+    EXPECT_EQ(slides, (std::vector<std::string>{"levels in", "levels out"}));
+}
+
+TEST_F(MainMenuTest, TheCornerShowsThePlayersNameAndAPictureThatStays) {
+    PlayerPrefs::SetString(PrefKey::PlayerName, "MightyHawk77");
+    Open();
+    EXPECT_EQ(Find("SafeArea/Profile/PlayerName")->GetComponent<Text>()->text, "MightyHawk77");
+    const int drawn = PlayerPrefs::GetInt(PrefKey::ProfilePhoto, -1);
+    EXPECT_TRUE(drawn >= 0 && drawn < 6) << drawn;
+    const auto picture = Find("SafeArea/Profile/ProfilePhoto")->GetComponent<Image>()->sprite;
+    ASSERT_NE(picture, nullptr);
+    Open();
+    EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::ProfilePhoto, -1), drawn);
+    EXPECT_EQ(Find("SafeArea/Profile/ProfilePhoto")->GetComponent<Image>()->sprite, picture);
+}
+
+TEST_F(MainMenuTest, TheCornersButtonsOpenTheSettingsAndTheRateUsDialog) {
+    Open();
+    const auto* settings = FindObjectOfType<SettingsPanelController>();
+    ASSERT_TRUE(settings && settings->settingsPanel);
+    EXPECT_FALSE(settings->settingsPanel->activeSelf());
+    Tap(Find("SafeArea/SettingsButton"));
+    EXPECT_TRUE(settings->settingsPanel->activeSelf());
+    Tap(Find("SettingsPanel/Card/CloseButton"));
+    EXPECT_FALSE(settings->settingsPanel->activeSelf());
+
+    Tap(Find("SafeArea/RateButton"));
+    GameObject* dialog = Find(DialogBox::kRateUs);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->GetComponent<DialogBox>(), nullptr);
+}
+
+// The shared pair on a small scene whose panels stand at different places: start-up
+// measures the level panel first and the pack panel last, so both slide to the pack
+// panel's place.
+constexpr const char* kTwoPanels = "MainMenuTest/TwoPanels";
+
+Vector2 Anchored(const RectTransform& r) {
+    r.ComputePlacement();  // takes in the local position the slide moved
+    return r.anchoredPosition;
+}
+
+void BuildTwoPanels(Scene&) {
+    GameObject* canvas = Kit::MakeCanvas("Canvas", 0);
+    auto* m = GameObject::Create("Menu")->AddComponent<MainMenuController>();
+    GameObject* bg = Kit::MakeStretch("BG", canvas);
+    m->BG = Kit::AddImage(bg, nullptr);
+    bg->AddComponent<Button>()->interactable = false;
+    GameObject* levels = Kit::MakeRect("LevelsPanel", canvas, {0.5f, 0.5f}, {0, -300}, {400, 400});
+    GameObject* packs = Kit::MakeRect("CandiesPanel", canvas, {0.5f, 0.5f}, {120, 200}, {400, 400});
+    levels->SetActive(false);
+    packs->SetActive(false);
+    m->LevelsPanel = levels->GetComponent<RectTransform>();
+    m->CandiesPanel = packs->GetComponent<RectTransform>();
+}
+
+TEST(MainMenuPanelsTest, BothPanelsShowAtThePackPanelsPlace) {
+    SceneManager::RegisterScene(kTwoPanels, BuildTwoPanels);
+    HeadlessHost host;
+    host.LoadScene(kTwoPanels);
+    host.Frame();
+    MainMenuController& m = *FindObjectOfType<MainMenuController>();
+    EXPECT_EQ(m.UpperPos, Vector3(120, 200, 0));
+    EXPECT_EQ(m.LowerPos, Vector3(120, 200 - 3.0f * 1920, 0));
+    RectTransform* levels = m.LevelsPanel.get();
+    EXPECT_TRUE(levels->gameObject()->activeSelf());
+    EXPECT_EQ(Anchored(*levels), Vector2(0, -300 - 3.0f * 1920));
+    m.ShowAllLevels();
+    host.Seconds(0.6);
+    EXPECT_EQ(Anchored(*levels), Vector2(120, 200));
+    m.ShowAllCandies();
+    host.Seconds(0.6);
+    EXPECT_EQ(Anchored(*m.CandiesPanel), Vector2(120, 200));
+}
+
+TEST(GrayscaleImageTest, GreyIsPointThreeRedPointFiveNineGreenPointElevenBlueAlphaKept) {
+    const struct {
+        std::uint32_t in, out;
+    } pixels[] = {
+        {0xFFFFFF80, 0xFFFFFF80},  // white, half transparent: alpha kept
+        {0x00FF0040, 0x96969640},  // 0.59 × 255 = 150.45
+        {0x0000FFC8, 0x1C1C1CC8},  // 0.11 × 255 = 28.05
+        {0x80808000, 0x80808000},  // grey stays grey, even fully transparent
+    };
+    auto px = std::make_shared<PixelImage>();
+    px->width = 4;
+    px->height = 1;
+    for (const auto& p : pixels) px->rgba.push_back(p.in);
+    HeadlessHost host;
+    GameObject* o =
+        Kit::MakeRect("Picture", Kit::MakeCanvas("Canvas", 0), {0.5f, 0.5f}, {0, 0}, {100, 100});
+    Image* image = Kit::AddImage(o, Sprite::FromPixels("swatch", px, {1, 1}));
+    o->AddComponent<GrayscaleImage>()->image = image;
+    host.Frame();
+    ASSERT_TRUE(image->sprite->pixels);
+    EXPECT_EQ(image->sprite->pixels->width, 4);
+    for (size_t i = 0; i < std::size(pixels); ++i)
+        EXPECT_EQ(image->sprite->pixels->rgba[i], pixels[i].out) << std::hex << pixels[i].in;
+    EXPECT_EQ(px->rgba[0], 0xFFFFFF80u);  // the source is left as it was
+}
+
+TEST(GrayscaleImageTest, WithoutAPictureNothingHappens) {
+    HeadlessHost host;
+    GameObject* canvas = Kit::MakeCanvas("Canvas", 0);
+    GameObject* empty = Kit::MakeRect("Empty", canvas, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    Image* image = Kit::AddImage(empty, nullptr);
+    empty->AddComponent<GrayscaleImage>()->image = image;
+    Kit::MakeRect("Unset", canvas, {0.5f, 0.5f}, {0, 0}, {100, 100})
+        ->AddComponent<GrayscaleImage>();
+    Log::ClearCapture();
+    host.Frame();
+    EXPECT_EQ(image->sprite, nullptr);
+    EXPECT_TRUE(Log::Captured().empty());
+}
+
+TEST(GrayscaleImageTest, ACandyFromResourcesComesOutGreyAtItsOwnSize) {
+    HeadlessHost host;
+    GameObject* o =
+        Kit::MakeRect("Candy", Kit::MakeCanvas("Canvas", 0), {0.5f, 0.5f}, {0, 0}, {100, 100});
+    Image* image = Kit::AddImage(o, Kit::CandyPack("classic", {1, 1})[0]);
+    o->AddComponent<GrayscaleImage>()->image = image;
+    host.Frame();
+    ASSERT_TRUE(image->sprite->pixels);
+    const PixelImage& grey = *image->sprite->pixels;
+    EXPECT_EQ(grey.width, 256);
+    EXPECT_EQ(grey.height, 256);
+    int opaque = 0;
+    for (std::uint32_t p : grey.rgba) {
+        ASSERT_EQ(p >> 24, (p >> 16) & 0xFF);
+        ASSERT_EQ(p >> 24, (p >> 8) & 0xFF);
+        opaque += (p & 0xFF) == 0xFF;
+    }
+    EXPECT_GT(opaque, 256 * 256 / 2);      // a round candy fills most of its square
+    EXPECT_EQ(grey.Get(0, 0) & 0xFF, 0u);  // and not its corners
 }
 
 }  // namespace

@@ -209,7 +209,8 @@ TEST_F(SettingsPanelTest, TheMenusPanelFollowsALanguageLoadToo) {
     ASSERT_FALSE(GameController::Instance);
     TapLanguage(host, "Korean");
     ExpectSection(p, "한국어", 1);
-    EXPECT_EQ(Find("Modes/FreeModeButton/Caption")->GetComponent<Text>()->text, "자유 모드");
+    EXPECT_EQ(Find("SafeArea/Modes/FreeModeButton/Caption")->GetComponent<Text>()->text,
+              "자유 모드");
     Tap(host, "SettingsPanel/Card/CloseButton");
     EXPECT_FALSE(p.settingsPanel->activeSelf());
     EXPECT_EQ(Audio::CountOneShots("click_back"), 0);  // the menu has no sound controller

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ads/ads_manager.h"
+#include "frontend/loading_screen.h"
+#include "frontend/main_menu_controller.h"
 #include "frontend/settings_panel_controller.h"
 #include "frontend/ui_controller.h"
 #include "localization/localization_manager.h"
@@ -27,7 +29,13 @@ UIController& Hud() {
 
 std::vector<SceneShot> AllShots() {
     std::vector<SceneShot> shots = {
+        {"loading_name.png", "Loading", 0, 0,
+         [] { FindObjectOfType<LoadingScreen>()->playerNamePanel->SetActive(true); }},
         {"menu.png", "MainMenu", 0, 0, nullptr},
+        {"menu_levels.png", "MainMenu", 0, 0,
+         [] { FindObjectOfType<MainMenuController>()->ShowAllLevels(); }},
+        {"menu_packs.png", "MainMenu", 0, 0,
+         [] { FindObjectOfType<MainMenuController>()->ShowAllCandies(); }},
         {"menu_settings.png", "MainMenu", 0, 0,
          [] { FindObjectOfType<SettingsPanelController>()->OpenSettings(); }},
         {"free_play.png", "FreeMode", 120, 300, nullptr},

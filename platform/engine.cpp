@@ -2,6 +2,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/log.h"
 #include "platform/pref_store.h"
@@ -222,6 +223,7 @@ void Engine::Stage(size_t loadIndex) {
         // The builder runs as in a swap, but into a scene of its own with the active one set
         // aside: what it makes is registered and queued to wake, and stays held back (not
         // live, so nothing in it updates, draws or can be found) until it is activated.
+        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<Scene> current = std::move(activeScene_);
         std::vector<Component*> waiting;
         waiting.swap(awakeQueue_);
@@ -235,6 +237,9 @@ void Engine::Stage(size_t loadIndex) {
         activeScene_ = std::move(current);
         for (const auto& [id, prepare] : Registry().preparers) prepare(*held, *work);
         for (Component* c : heldAwake) c->Prepare(*work);
+        work->NoteBuildTime(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     // A builder may have asked for loads of its own, so the list is looked up again.
     PendingLoad& load = pendingLoads_[loadIndex];

@@ -2,6 +2,7 @@
 #include "platform/preparation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/log.h"
@@ -85,7 +86,12 @@ void Preparation::Poll(double budgetSeconds) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start_)
                             .count();
-        Log::Info("Prepared " + name_ + " in " + std::to_string(ms) + " ms (" + parts + ")");
+        const std::string built =
+            buildMilliseconds_ >= 0
+                ? "built in " + std::to_string(static_cast<long>(std::lround(buildMilliseconds_))) +
+                      " ms; "
+                : "";
+        Log::Info("Prepared " + name_ + " in " + std::to_string(ms) + " ms (" + built + parts + ")");
     }
 }
 

@@ -33,12 +33,14 @@ class Preparation {
     // Game thread, once a frame: notes the background jobs that have ended, then runs
     // foreground jobs (and, without worker threads, queued background ones) for up to
     // budgetSeconds, at least one job when any is waiting. When the last job ends it logs
-    // one line: "Prepared <name> in <ms> ms (<kind> <count>, ...)".
+    // one line: "Prepared <name> in <ms> ms (built in <ms> ms; <kind> <count>, ...)".
     void Poll(double budgetSeconds = kFrameBudgetSeconds);
 
     // 0 … 1, never going back; 1 once every job has ended (at once when there is none).
     float progress() const;
     bool done() const { return pending_ == 0; }
+    // What building the scene held back took, on the game thread, for the summary line.
+    void NoteBuildTime(double milliseconds) { buildMilliseconds_ = milliseconds; }
     int jobCount() const { return static_cast<int>(jobs_.size()); }
     const std::string& name() const { return name_; }
 
@@ -64,4 +66,5 @@ class Preparation {
     float progress_ = 0;
     std::chrono::steady_clock::time_point start_;
     bool reported_ = false;
+    double buildMilliseconds_ = -1;
 };

@@ -55,12 +55,3 @@ void LoadingScreen::ProceedToNextScene() {
     }
     PlayerNameStep::ProceedToNextScene();
 }
-
-void PlayerNameController::Start() {
-    ListenToSubmit();
-    if (PlayerPrefs::HasKey(PrefKey::PlayerName)) {
-        ProceedToNextScene();
-        return;
-    }
-    AskForName();
-}

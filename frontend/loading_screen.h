@@ -27,10 +27,3 @@ class LoadingScreen : public PlayerNameStep {
 
     std::shared_ptr<AsyncOperation> load_;
 };
-
-// The name step alone, for a scene that has no loading bar: goes on at once when a name is
-// saved, otherwise asks for one.
-class PlayerNameController : public PlayerNameStep {
-  public:
-    void Start() override;
-};

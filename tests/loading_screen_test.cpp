@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "frontend/loading_screen.h"
+#include "frontend/player_name_controller.h"
 #include "frontend/random_name_generator.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_host.h"

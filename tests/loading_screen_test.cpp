@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "frontend/loading_screen.h"
 #include "frontend/player_name_controller.h"
 #include "frontend/random_name_generator.h"
@@ -30,13 +32,14 @@
 
 namespace {
 
-// A data folder of the test's own, removed afterwards.
+// A data folder of the test's own, removed afterwards. The process id keeps runs that share
+// the machine's temporary folder (side by side in CTest, or someone else's) apart.
 class DataDir {
   public:
     DataDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ =
-            std::filesystem::path(::testing::TempDir()) / (std::string("loading_") + info->name());
+        path_ = std::filesystem::path(::testing::TempDir()) /
+                ("loading_" + std::to_string(getpid()) + "_" + info->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

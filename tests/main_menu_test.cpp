@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "ads/dialog_box.h"
 #include "frontend/grayscale_image.h"
 #include "frontend/main_menu_controller.h"
@@ -169,8 +171,9 @@ TEST_F(MainMenuTest, TheBackdropsButtonWaitsForTheFadeThenSlidesThePanelOut) {
 }
 
 TEST_F(MainMenuTest, TheArrowKeysSlideTheLevelPanelAndTheTraceSaysSo) {
-    const std::string tracePath =
-        (std::filesystem::path(::testing::TempDir()) / "main_menu_trace.jsonl").string();
+    const std::string tracePath = (std::filesystem::path(::testing::TempDir()) /
+                                   ("main_menu_trace_" + std::to_string(getpid()) + ".jsonl"))
+                                      .string();
     ASSERT_TRUE(Trace::Open(tracePath));
     Open();
     MainMenuController& m = Menu();
@@ -198,6 +201,7 @@ TEST_F(MainMenuTest, TheArrowKeysSlideTheLevelPanelAndTheTraceSaysSo) {
                              (j["shown"].get<bool>() ? " in" : " out"));
     }
     EXPECT_EQ(slides, (std::vector<std::string>{"levels in", "levels out"}));
+    std::filesystem::remove(tracePath);
 }
 
 TEST_F(MainMenuTest, TheCornerShowsThePlayersNameAndAPictureThatStays) {

@@ -9,6 +9,9 @@ void LocalizedText::Start() {
 }
 
 void LocalizedText::OnEnable() {
+    // A label first shown mid-frame (a panel opened by a routine) gets its text now, not at
+    // its Start in the next frame, so its key never shows for a frame.
+    if (!text) text = GetComponent<Text>();
     const LocalizationManager* manager = LocalizationManager::instance.get();
     if (text && manager && manager->IsReady() && manager->tableVersion() != shownVersion_)
         UpdateText();

@@ -107,6 +107,9 @@ TEST_F(LoadingScreenTest, FirstLaunchAsksForANameThenTheNextLaunchGoesStraightOn
     {
         HeadlessHost host(Options());
         OpenPanel(host);
+        // Its labels show their language's text from the frame it opens in, never a key.
+        EXPECT_EQ(Find("NamePanel/Card/Ribbon/Title")->GetComponent<Text>()->text,
+                  "What's your name?");
         EXPECT_FLOAT_EQ(Screen()->loadingSlider->value(), 1);
         EXPECT_EQ(Screen()->loadingProgess->text, "100%");
         proposed = Screen()->nameInputField->text();

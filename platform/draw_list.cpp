@@ -128,10 +128,11 @@ void AddImage(std::vector<DrawItem>& out, const Image& img, const RectTransform:
     } else if (hasBorder) {
         d.sliced = true;
         d.borderScale = std::fabs(p.scale.y) * img.borderScale;
-    } else if (img.preserveAspect && sprite->pictureWidth > 0 && sprite->pictureHeight > 0) {
+    } else if ((img.preserveAspect || img.cover) && sprite->pictureWidth > 0 &&
+               sprite->pictureHeight > 0) {
         const float aspect = sprite->pictureWidth / sprite->pictureHeight;
         float w = d.dest.width, h = d.dest.height;
-        if (w / h > aspect)
+        if ((w / h > aspect) != img.cover)
             w = h * aspect;
         else
             h = w / aspect;

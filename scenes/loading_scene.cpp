@@ -112,8 +112,10 @@ void BuildLoading(Scene&) {
     cam->AddComponent<Camera>()->orthographicSize = 5.87f;
 
     GameObject* canvas = MakeCanvas("Canvas", 0);
-    AddImage(MakeStretch("Background", canvas), Art("board/background.svg", {1, 1}, 1080, 1920))
-        ->raycastTarget = false;
+    Image* backdrop = AddImage(MakeStretch("Background", canvas),
+                               Art("board/background.svg", {1, 1}, 1080, 1920));
+    backdrop->raycastTarget = false;
+    backdrop->cover = true;  // the whole screen, whatever its shape, as the menu's
     // The title stands where the menu's will, so it stays put when the menu opens.
     GameObject* root = MakeSafeArea(canvas);
     MakeTitleArt(root, "loading.title");

@@ -42,6 +42,7 @@ struct Menu {
 GameObject* MakeBackdrop(GameObject* canvas, const Menu& m) {
     GameObject* bg = MakeStretch("BG", canvas);
     Image* picture = AddImage(bg, Art("board/background.svg", {1, 1}, 1080, 1920));
+    picture->cover = true;  // any screen shape, the picture at its own aspect
     auto* button = bg->AddComponent<Button>();
     // It keeps its look in every state; only its alpha tells that a panel is out.
     button->colors.pressedColor = button->colors.disabledColor = Color::White();

@@ -126,3 +126,33 @@ TEST(RenderDrawListTest, BurstPlaysOnStartOfACloneAndFades) {
 }
 
 }  // namespace
+
+namespace {
+TEST(RenderDrawListTest, AnAspectKeepingPictureFitsInsideOrCoversItsRect) {
+    const struct {
+        bool preserve, cover;
+        Rect dest;  // a 1:2 picture in a 200 × 100 rectangle at the screen's centre
+    } cases[] = {
+        {false, false, {440, 910, 200, 100}},  // stretched
+        {true, false, {515, 910, 50, 100}},    // inside, centred
+        {false, true, {440, 760, 200, 400}},   // over it, the rest cut by the screen
+    };
+    for (const auto& c : cases) {
+        HeadlessHost host(Size(1080, 1920));
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        GameObject* o = GameObject::Create("Picture", canvas);
+        o->AddComponent<RectTransform>()->sizeDelta = {200, 100};
+        auto* image = o->AddComponent<Image>();
+        image->sprite = Sprite::FromResource("tall", "art/ui/star.svg", {1, 1}, 100, 200);
+        image->preserveAspect = c.preserve;
+        image->cover = c.cover;
+        host.Frame();
+        DrawList list;
+        list.Build();
+        ASSERT_EQ(list.items.size(), 1u);
+        EXPECT_EQ(list.items[0].dest, c.dest) << c.preserve << c.cover;
+    }
+}
+}  // namespace

@@ -14,6 +14,9 @@ class Image : public Graphic {
     std::shared_ptr<Sprite> sprite;
     std::shared_ptr<Sprite> overrideSprite;  // shown instead of sprite while set
     bool preserveAspect = false;             // fit the picture inside the rect, centred
+    // Cover the whole rect with the picture at its own aspect, centred; what reaches past
+    // the rect is drawn too (a backdrop's edges go off screen on a wider or taller one).
+    bool cover = false;
     // Simple draws sliced anyway when the sprite has a border; Filled shows the left
     // fillAmount part of the picture (horizontal fill from the left).
     ImageType type = ImageType::Simple;

@@ -234,12 +234,12 @@ void BuildMainMenu(Scene&) {
     MakeCorner(root, Ref<SettingsPanelController>(settings));
     MakeTitleArt(root, "menu.title");
     MakeModes(root, m);
-    MakeLevels(root, m);
-    MakePacks(root, m);
     // In the browser the sound waits for the first tap; this says so until then.
     MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 70}, {1000, 70}, "common.sound_hint", 38,
                  Palette::CocoaLight)
         ->AddComponent<SoundHint>();
+    MakeLevels(root, m);
+    MakePacks(root, m);
     // Over everything else, the panel it is opened from included.
     BuildSettingsPanel(canvas, settings);
 }

@@ -12,8 +12,12 @@
 #include "frontend/profile_badge.h"
 #include "frontend/settings_panel_controller.h"
 #include "frontend/sound_hint.h"
+#include "merge/custom_button.h"
 #include "platform/camera.h"
+#include "platform/physics3d.h"
 #include "platform/scene.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui/follow_rect.h"
 #include "prefs_sound/saved_prefs.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
@@ -52,6 +56,22 @@ GameObject* MakeBackdrop(GameObject* canvas, const Menu& m) {
     });
     m.controller->BG = picture;
     return bg;
+}
+
+// The pile's big grape candy, drawn in the world where the title art places it, with a
+// collider that a tap finds.
+void MakeTitleDecoration(GameObject* root, Camera* camera) {
+    GameObject* logo = root->FindChild("Logo");
+    GameObject* place = logo ? logo->GetChild(2) : nullptr;
+    Image* flat = place ? place->GetComponent<Image>() : nullptr;
+    if (!flat) return;
+    GameObject* candy = GameObject::Create("TitleCandy");
+    auto* picture = candy->AddComponent<SpriteRenderer>();
+    picture->sprite = flat->sprite;
+    flat->SetEnabled(false);
+    candy->AddComponent<SphereCollider>()->radius = 0.484f;  // the drawn disc of a candy
+    candy->AddComponent<CustomButton>()->mainCamera = camera;
+    candy->AddComponent<FollowRect>()->target = place->GetComponent<RectTransform>();
 }
 
 void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings) {
@@ -226,13 +246,18 @@ void BuildMainMenu(Scene&) {
     auto* controller = GameObject::Create("Menu")->AddComponent<MainMenuController>();
     const Menu m{controller, Ref<MainMenuController>(controller)};
 
+    // The backdrop lies behind the world, so that the title's big candy can be a world
+    // decoration in front of it that answers a tap.
+    GameObject* backdrop = MakeCanvas("Backdrop", 0);
+    backdrop->GetComponent<Canvas>()->behindWorld = true;
+    MakeBackdrop(backdrop, m);
     GameObject* canvas = MakeCanvas("Canvas", 0);
-    MakeBackdrop(canvas, m);
     // Everything else lies in the safe area, clear of a notch and a home bar.
     GameObject* root = MakeSafeArea(canvas);
     auto* settings = GameObject::Create("Settings")->AddComponent<SettingsPanelController>();
     MakeCorner(root, Ref<SettingsPanelController>(settings));
     MakeTitleArt(root, "menu.title");
+    MakeTitleDecoration(root, camera);
     MakeModes(root, m);
     // In the browser the sound waits for the first tap; this says so until then.
     MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 70}, {1000, 70}, "common.sound_hint", 38,

@@ -153,7 +153,7 @@ TEST_F(MainMenuTest, TheBackdropsButtonWaitsForTheFadeThenSlidesThePanelOut) {
     Tap(Find("SafeArea/Modes/LevelsButton"));
     host.Seconds(0.25);
     EXPECT_FALSE(bgButton->interactable);  // still fading in
-    Tap(Find("BG"));
+    Tap(m.BG->gameObject());
     host.Seconds(0.35);
     EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.UpperPos.y);  // the early press did nothing
     EXPECT_FLOAT_EQ(bg->color.a, 0.5f);

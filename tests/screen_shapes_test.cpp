@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/main_menu_controller.h"
 #include "frontend/ui_controller.h"
 #include "merge/emitter_controller.h"
 #include "platform/camera.h"
@@ -87,9 +88,13 @@ std::vector<const GameObject*> DrawnBelow(const GameObject* root) {
     return out;
 }
 
-void ExpectWholeInSafeArea(const GameObject* root, const Rect& safe) {
+// parkedOffScreen: elements wholly off the screen (a sheet waiting below it to slide in)
+// are not looked at.
+void ExpectWholeInSafeArea(const GameObject* root, const Rect& safe, bool parkedOffScreen = false) {
+    const Rect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
     for (const GameObject* o : DrawnBelow(root)) {
         const Rect r = RectOf(o)->ScreenRect();
+        if (parkedOffScreen && !Overlap(r, screen)) continue;
         EXPECT_TRUE(Inside(r, safe)) << o->name << " at " << Show(r) << " outside " << Show(safe);
     }
 }
@@ -178,7 +183,7 @@ TEST_F(ScreenShapesTest, TheBoardAndTheHudAreWholeInTheSafeAreaOfEveryShape) {
 // The screens around the games: whatever they lay out in their safe-area rectangle is whole
 // in the safe area, and their background covers it.
 TEST_F(ScreenShapesTest, TheFrontScenesKeepTheirContentInTheSafeArea) {
-    for (const char* scene : {"Loading"}) {
+    for (const char* scene : {"Loading", "MainMenu"}) {
         for (const Shape& shape : kShapes) {
             for (const NotchShare& notch : kNotches) {
                 SCOPED_TRACE(std::string(scene) + ", " + shape.name + ", " + notch.name);
@@ -200,14 +205,27 @@ TEST_F(ScreenShapesTest, TheFrontScenesKeepTheirContentInTheSafeArea) {
                 const GameObject* content = GameObject::Find("SafeArea");
                 ASSERT_NE(content, nullptr);
                 ASSERT_FALSE(DrawnBelow(content).empty());
-                ExpectWholeInSafeArea(content, safe);
+                ExpectWholeInSafeArea(content, safe, true);
 
                 const GameObject* background = GameObject::Find("Background");
+                if (!background) background = GameObject::Find("BG");  // the menu's backdrop
                 ASSERT_NE(background, nullptr);
                 const Rect covered = background->GetComponent<SpriteRenderer>()
                                          ? SpriteOnScreen(*Camera::main(), background)
                                          : RectOf(background)->ScreenRect();
                 EXPECT_TRUE(Inside(safe, covered)) << "background " << Show(covered);
+
+                // The menu's sheets, once slid in.
+                if (auto* menu = FindObjectOfType<MainMenuController>()) {
+                    for (auto show : {&MainMenuController::ShowAllLevels,
+                                      &MainMenuController::ShowAllCandies}) {
+                        (menu->*show)();
+                        host.Seconds(1);
+                        ExpectWholeInSafeArea(content, safe, true);
+                        menu->HideOpenPanel();
+                        host.Seconds(1);
+                    }
+                }
             }
         }
     }

@@ -22,7 +22,8 @@ class Canvas : public Component {
   public:
     int sortingOrder = 0;
     // A backdrop: drawn before the world's sprites instead of over them, and a press on it
-    // goes first to a 3D collider of the world in front of it (a tappable decoration).
+    // goes first to a 3D collider of the world in front of it (a tappable decoration),
+    // unless what it hits there is an interactable control.
     bool behindWorld = false;
     Vector2 referenceResolution{1080, 1920};
     CanvasScaleMode scaleMode = CanvasScaleMode::Expand;

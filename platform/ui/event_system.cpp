@@ -109,8 +109,10 @@ void EventSystem::Process() {
     const Vector2 pos = Input::mousePosition();
     if (Input::RawPressed()) {
         Graphic* hit = RaycastGraphic(pos);
-        // A backdrop gives way to a world collider drawn in front of it.
-        if (hit && BehindWorld(hit) && WorldColliderAt(pos)) hit = nullptr;
+        // A backdrop gives way to a world collider drawn in front of it, unless the backdrop
+        // is a live control itself (one that catches every tap around an open panel).
+        if (hit && BehindWorld(hit) && !SelectableFor(hit->gameObject()) && WorldColliderAt(pos))
+            hit = nullptr;
         if (hit) Input::ConsumePointer();
         Selectable* target = hit ? SelectableFor(hit->gameObject()) : nullptr;
         SetSelectedGameObject(target ? target->gameObject() : nullptr);

@@ -26,7 +26,8 @@ class EventSystem {
     // press anywhere else (other UI or the world) clears the selection. A press on any
     // raycast-target graphic is consumed from Input: world code sees no press, hold or
     // release of it; but a press on a backdrop behind the world over a 3D collider of the
-    // world is the world's. A click is a release over the control the press began on.
+    // world is the world's, unless the backdrop is an interactable control. A click is a
+    // release over the control the press began on.
     static void Process();
 
     // The selected control's object (null when none).

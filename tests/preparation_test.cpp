@@ -16,11 +16,13 @@
 #include "platform/preparation.h"
 #include "platform/scene.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/font_library.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sprite.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "platform/workers.h"
 
 namespace {
@@ -309,3 +311,56 @@ TEST(ScenePicturesTest, PicturesMadeAheadAreTheOnesTheFirstFrameDraws) {
     EXPECT_EQ(SdlRenderer::PreparedPicturesWaiting(), 0u);
     EXPECT_TRUE(prepared.rgba == fresh.rgba);
 }
+
+// A window's first scene: built before the window opens, its pictures and texts made on
+// the workers (or in slices, without them) while no renderer exists yet.
+namespace {
+constexpr const char* kShown = "PreparationTest/Shown";
+
+void BuildShown(Scene& scene) {
+    BuildPictures(scene);
+    GameObject* label = GameObject::Create("Title", GameObject::Find("Canvas"));
+    auto* r = label->AddComponent<RectTransform>();
+    r->sizeDelta = {800, 160};
+    r->SetAnchoredPosition({0, 600});
+    auto* text = label->AddComponent<Text>();
+    text->text = "Sugarfall";
+    text->fontSize = 110;
+    text->outlineWidth = 6;
+}
+
+class FirstSceneTest : public PreparationTest {};
+}  // namespace
+
+TEST_P(FirstSceneTest, TheSceneOnScreenIsMadeBeforeAnyRendererAndDrawnTheSame) {
+    SceneManager::RegisterScene(kShown, BuildShown);
+    HeadlessHost::Options o;
+    o.width = 540;
+    o.height = 960;
+    PixelImage fresh;
+    {
+        HeadlessHost host(o);
+        host.LoadScene(kShown);
+        host.Frame();
+        ASSERT_TRUE(RenderScenePixels(o.width, o.height, fresh));
+    }
+    HeadlessHost host(o);
+    host.LoadScene(kShown);
+    host.Frame();
+    Preparation work(kShown);
+    // At the sizes of the renderer that draws it here, SDL's software one.
+    SdlRenderer::PrepareActiveScene(work, /*exactSizes=*/true);
+    PollUntil(work, [&] { return work.done(); });
+    FontLibrary::ReleaseLogLines();
+    ASSERT_TRUE(work.done());
+    EXPECT_EQ(SdlRenderer::PreparedPicturesWaiting(), 4u);  // three pictures and the title
+    PixelImage prepared;
+    ASSERT_TRUE(RenderScenePixels(o.width, o.height, prepared));
+    EXPECT_EQ(SdlRenderer::PreparedPicturesWaiting(), 0u);
+    EXPECT_TRUE(prepared.rgba == fresh.rgba);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutThreads, FirstSceneTest, ::testing::Values(2, 0),
+                         [](const auto& info) {
+                             return info.param ? std::string("Threads") : std::string("Sliced");
+                         });

@@ -20,6 +20,19 @@
 #include "platform/ui/text.h"
 
 namespace {
+// The library's log lines, held while a worker uses the library (see HoldLogLines).
+bool holdingLines = false;
+std::vector<std::pair<LogLevel, std::string>> heldLines;
+
+void Say(LogLevel level, std::string text) {
+    if (holdingLines)
+        heldLines.emplace_back(level, std::move(text));
+    else
+        Log::Write(level, text);
+}
+}  // namespace
+
+namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr int kProbeSize = 16;        // coverage does not depend on size
@@ -214,6 +227,10 @@ struct FaceInfo {
     int index = 0;
     std::string name;              // family and style, for log lines
     const char* script = nullptr;  // ISO 15924 tag to shape with, or null to let HarfBuzz guess
+    // A collection whose face index is checked against this family when it is first opened
+    // (empty: nothing to check). Opening a CJK collection costs a frame; most texts never
+    // need it.
+    std::string checkFamily;
 };
 
 std::string LowerAscii(std::string s) {
@@ -394,7 +411,7 @@ void CheckCollectionFace(FaceInfo& face, const std::string& family) {
         if (*same && bold) break;
     }
     if (found >= 0) {
-        Log::Warning("Fonts: " + family + " found at face " + std::to_string(found) + " of " +
+        Say(LogLevel::Warning, "Fonts: " + family + " found at face " + std::to_string(found) + " of " +
                      face.file + ", not " + std::to_string(face.index));
         face.index = found;
     }
@@ -553,7 +570,7 @@ void FontLibrary::Impl::BuildChain() {
     std::string summary;
     const auto add = [&](std::optional<FaceInfo> face, const char* script, const char* role) {
         if (!face) {
-            Log::Warning(std::string("Fonts: no ") + role + " font found; its text may show boxes");
+            Say(LogLevel::Warning, std::string("Fonts: no ") + role + " font found; its text may show boxes");
             return false;
         }
         face->script = script;
@@ -575,7 +592,7 @@ void FontLibrary::Impl::BuildChain() {
 
     const std::string cjkFamily = std::string("Noto Sans CJK ") + RegionSuffix(region);
     std::optional<FaceInfo> cjk = FindFamily(cjkFamily.c_str());
-    if (cjk && ttfReady) CheckCollectionFace(*cjk, cjkFamily);
+    if (cjk) cjk->checkFamily = cjkFamily;
     if (!cjk) cjk = FindForLanguage(RegionLang(region));
     if (add(cjk, nullptr, "CJK")) cjkFace = static_cast<int>(faces.size()) - 1;
 
@@ -584,11 +601,15 @@ void FontLibrary::Impl::BuildChain() {
     add(thai, "Thai", "Thai");
 
     chainLength = faces.size();
-    Log::Info("Fonts: " + (summary.empty() ? std::string("none") : summary));
+    Say(LogLevel::Info, "Fonts: " + (summary.empty() ? std::string("none") : summary));
 }
 
 FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
     if (!ttfReady || face < 0 || face >= static_cast<int>(faces.size())) return nullptr;
+    if (!faces[face].checkFamily.empty()) {
+        CheckCollectionFace(faces[face], faces[face].checkFamily);
+        faces[face].checkFamily.clear();
+    }
     const FaceInfo& info = faces[face];
     const auto key = std::make_tuple(info.file, info.index, size, outline);
     if (auto it = fonts.find(key); it != fonts.end()) return &it->second;
@@ -597,14 +618,14 @@ FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
     if (!font) {
         if (std::find(failedOpens.begin(), failedOpens.end(), info.file) == failedOpens.end()) {
             failedOpens.push_back(info.file);
-            Log::Warning("Fonts: cannot open " + info.file + ": " + TTF_GetError());
+            Say(LogLevel::Warning, "Fonts: cannot open " + info.file + ": " + TTF_GetError());
         }
         return nullptr;
     }
     TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
     if (info.script && TTF_SetFontScriptName(font, info.script) != 0 && size == kProbeSize &&
         outline == 0) {
-        Log::Warning(std::string("Fonts: no shaping for ") + info.script + " (" + TTF_GetError() +
+        Say(LogLevel::Warning, std::string("Fonts: no shaping for ") + info.script + " (" + TTF_GetError() +
                      "); marks may sit badly");
     }
     if (outline > 0) TTF_SetFontOutline(font, outline);
@@ -665,7 +686,7 @@ int FontLibrary::Impl::StrayFace(char32_t cp) {
                 const int index = static_cast<int>(faces.size()) - 1;
                 if (Provides(index, cp)) {
                     result = index;
-                    Log::Info("Fonts: " + face->name + " added for rare characters");
+                    Say(LogLevel::Info, "Fonts: " + face->name + " added for rare characters");
                 } else {
                     faces.pop_back();
                 }
@@ -729,7 +750,7 @@ Layout FontLibrary::Impl::DoLayout(std::string_view utf8, const TextStyle& style
     layout.size = std::clamp(style.pixelSize, 1, 1024);
     layout.outline = std::clamp(style.outlinePixels, 0, 64);
     if (faces.empty() || !ttfReady) {
-        if (!warnedNoFonts) Log::Warning("Fonts: no usable font; texts stay blank");
+        if (!warnedNoFonts) Say(LogLevel::Warning, "Fonts: no usable font; texts stay blank");
         warnedNoFonts = true;
         return layout;
     }
@@ -952,10 +973,10 @@ FontLibrary::FontLibrary() : impl(std::make_unique<Impl>()) {
     } else if (TTF_Init() == 0) {
         impl->ttfReady = impl->weInitedTtf = true;
     } else {
-        Log::Error(std::string("Fonts: TTF_Init failed: ") + TTF_GetError());
+        Say(LogLevel::Error, std::string("Fonts: TTF_Init failed: ") + TTF_GetError());
     }
     impl->fontconfigReady = FcInit() == FcTrue;
-    if (!impl->fontconfigReady) Log::Error("Fonts: fontconfig did not start; no fonts to find");
+    if (!impl->fontconfigReady) Say(LogLevel::Error, "Fonts: fontconfig did not start; no fonts to find");
 }
 
 FontLibrary::~FontLibrary() {
@@ -963,6 +984,16 @@ FontLibrary::~FontLibrary() {
     if (impl->weInitedTtf) TTF_Quit();
     // Every pattern and set is freed where it was made, so fontconfig can let go of its own.
     if (impl->fontconfigReady) FcFini();
+}
+
+void FontLibrary::HoldLogLines() {
+    holdingLines = true;
+}
+
+void FontLibrary::ReleaseLogLines() {
+    holdingLines = false;
+    for (auto& [level, text] : heldLines) Log::Write(level, text);
+    heldLines.clear();
 }
 
 void FontLibrary::SetLanguage(const std::string& languageName) {
@@ -985,7 +1016,7 @@ SDL_Surface* FontLibrary::Render(std::string_view utf8, const TextStyle& style, 
     const int w = std::max(1, boxW), h = std::max(1, boxH);
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!target) {
-        Log::Error(std::string("Fonts: cannot create a text surface: ") + SDL_GetError());
+        Say(LogLevel::Error, std::string("Fonts: cannot create a text surface: ") + SDL_GetError());
         return nullptr;
     }
     SDL_FillRect(target, nullptr, 0);

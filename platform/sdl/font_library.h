@@ -28,7 +28,8 @@ struct TextStyle {
     int minPixelSize = 0;
 };
 
-// One per run, used from the game thread only. The fonts of the chain, in order: Comfortaa
+// One per run, used from the game thread only (or from one worker while the game thread
+// keeps off it, as a window's first texts are made while it opens). The fonts of the chain, in order: Comfortaa
 // Bold (Latin, Greek, Cyrillic, digits), DejaVu Sans Bold (what Comfortaa lacks), Noto Sans CJK
 // Bold in the face of the language's region, a Thai font (Loma, Garuda or Laksaman Bold); a code
 // point none of them has is looked up through fontconfig once. Missing fonts are logged once
@@ -36,6 +37,11 @@ struct TextStyle {
 class FontLibrary {
   public:
     static FontLibrary& Get();  // TTF_Init on first use
+
+    // While held, the library's log lines wait instead of going to the log, which is the
+    // game thread's; Release writes them there. For a worker that uses the library.
+    static void HoldLogLines();
+    static void ReleaseLogLines();
 
     // "Korean", "Japanese", "ChineseSimplified", "ChineseTraditional"; any other name uses the
     // simplified Chinese face for Han characters.

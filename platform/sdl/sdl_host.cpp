@@ -19,9 +19,11 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/pref_store.h"
+#include "platform/preparation.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "platform/sdl/font_library.h"
 #include "platform/sdl/offscreen_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -32,6 +34,9 @@
 #include "platform/ui/event_system.h"
 
 namespace {
+// The first scene's pictures are made before the renderer is known, at a GPU's sizes.
+constexpr bool kFirstSizesExact = false;
+
 KeyCode MapKey(SDL_Keycode k) {
     switch (k) {
         case SDLK_ESCAPE:
@@ -99,6 +104,8 @@ class Window {
     explicit Window(const SdlHost::Options& o) : options_(o) {}
     ~Window();
     bool Open();
+    // The first scene's pictures and texts, made while the window opened.
+    void TakePrepared() { renderer_->TakePrepared(kFirstSizesExact); }
     int Loop();
 
   private:
@@ -427,9 +434,25 @@ int SdlHost::Run(const Options& options) {
         PlayerPrefs::Use(&prefs);
         Engine::Get().prefs = &prefs;
         EventSystem::Install();
+        // The first scene is built before the window opens, at the size the window asks
+        // for, so that the workers rasterise its pictures and lay out its texts while SDL
+        // opens the window and its renderer (most of any SDL program's start). They are
+        // made at a GPU renderer's sizes, the usual case.
+        Screen::width = options.width;
+        Screen::height = options.height;
+        Engine::Get().LoadSceneNow(options.startScene);
+        Preparation first(SceneManager::ActiveSceneName());
+        SdlRenderer::PrepareActiveScene(first, kFirstSizesExact);
         Window window(options);
-        if (window.Open()) {
-            Engine::Get().LoadSceneNow(options.startScene);
+        const bool open = window.Open();
+        // Usually done by now; the fonts are the game thread's again once it is.
+        while (!first.done()) {
+            first.Poll();
+            if (!first.done()) SDL_Delay(1);
+        }
+        FontLibrary::ReleaseLogLines();
+        if (open) {
+            window.TakePrepared();
             code = window.Loop();
             if (options.afterLastFrame) options.afterLastFrame();
         }

@@ -814,6 +814,13 @@ SDL_Texture* SdlRenderer::TurnPlainly(const std::string& key, const Entry& base,
 namespace {
 // A text texture's cache key: the text, its style and its box. The family leaves out the
 // sizes: the same label at any size.
+// The box a text is laid out in at a pixel size: the item's, scaled with the size.
+void TextBox(const DrawItem& item, float size, int* w, int* h) {
+    const float ratio = size / std::max(item.pixelSize, 0.01f);
+    *w = std::max(1, static_cast<int>(std::lround(item.dest.width * ratio)));
+    *h = std::max(1, static_cast<int>(std::lround(item.dest.height * ratio)));
+}
+
 std::string TextKey(const DrawItem& item, const TextStyle& style, int boxW, int boxH) {
     char head[64];
     std::snprintf(head, sizeof head, "tx:%d:%d:%dx%d|", style.pixelSize, style.outlinePixels, boxW,
@@ -836,7 +843,9 @@ SDL_Texture* SdlRenderer::TextTexture(const DrawItem& item, int boxW, int boxH, 
     Entry e;
     e.lastUsed = frame_;
     e.evictable = true;
-    if (SDL_Surface* s = FontLibrary::Get().Render(item.text, style, boxW, boxH)) {
+    SDL_Surface* s = Prepared().Take(key).surface;
+    if (!s) s = FontLibrary::Get().Render(item.text, style, boxW, boxH);
+    if (s) {
         e.texture = MakeTexture(s);
         e.width = s->w;
         e.height = s->h;
@@ -1055,13 +1064,8 @@ void SdlRenderer::MakeGlyph(Digits& digits, Glyph& g, char c, const TextStyle& s
 
 void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
     float px = TextRasterPixels(item, exactSizes_);
-    auto box = [&item](float size, int* w, int* h) {
-        const float ratio = size / std::max(item.pixelSize, 0.01f);
-        *w = std::max(1, static_cast<int>(std::lround(item.dest.width * ratio)));
-        *h = std::max(1, static_cast<int>(std::lround(item.dest.height * ratio)));
-    };
     int boxW = 0, boxH = 0;
-    box(px, &boxW, &boxH);
+    TextBox(item, px, &boxW, &boxH);
     const SDL_FRect dst = ToSdl(item.dest, area);
     if (exactSizes_ && !item.text.empty()) {
         // As pictures: a label whose size is on the move is drawn scaled, until it holds;
@@ -1079,7 +1083,7 @@ void SdlRenderer::DrawText(const DrawItem& item, const SDL_Rect& area) {
         }
         if (moving) {
             px = std::ceil(px / 4) * 4;
-            box(px, &boxW, &boxH);
+            TextBox(item, px, &boxW, &boxH);
         }
     }
     if (!item.text.empty()) {
@@ -1248,6 +1252,98 @@ std::size_t SdlRenderer::PreparedPicturesWaiting() {
     return Prepared().Size();
 }
 
+namespace {
+// The size DrawPicture rasterises an item at: a nine-slice whole, at its border's scale.
+std::pair<float, float> RasterSize(const DrawItem& item) {
+    if (!item.sliced) return {item.dest.width, item.dest.height};
+    return {item.sprite->pictureWidth * item.borderScale,
+            item.sprite->pictureHeight * item.borderScale};
+}
+
+bool RasterisedPicture(const DrawItem& item) {
+    return item.kind == DrawItem::Kind::Picture && !item.sprite->pixels && item.color.A8() > 0;
+}
+
+// Rasterising jobs, on the workers, for the pictures of the list that skip does not hold
+// yet; each goes to the prepared store for a renderer to take.
+void AddPictureJobs(const DrawList& list, bool exact, std::unordered_set<std::string>& skip,
+                    Preparation& work) {
+    for (const DrawItem& item : list.items) {
+        if (!RasterisedPicture(item)) continue;
+        const auto [w, h] = RasterSize(item);
+        const PicturePlan plan = PlanPicture(*item.sprite, w, h, exact);
+        if (!skip.insert(plan.key).second) continue;
+        const auto file = Resources::ResolvePath(item.sprite->path);
+        if (!file) continue;  // the renderer reports it when it is drawn
+        // About 45 ns a pixel for the game's SVGs on one desktop core; a PNG's size is
+        // not known before it is read.
+        const double cost = plan.sized ? 0.045 * plan.texW * plan.texH : 2000;
+        work.AddBackground("pictures", cost, [path = *file, plan] {
+            if (SDL_Surface* surface = LoadPicture(path, plan))
+                Prepared().Put(plan.key, surface, IsOpaque(surface));
+        });
+    }
+}
+}  // namespace
+
+void SdlRenderer::PrepareActiveScene(Preparation& work, bool exactSizes) {
+    DrawList now;
+    now.Build();
+    std::unordered_set<std::string> skip;
+    AddPictureJobs(now, exactSizes, skip, work);
+    // The texts too, all on one worker: the font library is used by one thread at a time,
+    // and the game thread keeps off it until the work is done.
+    struct TextJob {
+        std::string key, text;
+        TextStyle style;
+        int w = 0, h = 0;
+    };
+    std::vector<TextJob> texts;
+    for (const DrawItem& item : now.items) {
+        if (item.kind != DrawItem::Kind::Text || item.text.empty() || item.color.A8() == 0)
+            continue;
+        TextJob t;
+        const float px = TextRasterPixels(item, exactSizes);
+        TextBox(item, px, &t.w, &t.h);
+        t.style = StyleOf(item, px, px / std::max(item.pixelSize, 0.01f));
+        t.key = TextKey(item, t.style, t.w, t.h);
+        t.text = item.text;
+        if (!skip.insert(t.key).second) continue;
+        texts.push_back(std::move(t));
+    }
+    if (texts.empty()) return;
+    FontLibrary::HoldLogLines();  // until the host has waited for the work
+    work.AddBackground("texts", 1000.0 * texts.size(),
+                       [texts = std::move(texts), language = Text::language()] {
+        FontLibrary::Get().SetLanguage(language);  // as the first frame sets it
+        for (const TextJob& t : texts) {
+            if (SDL_Surface* s = FontLibrary::Get().Render(t.text, t.style, t.w, t.h))
+                Prepared().Put(t.key, s, /*opaque=*/false);
+        }
+    });
+}
+
+void SdlRenderer::TakePrepared(bool exactSizes) {
+    if (exactSizes != exactSizes_) {
+        Prepared().Clear();  // made at sizes this renderer does not draw
+        return;
+    }
+    DrawList now;
+    now.Build();
+    for (const DrawItem& item : now.items) {
+        if (RasterisedPicture(item)) {
+            const auto [w, h] = RasterSize(item);
+            PictureEntry(item.sprite, w, h, nullptr);
+        } else if (item.kind == DrawItem::Kind::Text && !item.text.empty() &&
+                   item.color.A8() > 0) {
+            const float px = TextRasterPixels(item, exactSizes_);
+            int w = 0, h = 0, texW = 0, texH = 0;
+            TextBox(item, px, &w, &h);
+            TextTexture(item, w, h, px, &texW, &texH);
+        }
+    }
+}
+
 int SdlRenderer::AddScenePreparer(SdlRenderer* renderer) {
     return SceneManager::AddPreparer([renderer](const Scene& held, Preparation& work) {
         const bool exact = renderer ? renderer->exactSizes_ : true;
@@ -1259,41 +1355,20 @@ int SdlRenderer::AddScenePreparer(SdlRenderer* renderer) {
         DrawList now, next;
         now.Build();
         next.BuildHeld(held);
-        const auto rasterSize = [](const DrawItem& item) {
-            // As DrawPicture asks for it: a nine-slice whole, at its border's scale.
-            if (!item.sliced) return std::pair{item.dest.width, item.dest.height};
-            return std::pair{item.sprite->pictureWidth * item.borderScale,
-                             item.sprite->pictureHeight * item.borderScale};
-        };
         for (const DrawItem& item : now.items) {
             if (item.kind != DrawItem::Kind::Picture || item.sprite->pixels) continue;
-            const auto [w, h] = rasterSize(item);
+            const auto [w, h] = RasterSize(item);
             skip.insert(PlanPicture(*item.sprite, w, h, exact).key);
         }
         Prepared().Clear();
         std::map<std::pair<int, int>, std::string> textsByStyle;
         for (const DrawItem& item : next.items) {
-            if (item.kind == DrawItem::Kind::Text) {
-                const float px = TextRasterPixels(item, exact);
-                const TextStyle style = StyleOf(item, px, px / std::max(item.pixelSize, 0.01f));
-                textsByStyle[{style.pixelSize, style.outlinePixels}] += item.text + " ";
-                continue;
-            }
-            if (item.kind != DrawItem::Kind::Picture || item.sprite->pixels || item.color.A8() == 0)
-                continue;
-            const auto [w, h] = rasterSize(item);
-            const PicturePlan plan = PlanPicture(*item.sprite, w, h, exact);
-            if (!skip.insert(plan.key).second) continue;
-            const auto file = Resources::ResolvePath(item.sprite->path);
-            if (!file) continue;  // the renderer reports it when it is drawn
-            // About 45 ns a pixel for the game's SVGs on one desktop core; a PNG's size is
-            // not known before it is read.
-            const double cost = plan.sized ? 0.045 * plan.texW * plan.texH : 2000;
-            work.AddBackground("pictures", cost, [path = *file, plan] {
-                if (SDL_Surface* surface = LoadPicture(path, plan))
-                    Prepared().Put(plan.key, surface, IsOpaque(surface));
-            });
+            if (item.kind != DrawItem::Kind::Text) continue;
+            const float px = TextRasterPixels(item, exact);
+            const TextStyle style = StyleOf(item, px, px / std::max(item.pixelSize, 0.01f));
+            textsByStyle[{style.pixelSize, style.outlinePixels}] += item.text + " ";
         }
+        AddPictureJobs(next, exact, skip, work);
         // Opening a face at a size (and the fallbacks its scripts need) is what a first
         // frame of new text pays for; laying the texts out opens them.
         for (auto& [sizes, text] : textsByStyle) {

@@ -22,6 +22,7 @@ struct SDL_Rect;
 struct SDL_FRect;
 struct SDL_Surface;
 struct TextStyle;
+class Preparation;
 
 class SdlRenderer {
   public:
@@ -50,6 +51,13 @@ class SdlRenderer {
     // is skipped; without one, the pictures are made for the offscreen renderer of a
     // headless screenshot. Returns the id for SceneManager::RemovePreparer.
     static int AddScenePreparer(SdlRenderer* renderer);
+    // The pictures and texts of the scene on screen now, made before any renderer exists:
+    // a window's first scene, while SDL opens the window and its renderer. exactSizes: the
+    // sizes SDL's software renderer takes (false: a GPU's). Nothing may use the fonts
+    // until the work is done (then FontLibrary::ReleaseLogLines); TakePrepared makes them
+    // textures (or lets them go, made for the other kind).
+    static void PrepareActiveScene(Preparation& work, bool exactSizes);
+    void TakePrepared(bool exactSizes);
     // Pictures made by preparation that no renderer has taken yet.
     static std::size_t PreparedPicturesWaiting();
 

@@ -21,8 +21,10 @@ struct Cache {
     std::set<std::string> ahead;  // a job to read it is out
 };
 Cache& Pictures() {
-    static Cache cache;
-    return cache;
+    // Never destroyed: at exit the workers' pool, made before it, goes after it and waits for
+    // the worker that may still be filling it.
+    static Cache* cache = new Cache;
+    return *cache;
 }
 
 std::string KeyOf(const std::string& path, int w, int h) {

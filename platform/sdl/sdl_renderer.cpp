@@ -562,8 +562,10 @@ class PreparedPictures {
     std::unordered_map<std::string, PreparedPicture> pictures_;
 };
 PreparedPictures& Prepared() {
-    static PreparedPictures prepared;
-    return prepared;
+    // Never destroyed: at exit the workers' pool, made before it, goes after it and waits for
+    // the worker that may still be filling it.
+    static PreparedPictures* prepared = new PreparedPictures;
+    return *prepared;
 }
 }  // namespace
 

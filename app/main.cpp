@@ -7,8 +7,9 @@
 int main(int argc, char** argv) {
     RegisterAllScenes();
     RegisterGalleryScene();
-    // The sounds are synthesised while the window and renderer open; the play scene then
-    // finds them ready (or waits for the rest). Once the run is saved the process ends at
-    // once, without waiting for the audio thread or a sound still being made.
+    // The sounds are synthesised on a worker from the window's first frame on (the loading
+    // scene's preparation of the menu waits for them); a play scene opened first makes them
+    // itself. Once the run is saved the process ends at once, without waiting for the audio
+    // thread or a sound still being made.
     return RunProgram(argc, argv, [] { PrepareGameSounds(); }, ProgramEnd::EndProcess);
 }

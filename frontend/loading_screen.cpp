@@ -19,6 +19,9 @@ void LoadingScreen::Start() {
 }
 
 Routine LoadingScreen::LoadAsyncOperation() {
+    // The first frame only shows the screen, as soon as it can; the loading (building the
+    // next scene, the workers' pictures and sounds) starts in the next one.
+    co_await NextFrame();
     load_ = SceneManager::LoadSceneAsync(nextSceneName);
     load_->allowSceneActivation = false;
     float shown = -1;

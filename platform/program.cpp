@@ -152,7 +152,9 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
     struct EndWorkers {
         ~EndWorkers() { Workers::Shutdown(); }
     } endWorkers;
-    if (warmUp) Workers::Submit(std::move(warmUp));
+    // Headless runs start the warm-up at once; the window once its first frame is shown,
+    // so that the frame has the workers (and the memory) to itself.
+    if (warmUp && o.headless) Workers::Submit(std::move(warmUp));
     std::unique_ptr<ScriptPlayer> script;
     if (!o.script.empty()) {
         std::vector<ScriptCommand> commands;
@@ -287,6 +289,7 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
         so.screenshot = o.screenshot;
         if (script) so.beforeFrame = [&script](double now) { script->BeforeFrame(now); };
         so.afterLastFrame = [&o] { AfterLastFrame(o); };
+        if (warmUp) so.afterFirstFrame = [&warmUp] { Workers::Submit(std::move(warmUp)); };
         if (end == ProgramEnd::EndProcess) so.beforeTeardown = finish;
         code = SdlHost::Run(so);
     }

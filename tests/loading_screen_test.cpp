@@ -167,6 +167,23 @@ TEST_F(LoadingScreenTest, FirstLaunchAsksForANameThenTheNextLaunchGoesStraightOn
     EXPECT_EQ(PlayerPrefs::GetString(PrefKey::PlayerName), proposed);
 }
 
+TEST_F(LoadingScreenTest, TheFirstFrameOnlyShowsTheScreenAndTheLoadingStartsInTheNext) {
+    // Whether the bar's progress was traced in one frame: it comes with the load.
+    const auto tracesLoading = [&](HeadlessHost& host, const std::string& name) {
+        const std::string path = dir.File(name);
+        EXPECT_TRUE(Trace::Open(path));
+        host.Frame();
+        Trace::Close();
+        return ReadFile(path).find("\"event\":\"loading\"") != std::string::npos;
+    };
+    HeadlessHost host(Options());
+    host.LoadScene("Loading");
+    EXPECT_FALSE(tracesLoading(host, "first.jsonl"));
+    EXPECT_EQ(Screen()->loadingProgess->text, "0%");
+    EXPECT_TRUE(tracesLoading(host, "second.jsonl"));
+    FramesUntil(host, [&] { return PanelShown(); });
+}
+
 TEST_F(LoadingScreenTest, ANameIsStoredWithoutTheSpaceAroundIt) {
     const struct {
         const char* typed;

@@ -412,7 +412,10 @@ int Window::Loop() {
             Application::QuitRequested();
         if (lastFrame && !options_.screenshot.empty()) SaveShot();
         SDL_RenderPresent(sdlRenderer_);
-        if (frames == 1) ReportFirstFrame();
+        if (frames == 1) {
+            ReportFirstFrame();
+            if (options_.afterFirstFrame) options_.afterFirstFrame();
+        }
         return !lastFrame && !quit_ && !Application::QuitRequested();
     });
     if (Engine::Get().prefs) Engine::Get().prefs->Save();

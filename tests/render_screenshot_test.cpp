@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sprite.h"
 #include "scenes/gallery_scene.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ TEST(RenderScreenshotTest, GalleryHeadlessIsAFullPicture) {
     }
     EXPECT_GT(red, 500) << "the red candy is missing from the upper left";
 
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "sugarfall_gallery_test.png").string();
+    const auto folder = FreshTempFolder("sugarfall_gallery_test");
+    const std::string path = (folder / "gallery.png").string();
     ASSERT_TRUE(RenderSceneToPng(path, 540, 960));
     std::ifstream in(path, std::ios::binary);
     unsigned char head[24] = {};
@@ -57,7 +58,7 @@ TEST(RenderScreenshotTest, GalleryHeadlessIsAFullPicture) {
     const int h = head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23];
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

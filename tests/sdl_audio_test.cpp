@@ -10,6 +10,7 @@
 
 #include "platform/audio_clip.h"
 #include "platform/sdl/sdl_audio.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(SdlAudioTest, VoicesPlayStopAndTheOldestGivesWay) {
 }
 
 TEST_F(SdlAudioTest, FilesReadIntoFloatsAndBadFilesGiveNull) {
-    const auto dir = std::filesystem::temp_directory_path();
+    const auto dir = FreshTempFolder("sugarfall_audio_test");
     const std::string wav = (dir / "sugarfall_audio_test.wav").string();
     std::vector<short> tone(4410);  // 0.2 s of 441 Hz at half scale
     for (size_t i = 0; i < tone.size(); ++i)
@@ -95,8 +96,7 @@ TEST_F(SdlAudioTest, FilesReadIntoFloatsAndBadFilesGiveNull) {
     std::ofstream(junk) << "not a sound";
     EXPECT_EQ(AudioClip::FromFile(junk), nullptr);
     EXPECT_EQ(AudioClip::FromFile((dir / "no_such_sound.ogg").string()), nullptr);
-    std::filesystem::remove(wav);
-    std::filesystem::remove(junk);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "rules/game_controller.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/play_scene.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ TEST_F(SettingsPanelTest, AFirstStartShowsTheDefaults) {
 }
 
 TEST_F(SettingsPanelTest, TheSwitchFlipsTheSettingAndItsLook) {
-    const auto trace = std::filesystem::path(::testing::TempDir()) / "settings_panel_trace.jsonl";
+    const auto folder = FreshTempFolder("settings_panel_trace");
+    const auto trace = folder / "trace.jsonl";
     ASSERT_TRUE(Trace::Open(trace.string()));
     HeadlessHost host;
     SettingsPanelController& p = Open(host, "FreeMode");
@@ -146,6 +148,7 @@ TEST_F(SettingsPanelTest, TheSwitchFlipsTheSettingAndItsLook) {
         if (e["event"] == "setting" && e["key"] == "Vibration") values.push_back(e["value"]);
     }
     EXPECT_EQ(values, (std::vector<std::string>{"false", "true"}));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SettingsPanelTest, OnlyExactlyTrueIsOn) {
@@ -159,8 +162,7 @@ TEST_F(SettingsPanelTest, OnlyExactlyTrueIsOn) {
 }
 
 TEST_F(SettingsPanelTest, ASliderAtZeroSilencesItsChannelAtOnceAndARestartFindsZero) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "settings_panel_sliders";
-    std::filesystem::remove_all(dir);
+    const auto dir = FreshTempFolder("settings_panel_sliders");
     HeadlessHost::Options options;
     options.dataDir = dir.string();
     {

@@ -16,6 +16,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ class DataDir {
   public:
     DataDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::path(::testing::TempDir()) /
-                (std::string("ui_controller_") + info->name());
-        std::filesystem::remove_all(path_);
+        path_ = FreshTempFolder(std::string("ui_controller_") + info->name());
     }
     ~DataDir() { std::filesystem::remove_all(path_); }
     std::string path() const { return path_.string(); }

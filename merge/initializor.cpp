@@ -28,26 +28,23 @@ Initializor::Fit Initializor::FitFor(float s, float boardHeight, Vector2 screen,
 
 void Initializor::Awake() {
     Application::SetTargetFrameRate(60);
+    screen_.Check();
     FitCamera();
 }
 
 void Initializor::Update() {
-    const Vector2 size{static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-    if (size == lastScreenSize_ && Screen::safeArea() == lastSafeArea_) return;
-    FitCamera();
+    if (screen_.Check()) FitCamera();
 }
 
 void Initializor::FitCamera() {
-    lastScreenSize_ = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-    lastSafeArea_ = Screen::safeArea();
     Camera* cam = Camera::main();
     if (!cam || !Container || Screen::width <= 0 || Screen::height <= 0) return;
     if (!haveHome_) {
         cameraHome_ = cam->transform().position();
         haveHome_ = true;
     }
-    const Fit fit =
-        FitFor(Container->transform().localScale.x, boardHeight, lastScreenSize_, lastSafeArea_);
+    const Fit fit = FitFor(Container->transform().localScale.x, boardHeight, Screen::size(),
+                           Screen::safeArea());
     if (fit.orthographicSize <= 0) return;
     cam->orthographicSize = fit.orthographicSize;
     cam->transform().SetPosition(cameraHome_ + Vector3(fit.cameraOffset));

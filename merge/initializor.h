@@ -39,6 +39,5 @@ class Initializor : public Component {
     void FitCamera();
     Vector3 cameraHome_;
     bool haveHome_ = false;
-    Vector2 lastScreenSize_;
-    Rect lastSafeArea_;
+    ScreenChange screen_;
 };

@@ -2,23 +2,19 @@
 #include "merge/safe_area_handler.h"
 
 void SafeAreaHandler::Start() {
+    screen_.Check();
     Fit();
 }
 
 void SafeAreaHandler::Update() {
-    if (!followScreenChanges) return;
-    const Vector2 screen{static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-    if (screen == fittedScreen_ && Screen::safeArea() == fittedSafeArea_) return;
-    Fit();
+    if (followScreenChanges && screen_.Check()) Fit();
 }
 
 void SafeAreaHandler::Fit() {
-    fittedScreen_ = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-    fittedSafeArea_ = Screen::safeArea();
     RectTransform* rt = uiImage.get();
     if (!rt || Screen::width <= 0 || Screen::height <= 0) return;
-    const float W = fittedScreen_.x, H = fittedScreen_.y;
-    const Rect& safe = fittedSafeArea_;
+    const float W = static_cast<float>(Screen::width), H = static_cast<float>(Screen::height);
+    const Rect safe = Screen::safeArea();
     rt->SetAnchorsAndOffsets({safe.x / W, safe.y / H},
                              {(safe.x + safe.width) / W, (safe.y + safe.height) / H}, {0, 0},
                              {0, 0});

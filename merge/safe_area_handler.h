@@ -20,6 +20,5 @@ class SafeAreaHandler : public Component {
     void Fit();
 
   private:
-    Vector2 fittedScreen_;
-    Rect fittedSafeArea_;
+    ScreenChange screen_;
 };

@@ -17,17 +17,14 @@ void SafeAreaSprite::Update() {
 }
 
 bool SafeAreaSprite::Changed() const {
-    if (static_cast<float>(Screen::width) != lastScreenSize.x ||
-        static_cast<float>(Screen::height) != lastScreenSize.y ||
-        !(Screen::safeArea() == lastSafeArea))
-        return true;
+    if (!(Screen::size() == lastScreenSize) || !(Screen::safeArea() == lastSafeArea)) return true;
     const Camera* cam = Camera::main();
     return cam && (cam->orthographicSize != lastOrthographicSize ||
                    !(cam->transform().position() == lastCameraPosition));
 }
 
 void SafeAreaSprite::Remember() {
-    lastScreenSize = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    lastScreenSize = Screen::size();
     lastSafeArea = Screen::safeArea();
     if (const Camera* cam = Camera::main()) {
         lastOrthographicSize = cam->orthographicSize;

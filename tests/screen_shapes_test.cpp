@@ -105,25 +105,36 @@ class ScreenShapesTest : public ::testing::Test {
     void TearDown() override { Screen::simulatedNotchTop = Screen::simulatedNotchBottom = 0; }
 };
 
+HeadlessHost::Options Sized(const Shape& shape) {
+    HeadlessHost::Options o;
+    o.width = shape.width;
+    o.height = shape.height;
+    return o;
+}
+
+// Opens the scene on the shape under the notch, lets it run for a while and resizes the
+// window when the shape asks for it.
+void Open(HeadlessHost& host, const char* scene, const Shape& shape, const NotchShare& notch,
+          double seconds) {
+    const int finalHeight = shape.resizedHeight ? shape.resizedHeight : shape.height;
+    Screen::simulatedNotchTop = static_cast<int>(notch.top * finalHeight);
+    Screen::simulatedNotchBottom = static_cast<int>(notch.bottom * finalHeight);
+    host.LoadScene(scene);
+    host.Seconds(seconds);
+    if (shape.resizedWidth) {
+        host.Resize(shape.resizedWidth, shape.resizedHeight);
+        host.Frame();
+    }
+}
+
 TEST_F(ScreenShapesTest, TheBoardAndTheHudAreWholeInTheSafeAreaOfEveryShape) {
     for (const char* scene : {"FreeMode", "TimeBased", "Levels"}) {
         for (const Shape& shape : kShapes) {
             for (const NotchShare& notch : kNotches) {
                 SCOPED_TRACE(std::string(scene) + ", " + shape.name + ", " + notch.name);
-                HeadlessHost::Options o;
-                o.width = shape.width;
-                o.height = shape.height;
-                HeadlessHost host(o);
-                const int finalHeight = shape.resizedHeight ? shape.resizedHeight : shape.height;
-                Screen::simulatedNotchTop = static_cast<int>(notch.top * finalHeight);
-                Screen::simulatedNotchBottom = static_cast<int>(notch.bottom * finalHeight);
+                HeadlessHost host(Sized(shape));
                 GameController::TargetName = "128";
-                host.LoadScene(scene);
-                host.Seconds(1);
-                if (shape.resizedWidth) {
-                    host.Resize(shape.resizedWidth, shape.resizedHeight);
-                    host.Frame();
-                }
+                Open(host, scene, shape, notch, 1);
                 const Camera& cam = *Camera::main();
                 const Rect safe = Screen::safeArea();
                 EmitterController* emitter = EmitterController::Instance.get();
@@ -187,19 +198,8 @@ TEST_F(ScreenShapesTest, TheFrontScenesKeepTheirContentInTheSafeArea) {
         for (const Shape& shape : kShapes) {
             for (const NotchShare& notch : kNotches) {
                 SCOPED_TRACE(std::string(scene) + ", " + shape.name + ", " + notch.name);
-                HeadlessHost::Options o;
-                o.width = shape.width;
-                o.height = shape.height;
-                HeadlessHost host(o);
-                const int finalHeight = shape.resizedHeight ? shape.resizedHeight : shape.height;
-                Screen::simulatedNotchTop = static_cast<int>(notch.top * finalHeight);
-                Screen::simulatedNotchBottom = static_cast<int>(notch.bottom * finalHeight);
-                host.LoadScene(scene);
-                host.Seconds(0.2);
-                if (shape.resizedWidth) {
-                    host.Resize(shape.resizedWidth, shape.resizedHeight);
-                    host.Frame();
-                }
+                HeadlessHost host(Sized(shape));
+                Open(host, scene, shape, notch, 0.2);
                 ASSERT_EQ(SceneManager::ActiveSceneName(), scene);
                 const Rect safe = Screen::safeArea();
                 const GameObject* content = GameObject::Find("SafeArea");

@@ -109,13 +109,17 @@ TEST(WorldDecorationTest, ABackdropDrawsUnderTheWorldAndLeavesItsCollidersTheirP
     }
 }
 
+HeadlessHost::Options Sized(int w, int h) {
+    HeadlessHost::Options o;
+    o.width = w;
+    o.height = h;
+    return o;
+}
+
 TEST(WorldDecorationTest, AWorldObjectFollowingARectCoversItOnEveryShape) {
     for (auto [w, h] : {std::pair{1080, 1920}, std::pair{1920, 1080}, std::pair{720, 1600}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        HeadlessHost::Options o;
-        o.width = w;
-        o.height = h;
-        HeadlessHost host(o);
+        HeadlessHost host(Sized(w, h));
         RectTransform* place = nullptr;
         SpriteRenderer* picture = nullptr;
         SceneManager::RegisterScene("FollowRectTest", [&](Scene&) {
@@ -163,10 +167,7 @@ class MenuDecorationTest : public ::testing::Test {
 TEST_F(MenuDecorationTest, TheTitleCandyAnswersATapThatNothingCovers) {
     for (auto [w, h] : {std::pair{1080, 1920}, std::pair{1920, 1080}, std::pair{1080, 2520}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        HeadlessHost::Options o;
-        o.width = w;
-        o.height = h;
-        HeadlessHost host(o);
+        HeadlessHost host(Sized(w, h));
         host.LoadScene("MainMenu");
         host.Frame();
         GameObject* canvas = Engine::Get().ActiveScene().FindRoot("Canvas");

@@ -24,6 +24,11 @@ void Input::BeginFrame() {
     if (!held_) consumed_ = false;
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
+    if (releaseNextFrame_) {
+        releaseNextFrame_ = false;
+        releasedThisFrame_ = true;
+        held_ = false;
+    }
     keys_.clear();
     text_.clear();
 }
@@ -38,7 +43,12 @@ void Input::FeedMove(Vector2 screen) { position_ = screen; }
 
 void Input::FeedRelease(Vector2 screen) {
     position_ = screen;
-    if (held_) releasedThisFrame_ = true;
+    if (!held_) return;
+    if (pressedThisFrame_) {
+        releaseNextFrame_ = true;
+        return;
+    }
+    releasedThisFrame_ = true;
     held_ = false;
 }
 
@@ -49,6 +59,7 @@ void Input::FeedKey(KeyCode key) {
 void Input::FeedText(const std::string& utf8) { text_ += utf8; }
 
 void Input::Reset() {
+    releaseNextFrame_ = false;
     BeginFrame();
     held_ = false;
     consumed_ = false;

@@ -30,7 +30,10 @@ public:
     static const std::string& compositionString() { return composition_; }
 
     // Host side ---------------------------------------------------------------
-    static void BeginFrame();  // clears the per-frame edges
+    // Clears the per-frame edges. A release that came in the same frame as its press
+    // (a quick click or tap within one long frame) is held back to this frame, so that
+    // every press is seen held for one frame and released in the next.
+    static void BeginFrame();
     static void FeedPress(Vector2 screen);
     static void FeedMove(Vector2 screen);
     static void FeedRelease(Vector2 screen);
@@ -56,6 +59,7 @@ private:
     static inline bool pressedThisFrame_ = false;
     static inline bool releasedThisFrame_ = false;
     static inline bool held_ = false;
+    static inline bool releaseNextFrame_ = false;
     static inline Vector2 position_;
     static inline std::vector<KeyCode> keys_;
     static inline std::string text_;

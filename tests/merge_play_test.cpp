@@ -227,6 +227,28 @@ TEST_F(MergePlayTest, TwoThousandFortyEightTakesTheAnyOtherRow) {
     EXPECT_EQ(made[0]->GetComponent<SpriteRenderer>()->sprite, FactorController::Instance->sprites[0]);
 }
 
+// A quick click or tap can press and release between two frames (a long frame of the
+// software renderer makes that easy): the candy still follows it and drops.
+TEST(QuickClickTest, APressAndReleaseWithinOneFrameDropsTheCandy) {
+    RegisterPlayScenes();
+    GameController::TargetName.clear();
+    HeadlessHost host;
+    host.LoadScene("FreeMode");
+    host.Seconds(1.5);
+    EmitterController* emitter = EmitterController::Instance.get();
+    ASSERT_TRUE(emitter->CurrentCircle);
+    GameObject* candy = emitter->CurrentCircle.get();
+    const float x = 1.2f;
+    host.PressWorld({x, emitter->transform().position().y});
+    host.Release();
+    host.Frame();
+    EXPECT_TRUE(emitter->CurrentCircle) << "held for the frame of the press";
+    host.Frame();
+    EXPECT_FALSE(emitter->CurrentCircle) << "released in the next";
+    EXPECT_EQ(candy->parent(), emitter->AllActiveCircles.get());
+    EXPECT_NEAR(candy->transform.position().x, x, 0.05f);
+}
+
 TEST(CandyTierTest, LookupsByExactValue) {
     struct Row {
         int value;

@@ -11,6 +11,7 @@
 #include "merge/candies_pack_controller.h"
 #include "merge/emitter_controller.h"
 #include "platform/tween_animation.h"
+#include "platform/ui/horizontal_layout.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
 #include "rules/power_up_controller.h"
@@ -34,17 +35,17 @@ GameObject* Caption(const std::string& name, GameObject* parent, float y, const 
 
 // The level a stage panel reports, from y down; returns the top of the next row.
 float LevelLine(GameObject* card, GameController* game, float y) {
-    // The caption ends and the number starts either side of the middle, whatever the
-    // caption's length in the current language.
+    // "Level 3" centred as one, whatever the caption's length in the current language.
     GameObject* line = MakeRect("Level", card, kTop, {0, y - 40}, {700, 70});
-    Text* caption = MakeKeyLabel("Caption", line, kCenter, {-160, 0}, {300, 70}, "result.level", 48,
-                                 Palette::Cocoa)
-                        ->GetComponent<Text>();
-    caption->alignment = TextAnchor::MiddleRight;
-    caption->wrap = false;
-    Text* number = MakeLabel("Number", line, kCenter, {72, 0}, {120, 70}, "", 56, Palette::Coral)
+    auto* row = line->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = 18;
+    row->fitTextWidths = true;
+    MakeKeyLabel("Caption", line, kCenter, {}, {300, 70}, "result.level", 48, Palette::Cocoa)
+        ->GetComponent<Text>()
+        ->wrap = false;
+    Text* number = MakeLabel("Number", line, kCenter, {}, {120, 70}, "", 56, Palette::Coral)
                        ->GetComponent<Text>();
-    number->alignment = TextAnchor::MiddleLeft;
+    number->wrap = false;
     game->levelNumberText.emplace_back(number);
     return y - 105;
 }

@@ -90,6 +90,37 @@ TEST_F(HudLayoutTest, AStageShowsItsLevelOnTheHudAndOnBothResultPanels) {
     EXPECT_TRUE(Visible(Find("LevelsGameFailPanel/Card/Level/Number")));
 }
 
+// "Level 3" reads as one, centred on the card, in a short or a long caption and with a number
+// of one digit or three, neither part squeezed nor running into the other.
+TEST_F(HudLayoutTest, TheLevelLineStandsCentredOnItsCardWhateverItsLengths) {
+    HeadlessHost host;
+    GameController& game = Play(host, "Levels");
+    game.GameWinLevels();
+    host.Seconds(0.5);  // slid into place
+    const Rect card = RectOf(Find("LevelsGameWinPanel/Card"))->ScreenRect();
+    GameObject* line = Find("LevelsGameWinPanel/Card/Level");
+    Text* caption = line->FindChild("Caption")->GetComponent<Text>();
+    Text* number = line->FindChild("Number")->GetComponent<Text>();
+    struct Case {
+        const char* caption;
+        const char* number;
+    };
+    for (const Case& c : {Case{"Level", "4"}, Case{"Уровень", "24"}, Case{"ด่าน", "124"},
+                          Case{"Επίπεδο επιπέδου", "7"}}) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.number);
+        caption->text = c.caption;
+        number->text = c.number;
+        host.Frame();
+        const Rect a = RectOf(caption->gameObject())->ScreenRect();
+        const Rect b = RectOf(number->gameObject())->ScreenRect();
+        const float unitsToPixels = a.width / RectOf(caption->gameObject())->sizeDelta.x;
+        EXPECT_GE(a.width, MeasureTextLine(c.caption, caption->fontSize).width * unitsToPixels);
+        EXPECT_GE(b.width, MeasureTextLine(c.number, number->fontSize).width * unitsToPixels);
+        EXPECT_LT(a.x + a.width, b.x) << "the caption runs into the number";
+        EXPECT_NEAR((a.x + b.x + b.width) / 2, card.x + card.width / 2, 1);
+    }
+}
+
 TEST_F(HudLayoutTest, EveryTimeTargetCarriesItsValue) {
     HeadlessHost host;
     GameController& game = Play(host, "TimeBased");

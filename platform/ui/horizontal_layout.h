@@ -8,6 +8,10 @@
 class HorizontalLayoutGroup : public Component {
   public:
     float spacing = 0;  // canvas units between neighbours
+    // One-line labels among the children are first sized to their text's width, so that a
+    // caption and a value of any lengths (a longer translation, a two-digit number) stand
+    // centred together.
+    bool fitTextWidths = false;
 
     // Places the children now (also done every frame).
     void Arrange();

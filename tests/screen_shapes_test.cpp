@@ -1,7 +1,8 @@
 // The play scenes on every screen shape: phones from 9:16 to 9:21, a tablet, landscape
 // monitors and a window resized from portrait to landscape, each with and without a notch.
-// The jar, its floor, the dropper's candy, the HUD's bars and the result panels must all be
-// whole inside the safe area, and the HUD must leave the jar and the dropper uncovered.
+// The jar, its floor, the dropper's candy, the HUD's bars and the pause and result panels
+// must all be whole inside the safe area, and the HUD must leave the jar and the dropper
+// uncovered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,8 +176,13 @@ TEST_F(ScreenShapesTest, TheBoardAndTheHudAreWholeInTheSafeAreaOfEveryShape) {
                                                    << " is in the dropper's band " << Show(band);
                 }
 
-                // The mode's result panel, as the end of the game shows it.
+                // The pause panel, then the mode's result panel as the end of the game shows it.
                 GameController* game = GameController::Instance.get();
+                game->PauseGame();
+                host.Seconds(0.5);
+                ASSERT_TRUE(game->pausePanel && game->pausePanel->activeSelf());
+                ExpectWholeInSafeArea(game->pausePanel->FindChild("Card"), safe);
+                game->ResumeGame();
                 game->BoxIsFilled();
                 host.Seconds(0.5);  // the card has slid in
                 UIController* ui = game->uiController.get();

@@ -61,8 +61,9 @@ install(FILES packaging/sugarfall.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         RENAME ${SUGARFALL_APP_ID}.svg)
 
 # The Debian package. Library dependencies come from what the binary links (dpkg-shlibdeps).
-# Named here: the fonts it looks up through fontconfig, which nothing links, and HarfBuzz,
-# which it reaches only through SDL2_ttf but relies on for shaping Thai and the CJK scripts.
+# Named here: the fonts it looks up through fontconfig, which nothing links, HarfBuzz,
+# which it reaches only through SDL2_ttf but relies on for shaping Thai and the CJK scripts,
+# and SDL2_mixer, which it loads when the audio device opens.
 set(CPACK_PACKAGE_NAME sugarfall)
 set(CPACK_PACKAGE_VENDOR "Sugarfall")
 set(CPACK_PACKAGE_CONTACT "Sugarfall developers <games@sugarfall.com>")
@@ -78,7 +79,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libharfbuzz0b, fonts-comfortaa, fonts-dejavu-core, fonts-noto-cjk, fonts-thai-tlwg")
+    "libharfbuzz0b, libsdl2-mixer-2.0-0, fonts-comfortaa, fonts-dejavu-core, fonts-noto-cjk, fonts-thai-tlwg")
 include(CPack)
 
 # The package built, unpacked into a scratch root and played there (the sanitizer build's

@@ -3,10 +3,18 @@
 
 #include <algorithm>
 
+#include "platform/scene.h"
+
 int Audio::CountOneShots(const std::string& clipName) {
     return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const AudioEvent& e) {
         return e.kind == AudioEvent::Kind::OneShot && e.clip == clipName;
     }));
+}
+
+void Audio::Install(AudioDevice* newDevice) {
+    device = newDevice;
+    if (!device) return;
+    for (AudioSource* source : FindObjectsOfType<AudioSource>()) source->StartOnInstalledDevice();
 }
 
 namespace {
@@ -58,6 +66,11 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     const float v = std::clamp(volume_ * volumeScale, 0.0f, 1.0f);
     Audio::Record({AudioEvent::Kind::OneShot, NameOf(oneShot), v, this});
     if (Audio::device && oneShot && v > 0) Audio::device->Start(oneShot, v, false);
+}
+
+void AudioSource::StartOnInstalledDevice() {
+    if (playing_ && !paused_ && loop && clip && voice_ < 0 && Audio::device)
+        voice_ = Audio::device->Start(clip, volume_, loop);
 }
 
 void AudioSource::Start() {

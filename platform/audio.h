@@ -36,6 +36,9 @@ struct AudioEvent {
 class Audio {
 public:
     static inline AudioDevice* device = nullptr;  // owned by the host
+    // Sets the device (null: none). A looping source that began to play while there was none
+    // (the window opens its device after the first frame) starts on it.
+    static void Install(AudioDevice* newDevice);
     static const std::vector<AudioEvent>& Recorded() { return events_; }
     static void ClearRecords() { events_.clear(); }
     static int CountOneShots(const std::string& clipName);
@@ -71,6 +74,8 @@ public:
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // A looping play that had no device to start on starts on the one installed now.
+    void StartOnInstalledDevice();
 
 private:
     float volume_ = 1;

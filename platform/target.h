@@ -16,3 +16,9 @@ void RunFrameLoop(std::function<bool()> frame);
 // True while the page keeps sound off until the player's first click, tap or key press
 // (browsers allow audio only after one); always false on the desktop.
 bool AudioWaitsForGesture();
+
+// True where the window opens its sound device after its first frame, not with the window:
+// the desktop, where opening it loads the mixer and its codecs, which that frame does not
+// need. False in the browser, whose first screen reads the page's hold on sound from the
+// device (AudioWaitsForGesture), so the device is there from the start.
+bool AudioOpensAfterFirstFrame();

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "platform/audio_clip.h"
+#include "platform/log.h"
+#include "platform/sdl/mixer_library.h"
 #include "platform/sdl/sdl_audio.h"
 #include "tests/temp_folder.h"
 
@@ -97,6 +99,48 @@ TEST_F(SdlAudioTest, FilesReadIntoFloatsAndBadFilesGiveNull) {
     EXPECT_EQ(AudioClip::FromFile(junk), nullptr);
     EXPECT_EQ(AudioClip::FromFile((dir / "no_such_sound.ogg").string()), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+// The mixer is a library loaded when the device opens: a machine without it, or with
+// something else under its name, gets one warning and a silent game, not a crash.
+TEST(MixerLibraryTest, LoadsTheMixerAndRefusesWhatIsNotIt) {
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> names;
+        bool loads;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"no such library",
+         {"libsugarfall_no_such_mixer.so.0"},
+         false,
+         "Sound: SDL2_mixer cannot be loaded"},
+        {"SDL itself, which has none of the mixer's functions",
+         {"libSDL2-2.0.so.0"},
+         false,
+         "Sound: SDL2_mixer has no Mix_OpenAudioDevice; sounds are off"},
+        {"the mixer after a missing name",
+         {"libsugarfall_no_such_mixer.so.0", "libSDL2_mixer-2.0.so.0"},
+         true,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::ClearCapture();
+        MixerLibrary table{};
+        EXPECT_EQ(MixerLibrary::Load(c.names, table), c.loads);
+        std::vector<std::string> warnings;
+        for (const LogLine& line : Log::Captured())
+            if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+        if (c.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_NE(table.OpenAudioDevice, nullptr);
+            EXPECT_NE(table.Playing, nullptr);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The desktop's side of platform/target.h: one frame after another, sleeping off what is
-// left of each frame's budget at the target frame rate; sound needs no gesture.
+// left of each frame's budget at the target frame rate; sound needs no gesture and starts
+// after the first frame.
 #include <SDL.h>
 
 #include "platform/target.h"
@@ -20,4 +21,8 @@ void RunFrameLoop(std::function<bool()> frame) {
 
 bool AudioWaitsForGesture() {
     return false;
+}
+
+bool AudioOpensAfterFirstFrame() {
+    return true;
 }

@@ -2,7 +2,6 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #endif
 
 #include "platform/log.h"
+#include "platform/sdl/mixer_library.h"
 
 namespace {
 #ifdef SUGARFALL_ALSA
@@ -108,41 +108,44 @@ bool ToFloats(const Uint8* data, Uint32 len, SDL_AudioFormat fmt, int channels, 
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
+    const MixerLibrary* mix = MixerLibrary::Get();
+    if (!mix) return nullptr;
     RouteAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("No audio, sounds are off: ") + SDL_GetError());
         return nullptr;
     }
-    if (Mix_OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE) < 0) {
-        Log::Warning(std::string("No audio device, sounds are off: ") + Mix_GetError());
+    const int allow = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE;
+    if (mix->OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr, allow) < 0) {
+        Log::Warning(std::string("No audio device, sounds are off: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
+    mix->QuerySpec(&rate, &format, &channels);
     if (format != AUDIO_F32SYS && format != AUDIO_S16SYS) {
         // The chunks are built in one of these two; ask again for 16-bit.
-        Mix_CloseAudio();
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
-            Log::Warning(std::string("No audio device, sounds are off: ") + Mix_GetError());
+        mix->CloseAudio();
+        if (mix->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
+            Log::Warning(std::string("No audio device, sounds are off: ") + SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
-        Mix_QuerySpec(&rate, &format, &channels);
+        mix->QuerySpec(&rate, &format, &channels);
     }
-    Mix_AllocateChannels(kVoices);
-    return std::unique_ptr<SdlAudioDevice>(new SdlAudioDevice(rate, format, channels));
+    mix->AllocateChannels(kVoices);
+    return std::unique_ptr<SdlAudioDevice>(new SdlAudioDevice(*mix, rate, format, channels));
 }
 
-SdlAudioDevice::SdlAudioDevice(int rate, unsigned short format, int channels)
-    : rate_(rate), format_(format), channels_(channels) {}
+SdlAudioDevice::SdlAudioDevice(const MixerLibrary& mix, int rate, unsigned short format,
+                               int channels)
+    : mix_(mix), rate_(rate), format_(format), channels_(channels) {}
 
 SdlAudioDevice::~SdlAudioDevice() {
-    Mix_HaltChannel(-1);
-    for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
-    Mix_CloseAudio();
+    mix_.HaltChannel(-1);
+    for (auto& [key, c] : chunks_) mix_.FreeChunk(c.chunk);
+    mix_.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -150,14 +153,14 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
     auto it = chunks_.find(clip.get());
     if (it != chunks_.end()) {
         if (it->second.clip.lock() == clip) return it->second.chunk;
-        Mix_FreeChunk(it->second.chunk);  // a new clip at a freed clip's address
+        mix_.FreeChunk(it->second.chunk);  // a new clip at a freed clip's address
         chunks_.erase(it);
     }
     // Clips that are gone free their chunks too.
     for (auto i = chunks_.begin(); i != chunks_.end();) {
         const bool onlyOurs = i->second.shared && i->second.shared.use_count() == 1;
         if (i->second.clip.expired() || onlyOurs) {
-            Mix_FreeChunk(i->second.chunk);
+            mix_.FreeChunk(i->second.chunk);
             i = chunks_.erase(i);
         } else {
             ++i;
@@ -167,8 +170,8 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
     c.clip = clip;
     if (PlayableAsIs(*clip, rate_, channels_, format_)) {
         c.shared = clip;
-        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip->samples.data()),
-                                    static_cast<Uint32>(clip->samples.size() * sizeof(float)));
+        c.chunk = mix_.QuickLoad_RAW(reinterpret_cast<Uint8*>(clip->samples.data()),
+                                     static_cast<Uint32>(clip->samples.size() * sizeof(float)));
         if (!c.chunk) return nullptr;
         Mix_Chunk* chunk = c.chunk;
         chunks_[clip.get()] = std::move(c);
@@ -185,7 +188,7 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
         for (size_t i = 0; i < samples.size(); ++i)
             out[i] = static_cast<Sint16>(std::lround(samples[i] * 32767));
     }
-    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+    c.chunk = mix_.QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
     if (!c.chunk) return nullptr;
     Mix_Chunk* chunk = c.chunk;
     chunks_[clip.get()] = std::move(c);
@@ -196,19 +199,19 @@ int SdlAudioDevice::Start(const std::shared_ptr<AudioClip>& clip, float volume, 
     if (!clip) return -1;
     Mix_Chunk* chunk = ChunkFor(clip);
     if (!chunk) return -1;
-    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int ch = mix_.PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (ch < 0) {
         // Every voice busy: the oldest one gives way.
         ch = static_cast<int>(std::min_element(startedAt_, startedAt_ + kVoices) - startedAt_);
-        Mix_HaltChannel(ch);
-        ch = Mix_PlayChannel(ch, chunk, loop ? -1 : 0);
+        mix_.HaltChannel(ch);
+        ch = mix_.PlayChannelTimed(ch, chunk, loop ? -1 : 0, -1);
         if (ch < 0) return -1;
     }
     if (ch >= kVoices) {
-        Mix_HaltChannel(ch);
+        mix_.HaltChannel(ch);
         return -1;
     }
-    Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    mix_.Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     const int voice = nextVoice_++;
     voiceOnChannel_[ch] = voice;
     startedAt_[ch] = ++starts_;
@@ -226,27 +229,27 @@ int SdlAudioDevice::ChannelOf(int voice) const {
 void SdlAudioDevice::Stop(int voice) {
     const int ch = ChannelOf(voice);
     if (ch < 0) return;
-    Mix_HaltChannel(ch);
+    mix_.HaltChannel(ch);
     voiceOnChannel_[ch] = 0;
 }
 
 void SdlAudioDevice::Pause(int voice) {
-    if (const int ch = ChannelOf(voice); ch >= 0) Mix_Pause(ch);
+    if (const int ch = ChannelOf(voice); ch >= 0) mix_.Pause(ch);
 }
 
 void SdlAudioDevice::Resume(int voice) {
-    if (const int ch = ChannelOf(voice); ch >= 0) Mix_Resume(ch);
+    if (const int ch = ChannelOf(voice); ch >= 0) mix_.Resume(ch);
 }
 
 void SdlAudioDevice::SetVolume(int voice, float volume) {
     if (const int ch = ChannelOf(voice); ch >= 0)
-        Mix_Volume(ch,
-                   static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        mix_.Volume(ch,
+                    static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {
     const int ch = ChannelOf(voice);
-    return ch >= 0 && Mix_Playing(ch) != 0;
+    return ch >= 0 && mix_.Playing(ch) != 0;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
@@ -259,21 +262,22 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
                                  : std::string::npos);
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels)) {
+    const MixerLibrary* mix = MixerLibrary::IfLoaded();
+    if (mix && mix->QuerySpec(&rate, &format, &channels)) {
         // The mixer reads WAV and OGG, converted to its own format.
         // The file is closed here: the mixer leaks it when it cannot tell the format.
         SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        Mix_Chunk* chunk = rw ? mix->LoadWAV_RW(rw, 0) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (chunk) {
             const bool ok = ToFloats(chunk->abuf, chunk->alen, format, channels, rate, *clip);
-            Mix_FreeChunk(chunk);
+            mix->FreeChunk(chunk);
             if (ok) return clip;
         }
-        Log::Warning("Sound " + path + " could not be read: " + Mix_GetError());
+        Log::Warning("Sound " + path + " could not be read: " + SDL_GetError());
         return nullptr;
     }
-    // Without a mixer (headless runs) plain WAV files are still read.
+    // Without a mixer open (headless runs) plain WAV files are still read.
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 len = 0;

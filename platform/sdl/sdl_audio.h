@@ -1,6 +1,7 @@
-// The audio device on SDL2_mixer: 32 voices of stereo float (or 16-bit) at 44.1 kHz,
-// clips converted once per clip into mixer chunks (or played from their own samples when
-// already in the device's format), the oldest voice reused when all are busy.
+// The audio device on SDL2_mixer (loaded when it opens, see mixer_library.h): 32 voices of stereo
+// float (or 16-bit) at 44.1 kHz, clips converted once per clip into mixer chunks (or played from
+// their own samples when already in the device's format), the oldest voice reused when all are
+// busy.
 #pragma once
 
 #include <map>
@@ -10,13 +11,14 @@
 #include "platform/audio.h"
 
 struct Mix_Chunk;
+struct MixerLibrary;
 
 class SdlAudioDevice : public AudioDevice {
   public:
     static constexpr int kVoices = 32;
 
-    // Starts SDL's audio and opens the mixer; null (with a logged line) when there is no
-    // audio device.
+    // Loads the mixer, starts SDL's audio and opens the device; null (with a logged line)
+    // when there is no audio device or no mixer.
     static std::unique_ptr<SdlAudioDevice> Open();
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -30,7 +32,7 @@ class SdlAudioDevice : public AudioDevice {
     bool IsPlaying(int voice) const override;
 
   private:
-    SdlAudioDevice(int rate, unsigned short format, int channels);
+    SdlAudioDevice(const MixerLibrary& mix, int rate, unsigned short format, int channels);
     struct Converted {
         std::weak_ptr<AudioClip> clip;
         std::vector<unsigned char> bytes;  // the chunk points into these
@@ -43,6 +45,7 @@ class SdlAudioDevice : public AudioDevice {
     Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);
     int ChannelOf(int voice) const;
 
+    const MixerLibrary& mix_;
     int rate_;
     unsigned short format_;
     int channels_;

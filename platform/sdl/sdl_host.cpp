@@ -110,6 +110,8 @@ class Window {
 
   private:
     void UpdateArea();
+    // Opens the sound device and hands it to the sources (traced as audio).
+    void OpenAudio();
     Vector2 FromWindow(float x, float y) const;
     Vector2 FromTouch(float nx, float ny) const;
     void Handle(const SDL_Event& e);
@@ -141,7 +143,7 @@ Window::~Window() {
     Input::textInputListener = nullptr;
     Haptics::device = nullptr;
     Application::urlOpener = nullptr;
-    Audio::device = nullptr;
+    Audio::Install(nullptr);
     audio_.reset();
     renderer_.reset();
     if (controller_) SDL_GameControllerClose(controller_);
@@ -178,8 +180,7 @@ bool Window::Open() {
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, /*smoothOnSoftware=*/false);
     preparer_ = SdlRenderer::AddScenePreparer(renderer_.get());
-    audio_ = SdlAudioDevice::Open();
-    Audio::device = audio_.get();
+    if (!AudioOpensAfterFirstFrame()) OpenAudio();
     Application::urlOpener = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0)
             Log::Warning("Could not open " + url + ": " + SDL_GetError());
@@ -219,6 +220,12 @@ bool Window::Open() {
     SDL_StopTextInput();  // SDL starts with text input on; only input fields want it
     UpdateArea();
     return true;
+}
+
+void Window::OpenAudio() {
+    audio_ = SdlAudioDevice::Open();
+    Audio::Install(audio_.get());
+    Trace::Emit("audio", {{"opened", audio_ != nullptr}});
 }
 
 void Window::UpdateArea() {
@@ -393,6 +400,9 @@ int Window::Loop() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
         if (quit_) return false;
+        // The sound device (and the mixer's libraries) after the first frame, which needs
+        // neither; a looping sound asked for in that frame starts now.
+        if (frames == 1 && AudioOpensAfterFirstFrame()) OpenAudio();
         UpdateArea();
         const double since = (frameStart - start) / freq;
         if (options_.beforeFrame) options_.beforeFrame(since);

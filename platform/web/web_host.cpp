@@ -47,6 +47,10 @@ bool AudioWaitsForGesture() {
     // clang-format on
 }
 
+bool AudioOpensAfterFirstFrame() {
+    return false;
+}
+
 // Called by the page each time it has written the data folder to IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void SugarfallSavesSynced(int ok) {
     Trace::Emit("saveSynced", {{"ok", ok != 0}});

@@ -58,10 +58,8 @@ void LocalizationManager::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
-}
-
-void LocalizationManager::Start() {
-    if (instance.get() != this) return;  // a copy on its way out
+    // The table is in before the scene's labels are made, so they start with their texts
+    // and the first frame's texts are prepared in the player's language, not as keys.
     LoadLocalizedText(currentLanguage(), currentLanguageIndex());
 }
 

@@ -56,8 +56,8 @@ class LocalizationManager : public Component {
     // lower case ("language.greece").
     static std::string LanguageNameKey(const std::string& language);
 
+    // The first manager loads the saved language's table at once; a copy removes itself.
     void Awake() override;
-    void Start() override;
 
   private:
     std::string currentLanguage() const;

@@ -124,8 +124,8 @@ GameObject* MakeKeyLabel(const std::string& name, GameObject* parent, Vector2 an
 }
 
 void Localize(Text* label, const std::string& key) {
-    label->text = key;
-    label->gameObject()->AddComponent<LocalizedText>()->key = key;
+    label->text = key;  // until a table is loaded
+    label->gameObject()->AddComponent<LocalizedText>()->SetKey(key);
 }
 
 Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,

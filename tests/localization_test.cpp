@@ -112,7 +112,11 @@ TEST_F(LocalizationTest, ASavedLanguageStartsTheGameInIt) {
     HeadlessHost host;
     host.prefs().SetString("LANGUAGE", "Korean");
     host.prefs().SetInt("LANGUAGE_Index", 1);
-    Open(host);
+    // The labels have their texts as the scene is built, before its first frame: what is
+    // made ahead of that frame is already in the player's language.
+    host.LoadScene("LabelsA");
+    EXPECT_EQ(Label("Title")->text, "안녕하세요");
+    host.Frame();
     EXPECT_EQ(Label("Title")->text, "안녕하세요");
     EXPECT_EQ(Text::language(), "Korean");  // the CJK face of the region
     EXPECT_EQ(Manager().GetCurrentLanguage(), "Korean");

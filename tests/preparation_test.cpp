@@ -24,6 +24,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/workers.h"
+#include "scenes/loading_scene.h"
 
 namespace {
 
@@ -358,6 +359,29 @@ TEST_P(FirstSceneTest, TheSceneOnScreenIsMadeBeforeAnyRendererAndDrawnTheSame) {
     ASSERT_TRUE(RenderScenePixels(o.width, o.height, prepared));
     EXPECT_EQ(SdlRenderer::PreparedPicturesWaiting(), 0u);
     EXPECT_TRUE(prepared.rgba == fresh.rgba);
+}
+
+// The game's own first scene: its labels have their texts in the player's language as the
+// scene is built, so the texts made ahead are the ones the first frame draws, not their keys.
+TEST_P(FirstSceneTest, TheLoadingScenesTextsMadeAheadAreTheOnesItsFirstFrameDraws) {
+    RegisterLoadingScene();
+    HeadlessHost::Options o;
+    o.width = 540;
+    o.height = 960;
+    HeadlessHost host(o);
+    host.LoadScene("Loading");
+    Preparation work("Loading");
+    SdlRenderer::PrepareActiveScene(work, /*exactSizes=*/true);
+    PollUntil(work, [&] { return work.done(); });
+    FontLibrary::ReleaseLogLines();
+    ASSERT_TRUE(work.done());
+    ASSERT_GT(SdlRenderer::PreparedPicturesWaiting(), 0u);
+    host.Frame();
+    PixelImage drawn;
+    ASSERT_TRUE(RenderScenePixels(o.width, o.height, drawn));
+    // Left over: only the sound hint, which hides itself at its start where sound needs no
+    // first tap (here). Texts made as keys would leave the title and the caption too.
+    EXPECT_EQ(SdlRenderer::PreparedPicturesWaiting(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutThreads, FirstSceneTest, ::testing::Values(2, 0),

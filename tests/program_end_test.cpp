@@ -15,12 +15,22 @@
 #include <thread>
 #include <vector>
 
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/pref_store.h"
 #include "platform/program.h"
+#include "platform/scene.h"
 #include "scenes/play_scene.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Writes a preference as its scene is torn down, after the last frame's save.
+class WritesAtTeardown : public Component {
+  public:
+    void OnDestroy() override { PlayerPrefs::SetInt("WrittenAtTeardown", 7); }
+};
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p);
@@ -91,6 +101,19 @@ TEST_F(ProgramEndTest, AWarmUpJobStillRunningDoesNotHoldTheProcessBack) {
                                       for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
                                   });
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(ProgramEndTest, AWindowRunSavesWhatItsSceneWritesAsItIsTornDown) {
+    SceneManager::RegisterScene("ProgramEndTest/Teardown", [](Scene&) {
+        GameObject::Create("Writer")->AddComponent<WritesAtTeardown>();
+    });
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int status = RunInChild({"--scene", "ProgramEndTest/Teardown", "--frames", "3",
+                                   "--data-dir", (dir / "data").string()},
+                                  {});
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(Read(dir / "data" / "prefs.json").find("\"WrittenAtTeardown\""), std::string::npos);
 }
 
 }  // namespace

@@ -428,7 +428,9 @@ int Window::Loop() {
         }
         return !lastFrame && !quit_ && !Application::QuitRequested();
     });
-    if (Engine::Get().prefs) Engine::Get().prefs->Save();
+    // Only what is not on disk yet: the frames save their writes as they go, and a synced
+    // write of an unchanged file is time the player waits for at exit.
+    if (Engine::Get().prefs && Engine::Get().prefs->Dirty()) Engine::Get().prefs->Save();
     return 0;
 }
 }  // namespace
@@ -472,7 +474,7 @@ int SdlHost::Run(const Options& options) {
         Engine::Get().Reset();
         Engine::Get().prefs = nullptr;
         PlayerPrefs::Use(nullptr);
-        prefs.Save();
+        if (prefs.Dirty()) prefs.Save();  // what the scene wrote as it was torn down
         Log::SetFile("");
         if (options.beforeTeardown) options.beforeTeardown(code);
     }

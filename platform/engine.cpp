@@ -422,7 +422,7 @@ void Engine::EndOfFramePhase() {
     }
     CompactComponentLists();
 
-    if (prefs) prefs->SaveIfDirty();
+    if (prefs && !hostSavesPrefs) prefs->SaveIfDirty();
     if (!endOfFrameListeners_.empty()) {
         auto listeners = endOfFrameListeners_;  // one may remove itself
         for (auto& [id, listener] : listeners) listener();

@@ -43,6 +43,9 @@ public:
 
     // The preference store written at the end of each frame that changed it.
     PrefStore* prefs = nullptr;
+    // Set by a host that writes the store itself once the frame is on screen (the window),
+    // so that a synced write is never time a frame waits for; Frame then leaves it alone.
+    bool hostSavesPrefs = false;
 
     // At most this many physics steps per frame, so a long stall does not snowball.
     int maxStepsPerFrame = 8;

@@ -32,6 +32,24 @@ class WritesAtTeardown : public Component {
     void OnDestroy() override { PlayerPrefs::SetInt("WrittenAtTeardown", 7); }
 };
 
+// Writes a preference in its first frame and looks for it in the file in its second: what
+// a frame writes is on disk before the next frame starts.
+class LooksForItsWriteOnDisk : public Component {
+  public:
+    void Update() override {
+        if (++frames_ == 1) PlayerPrefs::SetInt("WrittenInAFrame", 1);
+        if (frames_ != 2) return;
+        std::ifstream in(PlayerPrefs::Current().FilePath());
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find("\"WrittenInAFrame\"") != std::string::npos)
+            PlayerPrefs::SetInt("SeenOnDisk", 1);
+    }
+
+  private:
+    int frames_ = 0;
+};
+
 std::string Read(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;
@@ -103,9 +121,10 @@ TEST_F(ProgramEndTest, AWarmUpJobStillRunningDoesNotHoldTheProcessBack) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(ProgramEndTest, AWindowRunSavesWhatItsSceneWritesAsItIsTornDown) {
+TEST_F(ProgramEndTest, AWindowRunSavesEachFramesWritesAndWhatItsSceneWritesAsItIsTornDown) {
     SceneManager::RegisterScene("ProgramEndTest/Teardown", [](Scene&) {
         GameObject::Create("Writer")->AddComponent<WritesAtTeardown>();
+        GameObject::Create("Looker")->AddComponent<LooksForItsWriteOnDisk>();
     });
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -113,7 +132,9 @@ TEST_F(ProgramEndTest, AWindowRunSavesWhatItsSceneWritesAsItIsTornDown) {
                                    "--data-dir", (dir / "data").string()},
                                   {});
     ASSERT_EQ(status, 0);
-    EXPECT_NE(Read(dir / "data" / "prefs.json").find("\"WrittenAtTeardown\""), std::string::npos);
+    const std::string saved = Read(dir / "data" / "prefs.json");
+    EXPECT_NE(saved.find("\"SeenOnDisk\""), std::string::npos);
+    EXPECT_NE(saved.find("\"WrittenAtTeardown\""), std::string::npos);
 }
 
 }  // namespace

@@ -422,10 +422,10 @@ int Window::Loop() {
             Application::QuitRequested();
         if (lastFrame && !options_.screenshot.empty()) SaveShot();
         SDL_RenderPresent(sdlRenderer_);
-        if (frames == 1) {
-            ReportFirstFrame();
-            if (options_.afterFirstFrame) options_.afterFirstFrame();
-        }
+        if (frames == 1) ReportFirstFrame();
+        // The frame's writes, now that it is on screen.
+        if (Engine::Get().prefs) Engine::Get().prefs->SaveIfDirty();
+        if (frames == 1 && options_.afterFirstFrame) options_.afterFirstFrame();
         return !lastFrame && !quit_ && !Application::QuitRequested();
     });
     // Only what is not on disk yet: the frames save their writes as they go, and a synced
@@ -448,6 +448,7 @@ int SdlHost::Run(const Options& options) {
         PrefStore prefs(OpenDataFolder(options.dataDir));
         PlayerPrefs::Use(&prefs);
         Engine::Get().prefs = &prefs;
+        Engine::Get().hostSavesPrefs = true;  // after each present (Window::Loop)
         EventSystem::Install();
         // The first scene is built before the window opens, at the size the window asks
         // for, so that the workers rasterise its pictures and lay out its texts while SDL
@@ -473,6 +474,7 @@ int SdlHost::Run(const Options& options) {
         }
         Engine::Get().Reset();
         Engine::Get().prefs = nullptr;
+        Engine::Get().hostSavesPrefs = false;
         PlayerPrefs::Use(nullptr);
         if (prefs.Dirty()) prefs.Save();  // what the scene wrote as it was torn down
         Log::SetFile("");

@@ -147,7 +147,8 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
         mark->SetActive(false);
         auto sprite = Art("flags/" + language + ".svg", {1, 1}, 120, 80);
         AddImage(MakeRect("Flag", b, kCenter, {0, 33}, {84, 56}), sprite)->raycastTarget = false;
-        MakeKeyLabel("Name", b, kCenter, {0, -37}, {kLanguageButton.x - 16, 66},
+        // Short enough that a name on two lines shrinks clear of the border.
+        MakeKeyLabel("Name", b, kCenter, {0, -34}, {kLanguageButton.x - 16, 58},
                      LocalizationManager::LanguageNameKey(language), 30);
         auto* languageButton = b->AddComponent<LanguageButton>();
         languageButton->language = language;

@@ -31,15 +31,15 @@ GameObject* BuildDialogTemplate(GameObject* parent) {
     auto* box = root->AddComponent<DialogBox>();
 
     // The heading is the text the dialog is opened with; its own slide is the dialog's.
-    RibbonCard card = MakeRibbonCard("Dialog", root, {860, 760}, "");
+    RibbonCard card = MakeRibbonCard("Dialog", root, {860, 660}, "");
     box->dialog = RectOf(card.card);
     box->heading = card.heading;
 
-    GameObject* picture = MakeRect("DisplayImage", card.card, kCenter, {-270, 30}, {180, 180});
+    GameObject* picture = MakeRect("DisplayImage", card.card, kCenter, {-270, 50}, {180, 180});
     box->displayImage = AddImage(picture, nullptr);
     box->displayImage->raycastTarget = false;
     box->displayImage->preserveAspect = true;
-    GameObject* description = MakeLabel("Description", card.card, kCenter, {110, 30}, {560, 260},
+    GameObject* description = MakeLabel("Description", card.card, kCenter, {110, 50}, {560, 260},
                                         "", 46, Palette::CocoaLight);
     box->description = description->GetComponent<Text>();
 

@@ -14,10 +14,6 @@ void FullScreenAd::OnAdPaid(std::function<void(const AdValue&)> handler) {
     std::lock_guard lock(mutex_);
     paid_ = std::move(handler);
 }
-void FullScreenAd::OnAdFullScreenContentOpened(std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
-    opened_ = std::move(handler);
-}
 void FullScreenAd::OnAdFullScreenContentClosed(std::function<void()> handler) {
     std::lock_guard lock(mutex_);
     closed_ = std::move(handler);
@@ -25,41 +21,6 @@ void FullScreenAd::OnAdFullScreenContentClosed(std::function<void()> handler) {
 void FullScreenAd::OnAdFullScreenContentFailed(std::function<void(const AdError&)> handler) {
     std::lock_guard lock(mutex_);
     failed_ = std::move(handler);
-}
-
-// Each raise copies the handler under the lock and calls it outside, so a handler may
-// register others.
-void FullScreenAd::RaisePaid(const AdValue& value) {
-    std::function<void(const AdValue&)> fn;
-    {
-        std::lock_guard lock(mutex_);
-        fn = paid_;
-    }
-    if (fn) fn(value);
-}
-void FullScreenAd::RaiseOpened() {
-    std::function<void()> fn;
-    {
-        std::lock_guard lock(mutex_);
-        fn = opened_;
-    }
-    if (fn) fn();
-}
-void FullScreenAd::RaiseClosed() {
-    std::function<void()> fn;
-    {
-        std::lock_guard lock(mutex_);
-        fn = closed_;
-    }
-    if (fn) fn();
-}
-void FullScreenAd::RaiseFailed(const AdError& error) {
-    std::function<void(const AdError&)> fn;
-    {
-        std::lock_guard lock(mutex_);
-        fn = failed_;
-    }
-    if (fn) fn(error);
 }
 
 namespace {

@@ -47,7 +47,6 @@ class FullScreenAd {
   public:
     virtual ~FullScreenAd() = default;
 
-    virtual AdFormat format() const = 0;
     // Loaded, not yet shown and not destroyed.
     virtual bool CanShowAd() const = 0;
     // Puts the ad on the screen. onReward runs once the viewer has earned the reward; a
@@ -57,21 +56,31 @@ class FullScreenAd {
     virtual std::string GetResponseInfo() const = 0;
 
     void OnAdPaid(std::function<void(const AdValue&)> handler);
-    void OnAdFullScreenContentOpened(std::function<void()> handler);
     void OnAdFullScreenContentClosed(std::function<void()> handler);
     void OnAdFullScreenContentFailed(std::function<void(const AdError&)> handler);
 
   protected:
     // For the client: raises an event if a handler is registered (any thread).
-    void RaisePaid(const AdValue& value);
-    void RaiseOpened();
-    void RaiseClosed();
-    void RaiseFailed(const AdError& error);
+    void RaisePaid(const AdValue& value) { Raise(paid_, value); }
+    void RaiseClosed() { Raise(closed_); }
+    void RaiseFailed(const AdError& error) { Raise(failed_, error); }
 
   private:
+    // Copies the handler under the lock and calls it outside, so a handler may register
+    // others.
+    template <class Handler, class... Args>
+    void Raise(const Handler& handler, const Args&... args) {
+        Handler fn;
+        {
+            std::lock_guard lock(mutex_);
+            fn = handler;
+        }
+        if (fn) fn(args...);
+    }
+
     std::mutex mutex_;
     std::function<void(const AdValue&)> paid_;
-    std::function<void()> opened_, closed_;
+    std::function<void()> closed_;
     std::function<void(const AdError&)> failed_;
 };
 

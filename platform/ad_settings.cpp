@@ -38,10 +38,6 @@ bool AdSettings::Apply(std::string_view text, std::string& error) {
     return true;
 }
 
-const char* AdSettings::BuiltInText() {
-    return kBuiltInAdSettingsText;
-}
-
 const AdSettings& AdSettings::BuiltIn() {
     static const AdSettings settings = [] {
         AdSettings s;

@@ -27,6 +27,4 @@ struct AdSettings {
     static const AdSettings& BuiltIn();
     // This run's settings: the build's, unless the program changed them (--ads).
     static AdSettings& Run();
-    // The text baked into the build (settings/ads.conf as it was).
-    static const char* BuiltInText();
 };

@@ -20,7 +20,6 @@ class RectTransform;
 class Text;
 
 struct HouseAdShow {
-    AdFormat format = AdFormat::RewardedVideo;
     double videoSeconds = 6;
     bool testAd = false;             // the network's test unit: marked as a test ad
     std::function<void()> onEarned;  // game thread, once, when the countdown ends
@@ -42,8 +41,6 @@ class HouseAdPlayer : public Component {
     // The close button (and the Escape key): ends the content, earned or not.
     void Close();
 
-    double elapsed() const { return elapsed_; }
-    bool earned() const { return earned_; }
     int secondsLeft() const;
 
     void Update() override;

@@ -157,17 +157,15 @@ namespace {
 // One served ad. Its answers come through the scheduler, like the load's.
 class HouseAd : public FullScreenAd, public std::enable_shared_from_this<HouseAd> {
   public:
-    HouseAd(AdFormat format, std::string unit, int number, bool opens, bool testAd,
-            double videoSeconds, std::weak_ptr<HouseAdScheduler> scheduler)
-        : format_(format),
-          unit_(std::move(unit)),
+    HouseAd(std::string unit, int number, bool opens, bool testAd, double videoSeconds,
+            std::weak_ptr<HouseAdScheduler> scheduler)
+        : unit_(std::move(unit)),
           number_(number),
           opens_(opens),
           testAd_(testAd),
           videoSeconds_(videoSeconds),
           scheduler_(std::move(scheduler)) {}
 
-    AdFormat format() const override { return format_; }
     bool CanShowAd() const override { return state_ == State::Loaded; }
 
     void Show(std::function<void(const AdReward&)> onReward) override {
@@ -186,7 +184,6 @@ class HouseAd : public FullScreenAd, public std::enable_shared_from_this<HouseAd
             return;
         }
         HouseAdShow show;
-        show.format = format_;
         show.videoSeconds = videoSeconds_;
         show.testAd = testAd_;
         show.onEarned = [self, onReward] {
@@ -197,7 +194,6 @@ class HouseAd : public FullScreenAd, public std::enable_shared_from_this<HouseAd
         show.onClosed = [self] { self->Answer([self] { self->RaiseClosed(); }); };
         HouseAdPlayer::Present(std::move(show));
         Answer([self] {
-            self->RaiseOpened();
             // One impression of our own content, worth nothing.
             self->RaisePaid(AdValue{0, "USD"});
         });
@@ -218,7 +214,6 @@ class HouseAd : public FullScreenAd, public std::enable_shared_from_this<HouseAd
         if (auto s = scheduler_.lock()) s->After(0, std::move(job));
     }
 
-    const AdFormat format_;
     const std::string unit_;
     const int number_;
     const bool opens_, testAd_;
@@ -266,8 +261,8 @@ void HouseAdNetwork::Load(AdFormat format, const std::string& adUnitId, const Ad
             done(nullptr, AdError{3, "No fill."});
             return;
         }
-        done(std::make_shared<HouseAd>(format, adUnitId, dice->nextAdNumber++,
-                                       open >= s.openFailures, testAd, s.videoSeconds, scheduler),
+        done(std::make_shared<HouseAd>(adUnitId, dice->nextAdNumber++, open >= s.openFailures,
+                                       testAd, s.videoSeconds, scheduler),
              std::nullopt);
     });
 }

@@ -59,5 +59,4 @@ class HouseAdNetwork : public AdNetwork {
     std::vector<std::string> requestedUnits_;
     struct Dice;
     std::shared_ptr<Dice> dice_;  // rolled on the answering thread only
-    int shows_ = 0;
 };

@@ -214,7 +214,6 @@ void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation
 
 void Engine::Stage(size_t loadIndex) {
     const std::string name = pendingLoads_[loadIndex].name;
-    pendingLoads_[loadIndex].staged = true;
     auto work = std::make_unique<Preparation>(name);
     std::unique_ptr<Scene> held;
     std::vector<Component*> heldAwake;
@@ -438,7 +437,7 @@ void Engine::EndOfFramePhase() {
         return orphan;
     });
     for (size_t i = 0; i < pendingLoads_.size(); ++i) {
-        if (pendingLoads_[i].op && !pendingLoads_[i].staged) {
+        if (pendingLoads_[i].op && !pendingLoads_[i].work) {
             Stage(i);
         } else if (pendingLoads_[i].work) {
             pendingLoads_[i].work->Poll();
@@ -452,7 +451,7 @@ void Engine::EndOfFramePhase() {
             continue;
         }
         const bool prepared = load.work->done();
-        load.op->progress = prepared ? 0.9f : std::min(0.9f * load.work->progress(), 0.9f);
+        load.op->progress = 0.9f * load.work->progress();
         if (prepared && load.op->allowSceneActivation && ready == pendingLoads_.size()) ready = i;
     }
     const size_t chosen = plain < pendingLoads_.size() ? plain : ready;
@@ -519,7 +518,7 @@ void Engine::LoadSceneNow(const std::string& name) { SwapScene(name); }
 
 bool Engine::Preparing() const {
     return std::any_of(pendingLoads_.begin(), pendingLoads_.end(), [](const PendingLoad& l) {
-        return l.op && (!l.staged || (l.work && !l.work->done()));
+        return l.op && (!l.work || !l.work->done());
     });
 }
 

@@ -103,10 +103,9 @@ private:
     struct PendingLoad {
         std::string name;
         std::shared_ptr<AsyncOperation> op;  // null for a plain load
-        bool staged = false;
         std::unique_ptr<Scene> held;        // built, nothing in it awake yet
         std::vector<Component*> heldAwake;  // its components, woken on activation
-        std::unique_ptr<Preparation> work;
+        std::unique_ptr<Preparation> work;  // set once the load is built held back
     };
 
     std::unique_ptr<Scene> activeScene_;

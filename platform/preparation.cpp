@@ -19,7 +19,6 @@ void Preparation::AddBackground(const std::string& kind, double cost, std::funct
     j.cost = std::max(cost, 0.0);
     j.ticket = Workers::Submit(std::move(job));
     totalCost_ += j.cost;
-    ++pending_;
     jobs_.push_back(std::move(j));
 }
 
@@ -29,14 +28,12 @@ void Preparation::AddForeground(const std::string& kind, double cost, std::funct
     j.cost = std::max(cost, 0.0);
     j.foreground = job ? std::move(job) : [] {};
     totalCost_ += j.cost;
-    ++pending_;
     jobs_.push_back(std::move(j));
 }
 
 void Preparation::End(Job& job) {
     job.ended = true;
     job.foreground = nullptr;
-    --pending_;
     ++ended_;
     doneCost_ += job.cost;
     const float share = totalCost_ > 0 ? static_cast<float>(doneCost_ / totalCost_)

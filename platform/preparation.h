@@ -38,11 +38,9 @@ class Preparation {
 
     // 0 … 1, never going back; 1 once every job has ended (at once when there is none).
     float progress() const;
-    bool done() const { return pending_ == 0; }
+    bool done() const { return ended_ == static_cast<int>(jobs_.size()); }
     // What building the scene held back took, on the game thread, for the summary line.
     void NoteBuildTime(double milliseconds) { buildMilliseconds_ = milliseconds; }
-    int jobCount() const { return static_cast<int>(jobs_.size()); }
-    const std::string& name() const { return name_; }
 
     // A few milliseconds a frame, so a loading screen keeps moving while the work runs.
     static constexpr double kFrameBudgetSeconds = 0.006;
@@ -60,7 +58,6 @@ class Preparation {
     std::string name_;
     std::vector<Job> jobs_;
     size_t nextForeground_ = 0;
-    int pending_ = 0;
     double totalCost_ = 0, doneCost_ = 0;
     int ended_ = 0;
     float progress_ = 0;

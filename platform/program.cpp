@@ -293,8 +293,8 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
         if (end == ProgramEnd::EndProcess) so.beforeTeardown = finish;
         code = SdlHost::Run(so);
     }
-    if (end == ProgramEnd::EndProcess) finish(code);
-    Workers::Shutdown();
+    // Ending the process leaves the workers be; otherwise they end before the services go.
+    if (end != ProgramEnd::EndProcess) Workers::Shutdown();
     finish(code);
     return code;
 }

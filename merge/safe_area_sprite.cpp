@@ -6,26 +6,27 @@
 
 void SafeAreaSprite::Awake() {
     sprite_ = GetComponent<SpriteRenderer>();
-    Remember();
+    screen_.Check();
+    RememberCamera();
     Fit();
 }
 
 void SafeAreaSprite::Update() {
-    if (!Changed()) return;
-    Remember();
+    // Both are checked every frame, so each remembers what it saw.
+    const bool screen = screen_.Check();
+    const bool camera = CameraChanged();
+    if (!screen && !camera) return;
+    RememberCamera();
     Fit();
 }
 
-bool SafeAreaSprite::Changed() const {
-    if (!(Screen::size() == lastScreenSize) || !(Screen::safeArea() == lastSafeArea)) return true;
+bool SafeAreaSprite::CameraChanged() const {
     const Camera* cam = Camera::main();
     return cam && (cam->orthographicSize != lastOrthographicSize ||
                    !(cam->transform().position() == lastCameraPosition));
 }
 
-void SafeAreaSprite::Remember() {
-    lastScreenSize = Screen::size();
-    lastSafeArea = Screen::safeArea();
+void SafeAreaSprite::RememberCamera() {
     if (const Camera* cam = Camera::main()) {
         lastOrthographicSize = cam->orthographicSize;
         lastCameraPosition = cam->transform().position();

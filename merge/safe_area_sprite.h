@@ -19,12 +19,11 @@ class SafeAreaSprite : public Component {
     void Fit();
 
   private:
-    bool Changed() const;
-    void Remember();
+    bool CameraChanged() const;
+    void RememberCamera();
 
     Ref<SpriteRenderer> sprite_;
-    Vector2 lastScreenSize;
-    Rect lastSafeArea;
+    ScreenChange screen_;
     // The fit also depends on the camera, which may be framed after this woke up.
     float lastOrthographicSize = 0;
     Vector3 lastCameraPosition;

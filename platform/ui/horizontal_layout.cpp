@@ -1,7 +1,7 @@
 // A row of children.
 #include "platform/ui/horizontal_layout.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "platform/game_object.h"
 #include "platform/text_markup.h"
@@ -19,7 +19,17 @@ float TextWidth(const Text& label) {
 
 }  // namespace
 
+float HorizontalLayoutGroup::WidthOf(const Text& label) {
+    const auto seen = std::find_if(measured_.begin(), measured_.end(), [&](const Measured& m) {
+        return m.label == &label && m.text == label.text && m.fontSize == label.fontSize;
+    });
+    const float width = seen != measured_.end() ? seen->width : TextWidth(label);
+    measuring_.push_back({&label, label.text, label.fontSize, width});
+    return width;
+}
+
 void HorizontalLayoutGroup::Arrange() {
+    measuring_.clear();
     std::vector<RectTransform*> row;
     float width = 0;
     for (const auto& child : gameObject()->children()) {
@@ -28,11 +38,12 @@ void HorizontalLayoutGroup::Arrange() {
         if (!r) continue;
         if (fitTextWidths) {
             const Text* label = child->GetComponent<Text>();
-            if (label && !label->wrap) r->sizeDelta.x = TextWidth(*label);
+            if (label && !label->wrap) r->sizeDelta.x = WidthOf(*label);
         }
         width += r->sizeDelta.x * child->transform.localScale.x + (row.empty() ? 0 : spacing);
         row.push_back(r);
     }
+    measured_.swap(measuring_);
     float x = -width / 2;
     for (RectTransform* r : row) {
         const float w = r->sizeDelta.x * r->transform().localScale.x;

@@ -3,7 +3,12 @@
 // (destroyed this frame) take no room.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/component.h"
+
+class Text;
 
 class HorizontalLayoutGroup : public Component {
   public:
@@ -16,4 +21,17 @@ class HorizontalLayoutGroup : public Component {
     // Places the children now (also done every frame).
     void Arrange();
     void Update() override { Arrange(); }
+
+  private:
+    // Each label's width as last measured, so a label is measured again only when its text
+    // or size changes, not every frame.
+    struct Measured {
+        const Text* label;
+        std::string text;
+        float fontSize;
+        float width;
+    };
+    float WidthOf(const Text& label);
+
+    std::vector<Measured> measured_, measuring_;
 };

@@ -72,14 +72,9 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
     controller->settingsPanel = p.root;
 
     MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112, "close",
-                    Palette::Cocoa,
-                    [c] {
+                    Palette::CocoaLight, [c] {
                         if (c) c->CloseSettings();
-                    })
-        ->gameObject()
-        ->GetChild(0)
-        ->GetComponent<Image>()
-        ->color = Palette::CocoaLight;
+                    });
 
     // The slider held in `music` shows and sets the effects volume (see the controller).
     Slider* effects = VolumeSlider(Row("SoundRow", p.card, kFirstRow, "sound", "settings.sound"));

@@ -887,14 +887,20 @@ void SdlRenderer::Copy(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src
     }
 }
 
+namespace {
+// The size a picture is rasterised at: its drawn size, or for a nine-slice the whole picture
+// at its border's scale, so corners come out crisp. Preparing ahead uses it too, so that the
+// pictures made early are the ones drawing looks up.
+std::pair<float, float> RasterSize(const DrawItem& item) {
+    if (!item.sliced) return {item.dest.width, item.dest.height};
+    return {item.sprite->pictureWidth * item.borderScale,
+            item.sprite->pictureHeight * item.borderScale};
+}
+}  // namespace
+
 void SdlRenderer::DrawPicture(const DrawItem& item, const SDL_Rect& area) {
     const SDL_FRect dst = ToSdl(item.dest, area);
-    float rasterW = item.dest.width, rasterH = item.dest.height;
-    if (item.sliced) {
-        // Rasterise the whole picture at the border's scale, so corners come out crisp.
-        rasterW = item.sprite->pictureWidth * item.borderScale;
-        rasterH = item.sprite->pictureHeight * item.borderScale;
-    }
+    const auto [rasterW, rasterH] = RasterSize(item);
     if (item.color.A8() == 0) return;  // fully see-through: nothing to blend
     std::string key;
     const Entry* entry = PictureEntry(item.sprite, rasterW, rasterH, exactSizes_ ? &key : nullptr);
@@ -1255,13 +1261,6 @@ std::size_t SdlRenderer::PreparedPicturesWaiting() {
 }
 
 namespace {
-// The size DrawPicture rasterises an item at: a nine-slice whole, at its border's scale.
-std::pair<float, float> RasterSize(const DrawItem& item) {
-    if (!item.sliced) return {item.dest.width, item.dest.height};
-    return {item.sprite->pictureWidth * item.borderScale,
-            item.sprite->pictureHeight * item.borderScale};
-}
-
 bool RasterisedPicture(const DrawItem& item) {
     return item.kind == DrawItem::Kind::Picture && !item.sprite->pixels && item.color.A8() > 0;
 }

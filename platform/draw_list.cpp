@@ -242,13 +242,7 @@ void DrawList::BuildHeld(const Scene& scene) {
     for (Component* c : components) {
         if (!WillShow(*c)) continue;
         if (auto* camera = dynamic_cast<Camera*>(c)) cam = camera;  // the last to wake wins
-        auto* canvas = dynamic_cast<Canvas*>(c);
-        if (!canvas) continue;
-        bool nested = false;
-        for (const GameObject* p = c->gameObject()->parent(); p && !nested; p = p->parent())
-            nested = p->GetComponent<Canvas>() != nullptr;
-        if (!nested) canvases.push_back(canvas);
+        if (auto* canvas = dynamic_cast<Canvas*>(c)) canvases.push_back(canvas);
     }
-    std::stable_sort(canvases.begin(), canvases.end(), Canvas::DrawsBefore);
-    Collect(*this, cam, components, canvases, WillShow);
+    Collect(*this, cam, components, RootCanvasesInDrawOrder(canvases), WillShow);
 }

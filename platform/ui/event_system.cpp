@@ -48,13 +48,17 @@ bool WorldColliderAt(Vector2 screen) {
 }
 }  // namespace
 
-std::vector<Canvas*> RootCanvasesInDrawOrder() {
+std::vector<Canvas*> RootCanvasesInDrawOrder(const std::vector<Canvas*>& canvases) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : canvases) {
         if (!HasCanvasAbove(c->gameObject())) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), Canvas::DrawsBefore);
     return roots;
+}
+
+std::vector<Canvas*> RootCanvasesInDrawOrder() {
+    return RootCanvasesInDrawOrder(FindObjectsOfType<Canvas>());
 }
 
 void EventSystem::Install() {

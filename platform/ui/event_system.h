@@ -17,6 +17,8 @@ class Canvas;
 // Root canvases in drawing order (backdrops behind the world first, then the lowest sorting
 // order first; among equals, creation order).
 std::vector<Canvas*> RootCanvasesInDrawOrder();
+// The same for a list of canvases (kept in its order where two draw at the same place).
+std::vector<Canvas*> RootCanvasesInDrawOrder(const std::vector<Canvas*>& canvases);
 
 class EventSystem {
   public:

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <sstream>
 
 #include "platform/ad_settings.h"
 #include "platform/camera.h"
@@ -13,6 +11,7 @@
 #include "platform/local_analytics.h"
 #include "platform/log.h"
 #include "platform/screen.h"
+#include "platform/settings_text.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {
@@ -26,15 +25,6 @@ bool ToU64(std::string_view s, std::uint64_t& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
     return r.ec == std::errc() && r.ptr == end;
-}
-
-bool ToDouble(std::string_view s, double& out) {
-    if (s.empty()) return false;
-    std::string copy(s);
-    std::istringstream in(copy);
-    in.imbue(std::locale::classic());
-    in >> out;
-    return !in.fail() && in.eof() && std::isfinite(out);
 }
 
 bool ToPair(std::string_view s, char sep, long& a, long& b) {
@@ -143,7 +133,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             }
         } else if (opt == "--seconds") {
             if (!value(v)) return false;
-            if (!ToDouble(v, out.seconds) || out.seconds < 0) {
+            if (!ReadNumber(v, out.seconds) || out.seconds < 0) {
                 error = "--seconds wants a number of seconds, not '" + v + "'";
                 return false;
             }
@@ -198,7 +188,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         };
         ScriptCommand c;
         c.line = lineNo;
-        if (!ToDouble(w[0], c.time) || c.time < 0)
+        if (!ReadNumber(w[0], c.time) || c.time < 0)
             return fail("'" + w[0] + "' is not a time in seconds");
         if (w.size() < 2) return fail("a command is missing after the time");
         const std::string& cmd = w[1];
@@ -211,7 +201,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         if (cmd == "press" || cmd == "move") {
             if (!wantArgs(2, "X Y (screen pixels)")) return false;
             double x, y;
-            if (!ToDouble(w[2], x) || !ToDouble(w[3], y))
+            if (!ReadNumber(w[2], x) || !ReadNumber(w[3], y))
                 return fail(cmd + " wants numbers for X and Y");
             c.kind = cmd == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Move;
             c.point = {static_cast<float>(x), static_cast<float>(y)};
@@ -221,7 +211,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         } else if (cmd == "drop") {
             if (!wantArgs(1, "a world X")) return false;
             double x;
-            if (!ToDouble(w[2], x))
+            if (!ReadNumber(w[2], x))
                 return fail("drop wants a number for the world X, not '" + w[2] + "'");
             c.kind = ScriptCommand::Kind::Drop;
             c.worldX = static_cast<float>(x);

@@ -50,13 +50,18 @@ bool ParseSettingsText(std::string_view text, SettingPairs& out, std::string& er
     return true;
 }
 
+bool ReadNumber(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && in.eof() && std::isfinite(out);
+}
+
 bool SettingNumber(const std::string& key, const std::string& value, double min, double max,
                    double& out, std::string& error) {
-    std::istringstream in(value);
-    in.imbue(std::locale::classic());
     double v = 0;
-    in >> v;
-    if (in.fail() || !in.eof() || !std::isfinite(v) || v < min || v > max) {
+    if (!ReadNumber(value, v) || v < min || v > max) {
         std::ostringstream range;
         range.imbue(std::locale::classic());
         range << min << " to " << max;

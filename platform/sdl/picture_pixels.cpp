@@ -16,7 +16,7 @@
 namespace {
 struct Cache {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<const PixelImage>> pictures;  // null: unreadable
+    std::map<std::string, std::shared_ptr<const PixelImage>> pictures;
     std::set<std::string> reported;
     std::set<std::string> ahead;  // a job to read it is out
 };
@@ -90,7 +90,7 @@ std::shared_ptr<const PixelImage> ReadPicturePixels(const Sprite& sprite) {
     {
         std::lock_guard lock(cache.mutex);
         auto it = cache.pictures.find(source.key);
-        if (it != cache.pictures.end() && it->second) return it->second;
+        if (it != cache.pictures.end()) return it->second;
     }
     std::shared_ptr<const PixelImage> px =
         found ? Rasterise(source.file, source.svg, source.w, source.h) : nullptr;

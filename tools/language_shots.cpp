@@ -99,19 +99,20 @@ int main(int argc, char** argv) {
     RegisterGalleryScene();
     const std::vector<SceneShot> shots = AllShots();
     const auto& languages = LocalizationManager::LanguageCodes;
-    int done = 0, total = 0;
-    for (const LanguageCode& language : languages)
-        total += wanted.empty() ||
-                 std::find(wanted.begin(), wanted.end(), language.name) != wanted.end();
-    total *= static_cast<int>(shots.size());
-    if (total == 0) {
+    std::vector<size_t> chosen;
+    for (size_t index = 0; index < languages.size(); ++index) {
+        const std::string& name = languages[index].name;
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end())
+            chosen.push_back(index);
+    }
+    if (chosen.empty()) {
         std::fprintf(stderr, "language_shots: no such language among the twenty\n");
         return 2;
     }
-    for (size_t index = 0; index < languages.size(); ++index) {
+    int done = 0;
+    const int total = static_cast<int>(chosen.size() * shots.size());
+    for (size_t index : chosen) {
         const std::string& name = languages[index].name;
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
-            continue;
         const std::filesystem::path folder = out / name;
         std::filesystem::create_directories(folder);
         for (const SceneShot& shot : shots) {

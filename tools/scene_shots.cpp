@@ -8,6 +8,7 @@
 #include "platform/pref_store.h"
 #include "platform/scene.h"
 #include "platform/screenshot.h"
+#include "prefs_sound/saved_prefs.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
 #include "rules/power_up_controller.h"
@@ -49,10 +50,10 @@ bool DrawSceneShot(const SceneShot& shot, const std::string& path, int width, in
     GameController::TargetName = "128";
     GameController::LevelNumber = 3;
     GameController::RequiredScore = GameController::RequiredScoreFor(3);
-    PlayerPrefs::SetInt("HighScore", shot.best);
+    SavedPrefs::SetHighScore(shot.best);
     if (!language.empty()) {
-        PlayerPrefs::SetString("LANGUAGE", language);
-        PlayerPrefs::SetInt("LANGUAGE_Index", languageIndex);
+        SavedPrefs::SetLanguage(language);
+        SavedPrefs::SetLanguageIndex(languageIndex);
     }
     host.LoadScene(shot.scene);
     host.Frames(2);

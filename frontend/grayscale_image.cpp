@@ -22,14 +22,41 @@ PixelImage GrayscaleOf(const PixelImage& source) {
     return grey;
 }
 
+namespace {
+// The locked levels show the same few candies: each grey picture is made once and shared
+// while any image shows it. Keyed by the picture file's pixels (kept for the whole run) and
+// the sprite's size.
+struct GreyPicture {
+    std::shared_ptr<const PixelImage> source;
+    Vector2 size;
+    std::weak_ptr<Sprite> grey;
+};
+std::vector<GreyPicture>& GreyPictures() {
+    static std::vector<GreyPicture> pictures;
+    return pictures;
+}
+}  // namespace
+
 void GrayscaleImage::Start() {
     if (!image || !image->sprite) return;
     const Sprite& source = *image->sprite;
     const std::shared_ptr<const PixelImage> pixels = ReadPicturePixels(source);
     if (!pixels) return;
-    // The whole new picture, centred where the old one was.
-    image->sprite = Sprite::FromPixels(
-        source.name + " (grey)", std::make_shared<PixelImage>(GrayscaleOf(*pixels)), source.size);
+    auto& pictures = GreyPictures();
+    std::erase_if(pictures, [](const GreyPicture& p) { return p.grey.expired(); });
+    for (const GreyPicture& p : pictures) {
+        if (p.source == pixels && p.size == source.size) {
+            image->sprite = p.grey.lock();
+            return;
+        }
+    }
+    // A picture given as pixels comes back as a fresh copy each time: nothing to share.
+    const bool shared = !source.pixels;
+    const Vector2 size = source.size;
+    // The whole new picture, centred where the old one was (the old one may go with it).
+    image->sprite = Sprite::FromPixels(source.name + " (grey)",
+                                       std::make_shared<PixelImage>(GrayscaleOf(*pixels)), size);
+    if (shared) pictures.push_back({pixels, size, image->sprite});
 }
 
 void GrayscaleImage::Prepare(Preparation& work) {

@@ -1,9 +1,9 @@
 // Forwarding the game's events to the analytics client.
 #include "ads/analytics_wrapper.h"
 
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/trace.h"
+#include "platform/base/log.h"
+#include "platform/scene/scene.h"
+#include "platform/base/trace.h"
 
 namespace {
 void TraceEvent(const char* category, const std::string& id) {

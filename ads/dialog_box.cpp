@@ -3,12 +3,12 @@
 
 #include "ads/ads_manager.h"
 #include "ads/label_text.h"
-#include "platform/application.h"
-#include "platform/pref_store.h"
-#include "platform/scene.h"
-#include "platform/screen.h"
-#include "platform/trace.h"
-#include "platform/tween.h"
+#include "platform/scene/application.h"
+#include "platform/base/pref_store.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/screen.h"
+#include "platform/base/trace.h"
+#include "platform/scene/tween.h"
 #include "platform/ui/canvas.h"
 #include "prefs_sound/saved_prefs.h"
 

@@ -3,8 +3,8 @@
 
 #include "localization/localization_manager.h"
 #include "localization/localized_text.h"
-#include "platform/game_object.h"
-#include "platform/scene.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/text.h"
 
 void ShowKey(GameObject* label, const std::string& key) {

@@ -1,5 +1,5 @@
 // Sugarfall: registers the scenes and hands the command line to the program.
-#include "platform/program.h"
+#include "platform/host/program.h"
 #include "prefs_sound/game_sounds.h"
 #include "scenes/all_scenes.h"
 #include "scenes/gallery_scene.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_list.h"
-#include "platform/engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/resources.h"
-#include "platform/sdl/offscreen_renderer.h"
+#include "platform/host/draw_list.h"
+#include "platform/scene/engine.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/base/resources.h"
+#include "platform/host/sdl/offscreen_renderer.h"
 #include "rules/game_mode.h"
 #include "scenes/play_scene.h"
 

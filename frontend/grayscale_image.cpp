@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/picture_pixels.h"
-#include "platform/preparation.h"
+#include "platform/graphics/picture_pixels.h"
+#include "platform/scene/preparation.h"
 
 PixelImage GrayscaleOf(const PixelImage& source) {
     PixelImage grey;

@@ -2,7 +2,7 @@
 // 0.3 R + 0.59 G + 0.11 B in all three colours, its alpha kept.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/ui/image.h"
 
 class GrayscaleImage : public Component {

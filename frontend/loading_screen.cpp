@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/pref_store.h"
-#include "platform/trace.h"
+#include "platform/base/pref_store.h"
+#include "platform/base/trace.h"
 #include "prefs_sound/saved_prefs.h"
 
 namespace {

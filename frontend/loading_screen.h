@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "frontend/player_name_step.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/screen.h"
-#include "platform/time.h"
-#include "platform/trace.h"
-#include "platform/tween.h"
+#include "platform/scene/input.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/screen.h"
+#include "platform/base/time.h"
+#include "platform/base/trace.h"
+#include "platform/scene/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"

@@ -1,7 +1,7 @@
 // Asking for a name where there is nothing to load first.
 #include "frontend/player_name_controller.h"
 
-#include "platform/pref_store.h"
+#include "platform/base/pref_store.h"
 #include "prefs_sound/saved_prefs.h"
 
 void PlayerNameController::Start() {

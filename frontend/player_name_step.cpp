@@ -3,10 +3,10 @@
 
 #include "frontend/random_name_generator.h"
 #include "localization/localized_text.h"
-#include "platform/log.h"
-#include "platform/pref_store.h"
-#include "platform/scene.h"
-#include "platform/trace.h"
+#include "platform/base/log.h"
+#include "platform/base/pref_store.h"
+#include "platform/scene/scene.h"
+#include "platform/base/trace.h"
 #include "prefs_sound/saved_prefs.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The profile's name and picture from the saved keys.
 #include "frontend/profile_badge.h"
 
-#include "platform/pref_store.h"
-#include "platform/random.h"
+#include "platform/base/pref_store.h"
+#include "platform/base/random.h"
 #include "prefs_sound/saved_prefs.h"
 
 void ShowProfile(const Ref<Text>& playerName, const Ref<Image>& profilePhoto,

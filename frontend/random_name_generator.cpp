@@ -1,7 +1,7 @@
 // Adjective, noun and number, joined with no separator.
 #include "frontend/random_name_generator.h"
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 std::string RandomNameGenerator::GenerateRandomName() {
     const char* adjective = adjectives[static_cast<size_t>(Random::Range(0, adjectives.size()))];

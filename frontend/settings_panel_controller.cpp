@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "localization/localization_manager.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 

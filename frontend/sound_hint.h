@@ -3,7 +3,7 @@
 // label this sits on shows only while that hold lasts, so it never shows on the desktop.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 class SoundHint : public Component {
   public:

@@ -2,8 +2,8 @@
 // label that a result panel hides after a new record, so the score box never stands empty.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 
 class StandIn : public Component {
   public:

@@ -3,7 +3,7 @@
 
 #include "frontend/profile_badge.h"
 #include "localization/localized_text.h"
-#include "platform/application.h"
+#include "platform/scene/application.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"

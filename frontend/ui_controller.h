@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frontend/settings_panel_controller.h"
-#include "platform/game_object.h"
-#include "platform/sprite.h"
+#include "platform/scene/game_object.h"
+#include "platform/graphics/sprite.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

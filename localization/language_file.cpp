@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/json_read.h"
+#include "platform/base/json_read.h"
 
 namespace {
 using Json = nlohmann::json;

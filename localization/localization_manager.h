@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 struct LanguageCode {
     std::string name;  // the name that selects the file, as the language buttons carry it

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/ui/text.h"
 
 class LocalizedText : public Component {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/routine.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/routine.h"
 #include "platform/ui/rect_transform.h"
 
 class AnimateTextToScore : public Component {

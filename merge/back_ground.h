@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/component.h"
+#include "platform/base/color.h"
+#include "platform/scene/component.h"
 
 class BackGround : public Component {
   public:

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/sprite.h"
-#include "platform/sprite_renderer.h"
+#include "platform/scene/component.h"
+#include "platform/graphics/sprite.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/ui/image.h"
 
 struct CandiesPackSprites {

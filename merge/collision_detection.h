@@ -3,8 +3,8 @@
 // floor thuds, and each physics step a released candy above the overflow line ends the game.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/physics2d.h"
+#include "platform/scene/component.h"
+#include "platform/physics/physics2d.h"
 
 class CollisionDetection : public Component {
 public:

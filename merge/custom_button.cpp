@@ -1,10 +1,10 @@
 // Tapping a world decoration.
 #include "merge/custom_button.h"
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics3d.h"
-#include "platform/trace.h"
+#include "platform/scene/input.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics3d.h"
+#include "platform/base/trace.h"
 
 void CustomButton::Update() {
     // A press on the UI is consumed before it gets here, so a button drawn over the

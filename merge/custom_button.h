@@ -2,8 +2,8 @@
 // pointer sends into this object's 3D collider writes "Custom Button Clicked!".
 #pragma once
 
-#include "platform/camera.h"
-#include "platform/component.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/component.h"
 
 class CustomButton : public Component {
   public:

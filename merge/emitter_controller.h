@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
 #include "rules/game_mode.h"
 

@@ -1,7 +1,7 @@
 // The per-tier table.
 #include "merge/factor_controller.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace {
 struct TierRow {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/sprite.h"
+#include "platform/scene/component.h"
+#include "platform/graphics/sprite.h"
 
 class FactorController : public Component {
 public:

@@ -3,8 +3,8 @@
 // screen), and the screen's content is laid out inside it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/screen.h"
+#include "platform/scene/component.h"
+#include "platform/scene/screen.h"
 #include "platform/ui/rect_transform.h"
 
 class SafeAreaHandler : public Component {

@@ -1,8 +1,8 @@
 // Covering the safe area with a picture.
 #include "merge/safe_area_sprite.h"
 
-#include "platform/camera.h"
-#include "platform/game_object.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/game_object.h"
 
 void SafeAreaSprite::Awake() {
     sprite_ = GetComponent<SpriteRenderer>();

@@ -3,10 +3,10 @@
 // view changed.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/screen.h"
-#include "platform/sprite_renderer.h"
-#include "platform/vector.h"
+#include "platform/scene/component.h"
+#include "platform/scene/screen.h"
+#include "platform/graphics/sprite_renderer.h"
+#include "platform/base/vector.h"
 
 class SafeAreaSprite : public Component {
   public:

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/scene.h"
-#include "platform/trace.h"
-#include "platform/tween.h"
+#include "platform/scene/scene.h"
+#include "platform/base/trace.h"
+#include "platform/scene/tween.h"
 #include "platform/ui/world_text.h"
 
 void ScorePopController::Spawn(Vector3 worldPosition, int points) {

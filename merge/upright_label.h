@@ -1,8 +1,8 @@
 // Keeps a candy's value label upright while the candy rolls, so the number stays readable.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 
 class UprightLabel : public Component {
 public:

@@ -1,7 +1,7 @@
 // Effect lookups by value.
 #include "merge/vfx_controller.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "prefs_sound/sfx_controller.h"
 
 // The merge sound follows the very same rule, so both read one table.

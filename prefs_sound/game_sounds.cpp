@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "prefs_sound/synth.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/audio_clip.h"
+#include "platform/sound/audio_clip.h"
 
 // All clips are 44100 Hz. Effects are mono, faded to silence at both ends, with peaks at
 // -3 dBFS or lower. The music is a stereo loop whose last sample flows into its first, so it

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 const std::vector<PrefKeyInfo>& AllPrefKeys() {
     static const std::vector<PrefKeyInfo> keys = {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pref_store.h"
+#include "platform/base/pref_store.h"
 
 namespace PrefKey {
 inline constexpr const char* HighScore = "HighScore";

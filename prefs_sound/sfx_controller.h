@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/sound/audio.h"
+#include "platform/scene/component.h"
 
 class SFXController : public Component {
 public:

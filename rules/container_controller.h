@@ -3,8 +3,8 @@
 // that can be picked shows its highlight until the player taps one.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 
 class ContainerController : public Component {
   public:

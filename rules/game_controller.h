@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/routine.h"
+#include "platform/sound/audio.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/routine.h"
 #include "platform/ui/text.h"
 #include "rules/game_mode.h"
 

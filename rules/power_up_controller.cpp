@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "ads/ads_manager.h"
-#include "platform/log.h"
-#include "platform/trace.h"
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/container_controller.h"

@@ -4,9 +4,9 @@
 #include <cassert>
 #include <string>
 
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/trace.h"
+#include "platform/base/random.h"
+#include "platform/scene/scene.h"
+#include "platform/base/trace.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

@@ -1,8 +1,8 @@
 // The scene list.
 #include "scenes/all_scenes.h"
 
-#include "platform/preparation.h"
-#include "platform/scene.h"
+#include "platform/scene/preparation.h"
+#include "platform/scene/scene.h"
 #include "prefs_sound/game_sounds.h"
 #include "scenes/loading_scene.h"
 #include "scenes/main_menu_scene.h"

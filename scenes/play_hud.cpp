@@ -10,7 +10,7 @@
 #include "merge/animate_text_to_score.h"
 #include "merge/candies_pack_controller.h"
 #include "merge/emitter_controller.h"
-#include "platform/tween_animation.h"
+#include "platform/graphics/tween_animation.h"
 #include "platform/ui/horizontal_layout.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/game_object.h"
-#include "platform/scene.h"
-#include "platform/vector.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/base/vector.h"
 #include "rules/game_mode.h"
 
 // Where things stand, in world units; the camera frames a container 6 units wide.

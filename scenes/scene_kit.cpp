@@ -7,8 +7,8 @@
 #include "merge/back_ground.h"
 #include "merge/safe_area_handler.h"
 #include "merge/safe_area_sprite.h"
-#include "platform/sprite_renderer.h"
-#include "platform/tween_animation.h"
+#include "platform/graphics/sprite_renderer.h"
+#include "platform/graphics/tween_animation.h"
 
 namespace Kit {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/color.h"
-#include "platform/game_object.h"
-#include "platform/sprite.h"
+#include "platform/base/color.h"
+#include "platform/scene/game_object.h"
+#include "platform/graphics/sprite.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"

@@ -7,7 +7,7 @@
 #include "frontend/settings_panel_controller.h"
 #include "localization/language_button.h"
 #include "localization/localization_manager.h"
-#include "platform/tween_animation.h"
+#include "platform/graphics/tween_animation.h"
 #include "platform/ui/slider.h"
 #include "scenes/scene_kit.h"
 

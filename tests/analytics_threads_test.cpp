@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/local_analytics.h"
+#include "platform/services/local_analytics.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace {
 

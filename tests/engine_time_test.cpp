@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "platform/scene/engine.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/routine.h"
+#include "platform/scene/scene.h"
+#include "platform/base/time.h"
+#include "platform/scene/tween.h"
 
 namespace {
 

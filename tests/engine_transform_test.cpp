@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/game_object.h"
-#include "platform/headless/headless_host.h"
-#include "platform/scene.h"
+#include "platform/scene/game_object.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/scene.h"
 
 namespace {
 

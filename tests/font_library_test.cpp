@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/font_library.h"
+#include "platform/host/sdl/font_library.h"
 
 namespace {
 

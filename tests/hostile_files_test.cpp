@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_folder.h"
-#include "platform/headless/headless_host.h"
-#include "platform/log.h"
-#include "platform/pref_store.h"
+#include "platform/base/data_folder.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/base/log.h"
+#include "platform/base/pref_store.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
 #include "tests/file_bytes.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clipboard.h"
-#include "platform/headless/headless_host.h"
-#include "platform/input.h"
+#include "platform/base/clipboard.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/input.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
 #include "scenes/scene_kit.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json_read.h"
+#include "platform/base/json_read.h"
 
 namespace {
 TEST(JsonReadTest, ParsesWithinItsDepthAndSaysWhyItDoesNot) {

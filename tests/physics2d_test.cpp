@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/physics2d.h"
-#include "platform/tween.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/physics/physics2d.h"
+#include "platform/scene/tween.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/headless/headless_host.h"
-#include "platform/physics3d.h"
-#include "platform/scene.h"
+#include "platform/scene/camera.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/physics/physics3d.h"
+#include "platform/scene/scene.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/pref_store.h"
+#include "platform/base/log.h"
+#include "platform/base/pref_store.h"
 #include "tests/file_bytes.h"
 
 namespace fs = std::filesystem;

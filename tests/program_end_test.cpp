@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/pref_store.h"
-#include "platform/program.h"
-#include "platform/scene.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+#include "platform/base/pref_store.h"
+#include "platform/host/program.h"
+#include "platform/scene/scene.h"
 #include "scenes/play_scene.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_root.h"
+#include "platform/base/resource_root.h"
 
 namespace fs = std::filesystem;
 

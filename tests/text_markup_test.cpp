@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_markup.h"
+#include "platform/graphics/text_markup.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/input.h"
-#include "platform/scene.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/input.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"

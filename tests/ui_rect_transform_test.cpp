@@ -2,9 +2,9 @@
 // the link between anchoredPosition and transform.localPosition.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/scene.h"
-#include "platform/screen.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/screen.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 

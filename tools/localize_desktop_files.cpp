@@ -15,7 +15,7 @@
 
 #include "localization/language_file.h"
 #include "localization/localization_manager.h"
-#include "platform/resources.h"
+#include "platform/base/resources.h"
 
 namespace {
 struct Language {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/picture_file.h"
+#include "platform/graphics/picture_file.h"
 
 int main(int argc, char** argv) {
     if (argc < 5) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/screen.h"
+#include "platform/scene/screen.h"
 #include "platform/ui/event_system.h"
 
 float Canvas::scaleFactor() const {

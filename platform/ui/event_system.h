@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/vector.h"
+#include "platform/scene/object.h"
+#include "platform/base/vector.h"
 
 class GameObject;
 class Graphic;

@@ -3,7 +3,7 @@
 // world decoration (one with a 3D collider that answers taps) where its UI places it.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/ui/rect_transform.h"
 
 class FollowRect : public Component {

@@ -1,8 +1,8 @@
 // The base of UI elements that draw something and can catch the pointer.
 #pragma once
 
-#include "platform/color.h"
-#include "platform/component.h"
+#include "platform/base/color.h"
+#include "platform/scene/component.h"
 
 class Graphic : public Component {
   public:

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/sprite.h"
+#include "platform/graphics/sprite.h"
 #include "platform/ui/graphic.h"
 
 enum class ImageType { Simple, Sliced, Filled };

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "platform/clipboard.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "platform/base/clipboard.h"
+#include "platform/scene/input.h"
+#include "platform/base/time.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_event.h"

@@ -2,11 +2,11 @@
 // interactable flag, tint states on a target graphic, and the pointer callbacks.
 #pragma once
 
-#include "platform/color.h"
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/base/color.h"
+#include "platform/scene/component.h"
+#include "platform/scene/object.h"
 #include "platform/ui/graphic.h"
-#include "platform/vector.h"
+#include "platform/base/vector.h"
 
 struct ColorBlock {
     Color normalColor = Color::White();

@@ -2,7 +2,7 @@
 // rectangle stretches to the value and the handle sits at it.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_event.h"

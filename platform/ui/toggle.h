@@ -1,7 +1,7 @@
 // An on/off switch: a click flips it; its graphic (a check mark) shows while on.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_event.h"

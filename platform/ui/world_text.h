@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/color.h"
-#include "platform/component.h"
+#include "platform/base/color.h"
+#include "platform/scene/component.h"
 #include "platform/ui/text.h"
-#include "platform/vector.h"
+#include "platform/base/vector.h"
 
 class WorldText : public Component {
   public:

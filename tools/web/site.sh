@@ -15,12 +15,12 @@ mkdir -p "$bundle/etc/fonts" "$bundle/share" "$site"
 # Laid out as an install: the program at the root, its files in ../share/sugarfall.
 cp -r "$root/resources" "$bundle/share/sugarfall"
 /usr/bin/python3 "$root/tools/web/subset_fonts.py" "$root" "$bundle/fonts" "$SUGARFALL_WEB_CACHE"
-cp "$root/platform/web/fonts.conf" "$bundle/etc/fonts/fonts.conf"
+cp "$root/platform/host/web/fonts.conf" "$bundle/etc/fonts/fonts.conf"
 if ! python3 /usr/share/emscripten/tools/file_packager.py "$site/sugarfall.data" \
     --preload "$bundle@/" --js-output="$site/sugarfall-data.js" >"$program/packager.log" 2>&1; then
     cat "$program/packager.log" >&2
     exit 1
 fi
 cp "$program/sugarfall.js" "$program/sugarfall.wasm" "$program/sugarfall.worker.js" "$site/"
-cp "$root/platform/web/index.html" "$root/platform/web/page.js" "$site/"
+cp "$root/platform/host/web/index.html" "$root/platform/host/web/page.js" "$site/"
 echo "web: site ready in $site"

@@ -44,9 +44,9 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
-# emscripten's libc++ lacks a few C++20 pieces; platform/web/compat fills them in ahead of
+# emscripten's libc++ lacks a few C++20 pieces; platform/host/web/compat fills them in ahead of
 # the standard headers, for every file of the build.
-include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/platform/web/compat")
+include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/platform/host/web/compat")
 
 # SDL's audio resumes the page's audio context at the first gesture through these two
 # JavaScript helpers, which emscripten leaves out unless asked (a file: CMake and the shell
@@ -60,12 +60,12 @@ function(sugarfall_web_program target)
     -sINITIAL_MEMORY=192MB -sALLOW_MEMORY_GROWTH=1
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
     -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/platform/web/library_funcs.json"
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/platform/host/web/library_funcs.json"
     -lidbfs.js
-    "--pre-js=${CMAKE_SOURCE_DIR}/platform/web/page_runtime.js")
+    "--pre-js=${CMAKE_SOURCE_DIR}/platform/host/web/page_runtime.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${CMAKE_SOURCE_DIR}/platform/web/page_runtime.js")
+    "${CMAKE_SOURCE_DIR}/platform/host/web/page_runtime.js")
   # The site (build/web/site): the page, the program, and the packed resources and fonts.
   add_custom_target(site ALL
     COMMAND "${CMAKE_SOURCE_DIR}/tools/web/site.sh" "$<TARGET_FILE_DIR:${target}>"
@@ -81,7 +81,7 @@ function(sugarfall_web_bench)
   target_link_libraries(web_step PRIVATE sugarfall_platform)
   target_link_options(web_step PRIVATE -Wno-pthreads-mem-growth -sPTHREAD_POOL_SIZE=2 -sINITIAL_MEMORY=64MB
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/platform/web/library_funcs.json")
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/platform/host/web/library_funcs.json")
   set_target_properties(web_step PROPERTIES SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   add_custom_command(TARGET web_step POST_BUILD

@@ -1,0 +1,73 @@
+// Finding, moving and opening the data folder.
+#include "platform/base/data_folder.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/base/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool NameExists(const fs::path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+}  // namespace
+
+bool MoveOldSaves(const std::string& oldDir, const std::string& dir) {
+    const fs::path from(oldDir), to(dir);
+    if (!NameExists(from / "prefs.json") || NameExists(to / "prefs.json")) return false;
+    // prefs.json first: if the move stops halfway, the next start finds the saves in place.
+    bool moved = false;
+    for (const char* name : {"prefs.json", "prefs.json.bak", "log.txt", "log.txt.1"}) {
+        if (!NameExists(from / name) || NameExists(to / name)) continue;
+        if (std::rename((from / name).c_str(), (to / name).c_str()) == 0) {
+            moved = moved || std::string(name) == "prefs.json";
+        } else if (std::string(name) == "prefs.json") {
+            Log::Warning("The saves in " + oldDir + " could not be moved to " + dir +
+                         "; they are read where they are");
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::remove(from, ec);  // only if nothing else is left in it
+    Log::Info("Saves moved from " + oldDir + " to " + dir);
+    return moved;
+}
+
+std::string DefaultDataDir() {
+    char* p = SDL_GetPrefPath("", "Sugarfall");
+    if (!p) return "";
+    std::string dir = p;
+    SDL_free(p);
+    // Earlier builds named the folder twice; SDL ends the path with a separator.
+    const fs::path older = fs::path(dir) / "Sugarfall";
+    if (!MoveOldSaves(older.string(), dir) && NameExists(older / "prefs.json") &&
+        !NameExists(fs::path(dir) / "prefs.json"))
+        return older.string();
+    return dir;
+}
+
+std::string OpenDataFolder(const std::string& dir) {
+    if (dir.empty()) return "";
+    std::error_code ec;
+    try {
+        fs::create_directories(dir, ec);
+        if (!ec && !fs::is_directory(dir, ec) && !ec)
+            ec = std::make_error_code(std::errc::not_a_directory);
+    } catch (const std::exception&) {
+        ec = std::make_error_code(std::errc::not_enough_memory);
+    }
+    if (ec) {
+        Log::Warning("The data folder " + dir + " cannot be made (" + ec.message() +
+                     "); preferences are kept in memory for this run and no log file is written");
+        return "";
+    }
+    Log::SetFile((fs::path(dir) / "log.txt").string());
+    return (fs::path(dir) / "prefs.json").string();
+}

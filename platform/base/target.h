@@ -1,0 +1,24 @@
+// What differs between the desktop and the browser, behind one interface: each side lives
+// in its own file (platform/host/sdl/desktop_target.cpp, platform/host/web/web_host.cpp) and the
+// build takes one of them.
+#pragma once
+
+#include <functional>
+
+// The host's frame loop: calls `frame` until it returns false. On the desktop a plain loop
+// paced to the target frame rate; in the browser the page calls the frame once per
+// animation frame and has control back in between, so nothing blocks the page.
+// In the browser this never returns to its caller: the page runs the frames after the
+// caller's code has been left as it stands (its stack frame and locals stay valid, no
+// destructor runs), so whatever follows the call in the caller never happens there.
+void RunFrameLoop(std::function<bool()> frame);
+
+// True while the page keeps sound off until the player's first click, tap or key press
+// (browsers allow audio only after one); always false on the desktop.
+bool AudioWaitsForGesture();
+
+// True where the window opens its sound device after its first frame, not with the window:
+// the desktop, where opening it loads the mixer and its codecs, which that frame does not
+// need. False in the browser, whose first screen reads the page's hold on sound from the
+// device (AudioWaitsForGesture), so the device is there from the start.
+bool AudioOpensAfterFirstFrame();

@@ -1,0 +1,300 @@
+// Command line to running game: data folder, log, trace, seed, host and the end-of-run
+// screenshot and tree dump.
+#include "platform/host/program.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "platform/services/ad_network.h"
+#include "platform/services/ad_settings.h"
+#include "platform/scene/application.h"
+#include "platform/base/data_folder.h"
+#include "platform/scene/engine.h"
+#include "platform/base/files.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/services/house_ads.h"
+#include "platform/services/local_analytics.h"
+#include "platform/base/log.h"
+#include "platform/host/program_options.h"
+#include "platform/base/resource_root.h"
+#include "platform/base/resources.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/screen.h"
+#include "platform/host/sdl/sdl_host.h"
+#include "platform/host/sdl/sdl_renderer.h"
+#include "platform/base/time.h"
+#include "platform/base/trace.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/text.h"
+#include "platform/ui/world_text.h"
+#include "platform/base/workers.h"
+
+namespace {
+void DumpObject(const GameObject& o, int depth, std::ostringstream& out) {
+    out << std::string(depth * 2, ' ') << o.name;
+    if (!o.activeSelf()) out << " (inactive)";
+    if (const Text* t = o.GetComponent<Text>()) out << " \"" << t->text << "\"";
+    if (const WorldText* t = o.GetComponent<WorldText>()) out << " \"" << t->text << "\"";
+    out << '\n';
+    for (const auto& child : o.children()) DumpObject(*child, depth + 1, out);
+}
+
+// Scripts are short: an hour of play is a few thousand lines.
+constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+
+bool ReadScript(const std::string& path, std::vector<ScriptCommand>& commands) {
+    const FileRead file = ReadRegularFile(path, kMaxScriptBytes);
+    if (file.status != FileRead::Status::Ok) {
+        std::fprintf(stderr, "sugarfall: the script %s cannot be read (%s)\n", path.c_str(),
+                     file.error.c_str());
+        return false;
+    }
+    std::string error;
+    if (!ParseScript(file.text, commands, error)) {
+        std::fprintf(stderr, "sugarfall: %s %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A headless run without --data-dir keeps its files in a fresh folder of its own, never
+// in the player's saves; the folder goes when the run ends.
+class TemporaryDataDir {
+  public:
+    TemporaryDataDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sugarfall-headless-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryDataDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TemporaryDataDir(const TemporaryDataDir&) = delete;
+    TemporaryDataDir& operator=(const TemporaryDataDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+bool ChooseScene(const std::string& asked, std::string& scene) {
+    const std::vector<std::string> names = SceneManager::SceneNames();
+    std::string known;
+    for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
+    if (!asked.empty()) {
+        if (SceneManager::HasScene(asked)) {
+            scene = asked;
+            return true;
+        }
+        std::fprintf(stderr, "sugarfall: there is no scene named '%s' (scenes: %s)\n",
+                     asked.c_str(), known.c_str());
+        return false;
+    }
+    // The loading scene opens the game; until a build has one, the main menu does.
+    for (const char* first : {"Loading", "MainMenu"}) {
+        if (SceneManager::HasScene(first)) {
+            scene = first;
+            return true;
+        }
+    }
+    if (!names.empty()) {
+        scene = names.front();
+        return true;
+    }
+    std::fprintf(stderr, "sugarfall: no scene is registered\n");
+    return false;
+}
+
+void AfterLastFrame(const ProgramOptions& o) {
+    if (o.dumpTree) std::fputs(DumpSceneTree().c_str(), stdout);
+}
+}  // namespace
+
+std::string DumpSceneTree() {
+    std::ostringstream out;
+    if (!Engine::Get().HasActiveScene()) return "";
+    out << "Scene " << SceneManager::ActiveSceneName() << '\n';
+    for (const auto& root : Engine::Get().ActiveScene().roots()) DumpObject(*root, 1, out);
+    return out.str();
+}
+
+int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd end) {
+    ProgramOptions o;
+    std::string error;
+    if (!ParseProgramOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "sugarfall: %s\n%s", error.c_str(), ProgramUsage());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(ProgramUsage(), stdout);
+        return 0;
+    }
+    // Before the warm-up starts, so every reader sees the same folder.
+    const std::optional<std::string> resources =
+        FindResourceRoot(ProgramResourceSearch(o.resources), error);
+    if (!resources) {
+        std::fprintf(stderr, "sugarfall: %s\n", error.c_str());
+        return 2;
+    }
+    Resources::SetRoot(*resources);
+    // Every way out of the run ends the workers first, so nothing outlives it.
+    struct EndWorkers {
+        ~EndWorkers() { Workers::Shutdown(); }
+    } endWorkers;
+    // Headless runs start the warm-up at once; the window once its first frame is shown,
+    // so that the frame has the workers (and the memory) to itself.
+    if (warmUp && o.headless) Workers::Submit(std::move(warmUp));
+    std::unique_ptr<ScriptPlayer> script;
+    if (!o.script.empty()) {
+        std::vector<ScriptCommand> commands;
+        if (!ReadScript(o.script, commands)) return 2;
+        script = std::make_unique<ScriptPlayer>(std::move(commands));
+    }
+    std::string scene;
+    if (!ChooseScene(o.scene, scene)) return 2;
+    if (!o.trace.empty() && !Trace::Open(o.trace)) {
+        std::fprintf(stderr, "sugarfall: the trace file %s cannot be written\n", o.trace.c_str());
+        return 2;
+    }
+    Screen::simulatedNotchTop = o.notchTop;
+    Screen::simulatedNotchBottom = o.notchBottom;
+    Log::SetConsoleLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+
+    auto& loaded = Engine::Get().sceneLoadedListeners;
+    loaded.push_back([](const std::string& name) { Trace::Emit("scene", {{"name", name}}); });
+    Log::SetListener([](LogLevel level, std::string_view text) {
+        Trace::Emit("log", {{"level", Log::LevelName(level)}, {"text", std::string(text)}});
+    });
+    Log::Info("Resources from " + Resources::Root());
+
+    std::optional<TemporaryDataDir> temporary;
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty() && o.headless) {
+        temporary.emplace();
+        dataDir = temporary->path();
+        if (dataDir.empty())
+            std::fprintf(stderr,
+                         "sugarfall: headless without --data-dir, and no temporary "
+                         "folder could be made; preferences are kept in memory\n");
+        else
+            std::fprintf(stderr,
+                         "sugarfall: headless without --data-dir: preferences and log "
+                         "go to %s, removed at exit\n",
+                         dataDir.c_str());
+    } else if (dataDir.empty()) {
+        dataDir = DefaultDataDir();
+        if (dataDir.empty())
+            Log::Warning(std::string("The platform names no folder for saves (") + SDL_GetError() +
+                         "); preferences are kept in memory for this run");
+    }
+    Trace::Emit("dataDir", {{"dir", dataDir}, {"temporary", temporary && !dataDir.empty()}});
+
+    // The house ad network serves this run; headless, it answers on the frames' clock so that
+    // a script replays the same fills and failures.
+    AdSettings& adSettings = AdSettings::Run();
+    adSettings = AdSettings::BuiltIn();
+    adSettings.Apply(o.ads, error);  // checked with the options
+    HouseAdNetwork::Options adOptions;
+    adOptions.settings = adSettings;
+    adOptions.seed =
+        o.seed.value_or(o.headless ? 1 : static_cast<std::uint64_t>(std::time(nullptr)));
+    adOptions.clock = o.headless ? AdClock::Frames : AdClock::Real;
+    AdNetwork::Install(std::make_shared<HouseAdNetwork>(adOptions));
+    // Analytics lines go to the data folder; a run kept in memory keeps no file either.
+    AnalyticsSettings analyticsSettings = AnalyticsSettings::BuiltIn();
+    analyticsSettings.Apply(o.analytics, error);  // checked with the options
+    if (!dataDir.empty())
+        AnalyticsClient::Install(std::make_shared<LocalAnalytics>(dataDir, analyticsSettings));
+
+    // What every end writes before the process goes; EndProcess then ends it there.
+    auto finish = [&](int exitCode) {
+        AdNetwork::Install(nullptr);
+        AnalyticsClient::Install(nullptr);  // writes what is still waiting
+        Log::SetListener(nullptr);
+        loaded.pop_back();
+        Trace::Close();
+        if (end != ProgramEnd::EndProcess) return;
+        temporary.reset();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    };
+
+    int code = 0;
+    if (o.headless) {
+        // The software renderer needs no display; the dummy driver keeps SDL from looking.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        HeadlessHost::Options ho;
+        ho.dataDir = dataDir;
+        ho.seed = o.seed.value_or(1);
+        ho.width = o.width > 0 ? o.width : 1080;
+        ho.height = o.height > 0 ? o.height : 1920;
+        ho.quietLog = false;
+        HeadlessHost host(ho);
+        EventSystem::Install();
+        // Scenes loaded in the background get their pictures made for the end's screenshot.
+        const int preparer = SdlRenderer::AddScenePreparer(nullptr);
+        host.LoadScene(scene);
+        long limit = o.frames;
+        if (limit < 0 && o.seconds < 0) {
+            // Without a limit: a second, or until a second after the script's last line.
+            limit = 60;
+            if (script)
+                limit =
+                    std::max(limit, static_cast<long>(std::ceil((script->LastTime() + 1) * 60)));
+        }
+        auto frameStart = std::chrono::steady_clock::now();
+        for (long n = 0;; ++n) {
+            if (limit >= 0 && n >= limit) break;
+            if (o.seconds >= 0 && Time::unscaledTime >= o.seconds - 1e-9) break;
+            if (Application::QuitRequested()) break;
+            if (script) script->BeforeFrame(Time::unscaledTime);
+            // While a scene is prepared off the game thread, frames keep the pace of a
+            // screen (1/60 s each), so the loading takes as many frames as in the window.
+            if (Engine::Get().Preparing())
+                std::this_thread::sleep_until(
+                    frameStart + std::chrono::duration<double>(HeadlessHost::kFrameSeconds));
+            frameStart = std::chrono::steady_clock::now();
+            host.Frame();
+        }
+        if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
+        AfterLastFrame(o);
+        SceneManager::RemovePreparer(preparer);
+    } else {
+        // Desktops tie the window to its menu entry and icon (com.sugarfall.game.desktop) by
+        // this class; without it they see only the binary's name.
+        setenv("SDL_VIDEO_X11_WMCLASS", Application::identifier.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", Application::identifier.c_str(), 0);
+        SdlHost::Options so;
+        if (o.width > 0) {
+            so.width = o.width;
+            so.height = o.height;
+        }
+        so.dataDir = dataDir;
+        so.seed = o.seed.value_or(static_cast<std::uint64_t>(std::time(nullptr)));
+        so.startScene = scene;
+        so.frames = o.frames;
+        so.seconds = o.seconds;
+        so.screenshot = o.screenshot;
+        if (script) so.beforeFrame = [&script](double now) { script->BeforeFrame(now); };
+        so.afterLastFrame = [&o] { AfterLastFrame(o); };
+        if (warmUp) so.afterFirstFrame = [&warmUp] { Workers::Submit(std::move(warmUp)); };
+        if (end == ProgramEnd::EndProcess) so.beforeTeardown = finish;
+        code = SdlHost::Run(so);
+    }
+    // Ending the process leaves the workers be; otherwise they end before the services go.
+    if (end != ProgramEnd::EndProcess) Workers::Shutdown();
+    finish(code);
+    return code;
+}

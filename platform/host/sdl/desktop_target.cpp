@@ -1,0 +1,28 @@
+// The desktop's side of platform/base/target.h: one frame after another, sleeping off what is
+// left of each frame's budget at the target frame rate; sound needs no gesture and starts
+// after the first frame.
+#include <SDL.h>
+
+#include "platform/base/target.h"
+#include "platform/base/time.h"
+
+void RunFrameLoop(std::function<bool()> frame) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (;;) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (!frame()) return;
+        if (Time::targetFrameRate > 0) {
+            const double budget = 1.0 / Time::targetFrameRate;
+            const double used = (SDL_GetPerformanceCounter() - frameStart) / freq;
+            if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000));
+        }
+    }
+}
+
+bool AudioWaitsForGesture() {
+    return false;
+}
+
+bool AudioOpensAfterFirstFrame() {
+    return true;
+}

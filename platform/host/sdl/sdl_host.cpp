@@ -1,0 +1,495 @@
+// The windowed frame loop on SDL2.
+#include "platform/host/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/scene/application.h"
+#include "platform/sound/audio.h"
+#include "platform/base/clipboard.h"
+#include "platform/base/data_folder.h"
+#include "platform/host/draw_list.h"
+#include "platform/scene/engine.h"
+#include "platform/sound/haptics.h"
+#include "platform/scene/input.h"
+#include "platform/base/log.h"
+#include "platform/base/pref_store.h"
+#include "platform/scene/preparation.h"
+#include "platform/base/random.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/screen.h"
+#include "platform/host/sdl/font_library.h"
+#include "platform/host/sdl/offscreen_renderer.h"
+#include "platform/host/sdl/sdl_audio.h"
+#include "platform/host/sdl/sdl_renderer.h"
+#include "platform/graphics/sprite.h"
+#include "platform/base/target.h"
+#include "platform/base/time.h"
+#include "platform/base/trace.h"
+#include "platform/ui/event_system.h"
+
+namespace {
+// The first scene's pictures are made before the renderer is known, at a GPU's sizes.
+constexpr bool kFirstSizesExact = false;
+
+KeyCode MapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_F11:
+            return KeyCode::F11;
+        case SDLK_p:
+            return KeyCode::P;
+        case SDLK_r:
+            return KeyCode::R;
+        case SDLK_m:
+            return KeyCode::M;
+        case SDLK_PASTE:
+            return KeyCode::Paste;
+        default:
+            return KeyCode::None;
+    }
+}
+
+// Keys that also type text: while an input field has the keyboard they are text only.
+bool TypesText(KeyCode k) {
+    return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M;
+}
+// Keys that repeat while held (editing); the rest act once per press.
+bool Repeats(KeyCode k) {
+    return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
+           k == KeyCode::RightArrow || k == KeyCode::Paste;
+}
+
+bool SavePng(SDL_Surface* s, const std::string& path) {
+    if (IMG_SavePNG(s, path.c_str()) != 0) {
+        Log::Warning("Screenshot " + path + " could not be written: " + IMG_GetError());
+        return false;
+    }
+    Log::Info("Screenshot written to " + path);
+    return true;
+}
+
+class Window {
+  public:
+    explicit Window(const SdlHost::Options& o) : options_(o) {}
+    ~Window();
+    bool Open();
+    // The first scene's pictures and texts, made while the window opened.
+    void TakePrepared() { renderer_->TakePrepared(kFirstSizesExact); }
+    int Loop();
+
+  private:
+    void UpdateArea();
+    // Opens the sound device and hands it to the sources (traced as audio).
+    void OpenAudio();
+    Vector2 FromWindow(float x, float y) const;
+    Vector2 FromTouch(float nx, float ny) const;
+    void Handle(const SDL_Event& e);
+    void SetFocus(bool focus);
+    void SaveShot();
+    void ReportFirstFrame();
+
+    SdlHost::Options options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<SdlAudioDevice> audio_;
+    SDL_GameController* controller_ = nullptr;
+    SDL_Rect area_{0, 0, 540, 960};
+    int outputW_ = 540, outputH_ = 960;
+    bool quit_ = false;
+    bool focused_ = true;
+    SDL_FingerID finger_ = 0;
+    bool fingerDown_ = false;
+    DrawList list_;
+    int preparer_ = 0;
+    std::string rendererName_;
+};
+
+Window::~Window() {
+    if (preparer_) SceneManager::RemovePreparer(preparer_);
+    Clipboard::reader = nullptr;
+    Clipboard::writer = nullptr;
+    Input::textInputListener = nullptr;
+    Haptics::device = nullptr;
+    Application::urlOpener = nullptr;
+    Audio::Install(nullptr);
+    audio_.reset();
+    renderer_.reset();
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::Open() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // A mouse click is a mouse click; touch makes its own events (we skip SDL's mouse copies).
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    window_ = SDL_CreateWindow("Sugarfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.width, options_.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("The window could not be made: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        Log::Error(std::string("No renderer for the window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) {
+        rendererName_ = info.name;
+        Log::Info(std::string("Renderer: ") + info.name +
+                  ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, /*smoothOnSoftware=*/false);
+    preparer_ = SdlRenderer::AddScenePreparer(renderer_.get());
+    if (!AudioOpensAfterFirstFrame()) OpenAudio();
+    Application::urlOpener = [](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            Log::Warning("Could not open " + url + ": " + SDL_GetError());
+    };
+    Haptics::device = [this](HapticPulse p) {
+        if (!controller_) return;
+        if (p == HapticPulse::Light)
+            SDL_GameControllerRumble(controller_, 0x3000, 0x1800, 40);
+        else
+            SDL_GameControllerRumble(controller_, 0x9000, 0x6000, 90);
+    };
+    Input::textInputListener = [this](bool on, float x, float y, float w, float h) {
+        if (!on) {
+            SDL_StopTextInput();
+            return;
+        }
+        // The input method's window goes next to the field: engine pixels to window points.
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const float sx = static_cast<float>(ww) / std::max(outputW_, 1),
+                    sy = static_cast<float>(wh) / std::max(outputH_, 1);
+        SDL_Rect r{static_cast<int>((area_.x + x) * sx),
+                   static_cast<int>((area_.y + area_.h - y - h) * sy), static_cast<int>(w * sx),
+                   static_cast<int>(h * sy)};
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+    };
+    Clipboard::reader = [] {
+        std::string text;
+        if (char* t = SDL_GetClipboardText()) {
+            text = t;
+            SDL_free(t);
+        }
+        return text;
+    };
+    Clipboard::writer = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    SDL_StopTextInput();  // SDL starts with text input on; only input fields want it
+    UpdateArea();
+    return true;
+}
+
+void Window::OpenAudio() {
+    audio_ = SdlAudioDevice::Open();
+    Audio::Install(audio_.get());
+    Trace::Emit("audio", {{"opened", audio_ != nullptr}});
+}
+
+void Window::UpdateArea() {
+    // The whole window in pixels (more than its size in points on a high-DPI screen) is the
+    // screen; the scenes fit themselves to its shape in the frame that follows a change.
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &outputW_, &outputH_) != 0 || outputW_ <= 0 ||
+        outputH_ <= 0)
+        return;
+    area_ = {0, 0, outputW_, outputH_};
+    if (Screen::width == outputW_ && Screen::height == outputH_) return;
+    Screen::width = outputW_;
+    Screen::height = outputH_;
+    Trace::Emit("screen", {{"width", outputW_}, {"height", outputH_}});
+}
+
+Vector2 Window::FromWindow(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float px = x * outputW_ / std::max(ww, 1), py = y * outputH_ / std::max(wh, 1);
+    return {px - area_.x, area_.h - (py - area_.y)};
+}
+
+Vector2 Window::FromTouch(float nx, float ny) const {
+    const float px = nx * outputW_, py = ny * outputH_;
+    return {px - area_.x, area_.h - (py - area_.y)};
+}
+
+void Window::SetFocus(bool focus) {
+    if (focus == focused_) return;
+    focused_ = focus;
+    Application::NotifyFocus(focus);
+    if (!focus && Engine::Get().prefs) Engine::Get().prefs->Save();
+}
+
+void Window::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    SetFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    SetFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateArea();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            SetFocus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetFocus(true);
+            break;
+        case SDL_APP_TERMINATING:
+            quit_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            Log::Info("The renderer was reset; pictures are drawn afresh");
+            renderer_->DropTextures();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FeedPress(FromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FeedRelease(FromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::FeedMove(FromWindow(e.motion.x, e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+            if (!fingerDown_) {
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                Input::FeedPress(FromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (fingerDown_ && e.tfinger.fingerId == finger_)
+                Input::FeedMove(FromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                fingerDown_ = false;
+                Input::FeedRelease(FromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_KEYDOWN: {
+            KeyCode k = MapKey(e.key.keysym.sym);
+            const Uint16 mod = e.key.keysym.mod;
+            if ((e.key.keysym.sym == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) ||
+                (e.key.keysym.sym == SDLK_INSERT && (mod & KMOD_SHIFT)))
+                k = KeyCode::Paste;
+            if (e.key.repeat && !Repeats(k)) break;
+            if (k == KeyCode::F11 && !e.key.repeat) {
+                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                UpdateArea();
+            }
+            if (SDL_IsTextInputActive() && TypesText(k)) break;
+            Input::FeedKey(k);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            Input::FeedText(e.text.text);
+            Input::FeedComposition("");
+            break;
+        case SDL_TEXTEDITING:
+            Input::FeedComposition(e.edit.text);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) ==
+                                   e.cdevice.which) {
+                SDL_GameControllerClose(controller_);
+                controller_ = nullptr;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::SaveShot() {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, area_.w, area_.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    if (SDL_RenderReadPixels(sdlRenderer_, &area_, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) ==
+        0) {
+        SavePng(s, options_.screenshot);
+    } else {
+        Log::Warning(std::string("Screenshot could not be read back: ") + SDL_GetError());
+    }
+    SDL_FreeSurface(s);
+}
+
+void Window::ReportFirstFrame() {
+    // The program's own count from its start, and the wall clock, for a tool that times the
+    // program from outside (bench/startup.sh).
+    const double ms = Application::SecondsSinceLaunch() * 1000;
+    const double unixMs = std::chrono::duration<double, std::milli>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    char line[96];
+    std::snprintf(line, sizeof line, "First frame %.0f ms after start (%s)", ms, rendererName_.c_str());
+    Log::Info(line);
+    Trace::Emit("firstFrame", {{"renderer", rendererName_}, {"ms", ms}, {"unixMs", unixMs}});
+}
+
+int Window::Loop() {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    long frames = 0;
+    RunFrameLoop([&]() -> bool {
+        if (quit_ || Application::QuitRequested()) return false;
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        if (quit_) return false;
+        // The sound device (and the mixer's libraries) after the first frame, which needs
+        // neither; a looping sound asked for in that frame starts now.
+        if (frames == 1 && AudioOpensAfterFirstFrame()) OpenAudio();
+        UpdateArea();
+        const double since = (frameStart - start) / freq;
+        if (options_.beforeFrame) options_.beforeFrame(since);
+        // A long stall (a dragged window, a breakpoint) counts as one slow frame.
+        double dt = frames == 0 ? 1.0 / 60 : (frameStart - last) / freq;
+        dt = std::min(dt, 0.1);
+        last = frameStart;
+        Engine::Get().Frame(dt);
+        Input::BeginFrame();
+        ++frames;
+
+        list_.Build();
+        renderer_->Draw(list_, area_);
+        const bool lastFrame =
+            (options_.frames >= 0 && frames >= options_.frames) ||
+            (options_.seconds >= 0 && Time::unscaledTime >= options_.seconds - 1e-9) ||
+            Application::QuitRequested();
+        if (lastFrame && !options_.screenshot.empty()) SaveShot();
+        SDL_RenderPresent(sdlRenderer_);
+        if (frames == 1) ReportFirstFrame();
+        // The frame's writes, now that it is on screen.
+        if (Engine::Get().prefs) Engine::Get().prefs->SaveIfDirty();
+        if (frames == 1 && options_.afterFirstFrame) options_.afterFirstFrame();
+        return !lastFrame && !quit_ && !Application::QuitRequested();
+    });
+    // Only what is not on disk yet: the frames save their writes as they go, and a synced
+    // write of an unchanged file is time the player waits for at exit.
+    if (Engine::Get().prefs && Engine::Get().prefs->Dirty()) Engine::Get().prefs->Save();
+    return 0;
+}
+}  // namespace
+
+int SdlHost::Run(const Options& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Error(std::string("SDL could not start: ") + SDL_GetError());
+        return 1;
+    }
+    int code = 1;
+    {
+        Engine::Get().Reset();
+        Input::Reset();
+        Random::Seed(options.seed);
+        PrefStore prefs(OpenDataFolder(options.dataDir));
+        PlayerPrefs::Use(&prefs);
+        Engine::Get().prefs = &prefs;
+        Engine::Get().hostSavesPrefs = true;  // after each present (Window::Loop)
+        EventSystem::Install();
+        // The first scene is built before the window opens, at the size the window asks
+        // for, so that the workers rasterise its pictures and lay out its texts while SDL
+        // opens the window and its renderer (most of any SDL program's start). They are
+        // made at a GPU renderer's sizes, the usual case.
+        Screen::width = options.width;
+        Screen::height = options.height;
+        Engine::Get().LoadSceneNow(options.startScene);
+        Preparation first(SceneManager::ActiveSceneName());
+        SdlRenderer::PrepareActiveScene(first, kFirstSizesExact);
+        Window window(options);
+        const bool open = window.Open();
+        // Usually done by now; the fonts are the game thread's again once it is.
+        while (!first.done()) {
+            first.Poll();
+            if (!first.done()) SDL_Delay(1);
+        }
+        FontLibrary::ReleaseLogLines();
+        if (open) {
+            window.TakePrepared();
+            code = window.Loop();
+            if (options.afterLastFrame) options.afterLastFrame();
+        }
+        Engine::Get().Reset();
+        Engine::Get().prefs = nullptr;
+        Engine::Get().hostSavesPrefs = false;
+        PlayerPrefs::Use(nullptr);
+        if (prefs.Dirty()) prefs.Save();  // what the scene wrote as it was torn down
+        Log::SetFile("");
+        if (options.beforeTeardown) options.beforeTeardown(code);
+    }
+    SDL_Quit();
+    return code;
+}
+
+bool RenderScenePixels(int width, int height, PixelImage& out) {
+    OffscreenRenderer r(width, height);
+    return r.DrawScene() && r.ReadPixels(out);
+}
+
+bool RenderSceneToPng(const std::string& path, int width, int height) {
+    OffscreenRenderer r(width, height);
+    return r.DrawScene() && r.SavePng(path);
+}

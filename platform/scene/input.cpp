@@ -1,0 +1,68 @@
+// Edges of the primary pointer and keys, gathered between frames.
+#include "platform/scene/input.h"
+
+#include <algorithm>
+#include <map>
+
+KeyCode KeyFromName(const std::string& name) {
+    static const std::map<std::string, KeyCode> names = {
+        {"Escape", KeyCode::Escape},   {"Return", KeyCode::Return},  {"Enter", KeyCode::Return},
+        {"Space", KeyCode::Space},     {"Backspace", KeyCode::Backspace},
+        {"Delete", KeyCode::Delete},   {"Tab", KeyCode::Tab},        {"Left", KeyCode::LeftArrow},
+        {"Right", KeyCode::RightArrow}, {"Up", KeyCode::UpArrow},    {"Down", KeyCode::DownArrow},
+        {"Home", KeyCode::Home},       {"End", KeyCode::End},        {"F11", KeyCode::F11},
+        {"P", KeyCode::P},             {"R", KeyCode::R},            {"M", KeyCode::M},
+        {"Paste", KeyCode::Paste},
+    };
+    auto it = names.find(name);
+    return it == names.end() ? KeyCode::None : it->second;
+}
+
+bool Input::GetKeyDown(KeyCode key) { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+
+void Input::BeginFrame() {
+    if (!held_) consumed_ = false;
+    pressedThisFrame_ = false;
+    releasedThisFrame_ = false;
+    if (releaseNextFrame_) {
+        releaseNextFrame_ = false;
+        releasedThisFrame_ = true;
+        held_ = false;
+    }
+    keys_.clear();
+    text_.clear();
+}
+
+void Input::FeedPress(Vector2 screen) {
+    position_ = screen;
+    if (!held_) pressedThisFrame_ = true;
+    held_ = true;
+}
+
+void Input::FeedMove(Vector2 screen) { position_ = screen; }
+
+void Input::FeedRelease(Vector2 screen) {
+    position_ = screen;
+    if (!held_) return;
+    if (pressedThisFrame_) {
+        releaseNextFrame_ = true;
+        return;
+    }
+    releasedThisFrame_ = true;
+    held_ = false;
+}
+
+void Input::FeedKey(KeyCode key) {
+    if (key != KeyCode::None) keys_.push_back(key);
+}
+
+void Input::FeedText(const std::string& utf8) { text_ += utf8; }
+
+void Input::Reset() {
+    releaseNextFrame_ = false;
+    BeginFrame();
+    held_ = false;
+    consumed_ = false;
+    position_ = {};
+    composition_.clear();
+}

@@ -1,0 +1,68 @@
+// This frame's input: one primary pointer (mouse button 0 or the first touch), keys
+// that went down, and typed text. Screen positions are pixels with the origin at the
+// bottom left, y up, as the camera's screen conversions expect. Hosts feed it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/vector.h"
+
+enum class KeyCode {
+    None, Escape, Return, Space, Backspace, Delete, Tab, LeftArrow, RightArrow, UpArrow,
+    DownArrow, Home, End, F11, P, R, M,
+    Paste  // Ctrl+V (Cmd+V, Shift+Insert) or the keyboard's own paste key
+};
+
+// Key names as the script format writes them (SDL's names): "Escape", "Left", "Return"...
+KeyCode KeyFromName(const std::string& name);
+
+class Input {
+public:
+    static bool GetMouseButtonDown(int button) { return button == 0 && pressedThisFrame_ && !consumed_; }
+    static bool GetMouseButton(int button) { return button == 0 && held_ && !consumed_; }
+    static bool GetMouseButtonUp(int button) { return button == 0 && releasedThisFrame_ && !consumed_; }
+    static Vector2 mousePosition() { return position_; }
+    static bool GetKeyDown(KeyCode key);
+    // UTF-8 text typed this frame (after the input method composed it).
+    static const std::string& inputString() { return text_; }
+    static const std::string& compositionString() { return composition_; }
+
+    // Host side ---------------------------------------------------------------
+    // Clears the per-frame edges. A release that came in the same frame as its press
+    // (a quick click or tap within one long frame) is held back to this frame, so that
+    // every press is seen held for one frame and released in the next.
+    static void BeginFrame();
+    static void FeedPress(Vector2 screen);
+    static void FeedMove(Vector2 screen);
+    static void FeedRelease(Vector2 screen);
+    static void FeedKey(KeyCode key);
+    static void FeedText(const std::string& utf8);
+    static void FeedComposition(const std::string& utf8) { composition_ = utf8; }
+    static void Reset();
+
+    // UI side -------------------------------------------------------------------
+    // A press that landed on UI: world code sees neither it nor its hold and release.
+    // Lasts until the pointer has been released.
+    static void ConsumePointer() { consumed_ = true; }
+    // The pointer's edges as they happened, consumed or not (the UI event system's view).
+    static bool RawPressed() { return pressedThisFrame_; }
+    static bool RawHeld() { return held_; }
+    static bool RawReleased() { return releasedThisFrame_; }
+    // Told when an input field starts (true, with its screen rectangle for the input
+    // method's window: x, y, width, height, origin bottom left) or stops taking text;
+    // the SDL host starts and stops SDL's text input here.
+    static inline std::function<void(bool, float, float, float, float)> textInputListener;
+
+private:
+    static inline bool pressedThisFrame_ = false;
+    static inline bool releasedThisFrame_ = false;
+    static inline bool held_ = false;
+    static inline bool releaseNextFrame_ = false;
+    static inline Vector2 position_;
+    static inline std::vector<KeyCode> keys_;
+    static inline std::string text_;
+    static inline std::string composition_;
+    static inline bool consumed_ = false;
+};

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "ads/reward_event.h"
-#include "platform/services/ad_network.h"
-#include "platform/sound/audio.h"
-#include "platform/scene/component.h"
-#include "platform/scene/game_object.h"
 #include "platform/base/game_thread_queue.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+#include "platform/services/ad_network.h"
+#include "platform/sound/audio.h"
 #include "platform/ui/canvas.h"
 
 class DialogBox;

@@ -2,8 +2,8 @@
 #include "ads/analytics_wrapper.h"
 
 #include "platform/base/log.h"
-#include "platform/scene/scene.h"
 #include "platform/base/trace.h"
+#include "platform/scene/scene.h"
 
 namespace {
 void TraceEvent(const char* category, const std::string& id) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/services/analytics.h"
 #include "platform/scene/component.h"
+#include "platform/services/analytics.h"
 
 class AnalyticsWrapper : public Component {
   public:

@@ -3,11 +3,11 @@
 
 #include "ads/ads_manager.h"
 #include "ads/label_text.h"
-#include "platform/scene/application.h"
 #include "platform/base/pref_store.h"
+#include "platform/base/trace.h"
+#include "platform/scene/application.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/screen.h"
-#include "platform/base/trace.h"
 #include "platform/scene/tween.h"
 #include "platform/ui/canvas.h"
 #include "prefs_sound/saved_prefs.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ads/reward_event.h"
-#include "platform/scene/component.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/component.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"

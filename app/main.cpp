@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     // scene's preparation of the menu waits for them); a play scene opened first makes them
     // itself. Once the run is saved the process ends at once, without waiting for the audio
     // thread or a sound still being made.
-    return RunProgram(argc, argv, [] { PrepareGameSounds(); }, ProgramEnd::EndProcess);
+    return RunProgram(
+        argc, argv, [] { PrepareGameSounds(); }, ProgramEnd::EndProcess);
 }

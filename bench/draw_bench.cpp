@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/draw_list.h"
-#include "platform/scene/engine.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/resources.h"
+#include "platform/host/draw_list.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/host/sdl/offscreen_renderer.h"
+#include "platform/scene/engine.h"
 #include "rules/game_mode.h"
 #include "scenes/play_scene.h"
 

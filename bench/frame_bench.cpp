@@ -16,10 +16,10 @@
 #include "merge/collision_detection.h"
 #include "merge/emitter_controller.h"
 #include "merge/factor_controller.h"
-#include "platform/scene/engine.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/physics/physics2d.h"
 #include "platform/host/sdl/offscreen_renderer.h"
+#include "platform/physics/physics2d.h"
+#include "platform/scene/engine.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
 

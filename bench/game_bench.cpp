@@ -23,10 +23,10 @@
 #include "bench/step_samples.h"
 #include "merge/candy_value.h"
 #include "merge/collision_detection.h"
-#include "platform/scene/engine.h"
+#include "platform/base/time.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/physics/physics2d.h"
-#include "platform/base/time.h"
+#include "platform/scene/engine.h"
 #include "rules/game_mode.h"
 #include "scenes/play_scene.h"
 

@@ -17,10 +17,10 @@
 #include "bench/pile.h"
 #include "bench/pile_scene.h"
 #include "bench/step_samples.h"
-#include "platform/scene/engine.h"
+#include "platform/base/time.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/physics/physics2d.h"
-#include "platform/base/time.h"
+#include "platform/scene/engine.h"
 
 namespace {
 

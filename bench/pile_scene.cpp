@@ -1,8 +1,8 @@
 // The benchmark pile built from the engine's objects and colliders.
 #include "bench/pile_scene.h"
 
-#include "platform/scene/game_object.h"
 #include "platform/physics/physics2d.h"
+#include "platform/scene/game_object.h"
 
 namespace {
 void AddWall(const char* name, Vector2 center, Vector2 size) {

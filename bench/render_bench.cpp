@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "platform/scene/camera.h"
+#include "platform/base/random.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/host/draw_list.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/base/random.h"
-#include "platform/scene/scene.h"
 #include "platform/host/sdl/offscreen_renderer.h"
-#include "platform/graphics/sprite_renderer.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"

@@ -17,11 +17,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/log.h"
-#include "platform/host/program_options.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/program_options.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
 

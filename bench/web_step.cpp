@@ -9,11 +9,11 @@
 
 #include "bench/pile.h"
 #include "bench/pile_scene.h"
-#include "platform/scene/engine.h"
+#include "platform/base/time.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/physics/physics2d.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
-#include "platform/base/time.h"
 
 namespace {
 constexpr int kSettleSteps = static_cast<int>(PileSpec::kSettleSeconds / PileSpec::kStep + 0.5f);

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <string>
 
+#include "platform/base/time.h"
+#include "platform/base/trace.h"
 #include "platform/scene/input.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/screen.h"
-#include "platform/base/time.h"
-#include "platform/base/trace.h"
 #include "platform/scene/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"

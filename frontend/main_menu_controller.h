@@ -3,11 +3,11 @@
 // the pack picked here and the unlocked levels.
 #pragma once
 
+#include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/base/vector.h"
 
 class MainMenuController : public Component {
   public:

@@ -5,8 +5,8 @@
 #include "localization/localized_text.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
-#include "platform/scene/scene.h"
 #include "platform/base/trace.h"
+#include "platform/scene/scene.h"
 #include "prefs_sound/saved_prefs.h"
 
 namespace {

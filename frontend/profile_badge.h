@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/component.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

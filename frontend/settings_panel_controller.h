@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/sprite.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
-#include "platform/graphics/sprite.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"

@@ -1,9 +1,9 @@
 // Hiding the sound hint once the page lets sound play.
 #include "frontend/sound_hint.h"
 
-#include "platform/scene/game_object.h"
 #include "platform/base/target.h"
 #include "platform/base/trace.h"
+#include "platform/scene/game_object.h"
 
 void SoundHint::Start() {
     if (AudioWaitsForGesture()) {

@@ -62,8 +62,12 @@ void UIController::ShowLevelsGameWinPanel(int score, int highScore) {
     ShowWithMark(levelsGameWinPanel.get(), levels_Win_highlightHighScore.get(), score, highScore);
 }
 
-void UIController::ShowTimeBasedGameFailPanel() { SetActive(timeBasedGameFailPanel, true); }
-void UIController::ShowTimeBasedGameWinPanel() { SetActive(timeBasedGameWinPanel, true); }
+void UIController::ShowTimeBasedGameFailPanel() {
+    SetActive(timeBasedGameFailPanel, true);
+}
+void UIController::ShowTimeBasedGameWinPanel() {
+    SetActive(timeBasedGameWinPanel, true);
+}
 
 void UIController::ShowPowerUpPanel(int index) {
     const size_t i = static_cast<size_t>(index - 1);
@@ -78,10 +82,17 @@ void UIController::ShowPowerUpPanel(int index) {
 void UIController::UsePowerUp() {
     if (PowerUpController* stock = powerUpController.get()) {
         switch (currentPowerUp_) {
-            case 3: stock->UsePowerUp3(); break;
-            case 2: stock->UsePowerUp2(); break;
-            case 1: stock->UsePowerUp1(); break;
-            default: break;
+            case 3:
+                stock->UsePowerUp3();
+                break;
+            case 2:
+                stock->UsePowerUp2();
+                break;
+            case 1:
+                stock->UsePowerUp1();
+                break;
+            default:
+                break;
         }
     }
     SetActive(PowerUpPanel, false);

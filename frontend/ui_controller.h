@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frontend/settings_panel_controller.h"
-#include "platform/scene/game_object.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/game_object.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -60,7 +60,7 @@ class UIController : public SettingsPanelController {
     // The settings panel's start-up (vibration, volumes, language), then the profile.
     void Start() override;
 
-private:
+  private:
     void ShowWithMark(GameObject* panel, GameObject* mark, int score, int highScore);
     int currentPowerUp_ = 0;
 };

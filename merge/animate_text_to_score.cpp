@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "merge/emitter_controller.h"
-#include "platform/scene/scene.h"
 #include "platform/base/time.h"
 #include "platform/graphics/tween_animation.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/rect_transform.h"
 
 class AnimateTextToScore : public Component {
-public:
+  public:
     Ref<GameObject> animatedTextPrefab;
     std::vector<Ref<RectTransform>> targets;  // stock slots 0, 1, 2
     float moveDuration = 1;
@@ -27,6 +27,6 @@ public:
     }
     void Start() override;
 
-private:
+  private:
     Routine Fly(Ref<GameObject> text, int targetIndex);
 };

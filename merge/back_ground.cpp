@@ -1,9 +1,9 @@
 // The background's colour of the day.
 #include "merge/back_ground.h"
 
-#include "platform/scene/game_object.h"
 #include "platform/base/random.h"
 #include "platform/graphics/sprite_renderer.h"
+#include "platform/scene/game_object.h"
 
 void BackGround::Start() {
     auto* picture = GetComponent<SpriteRenderer>();

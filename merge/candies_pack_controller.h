@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/graphics/sprite.h"
 #include "platform/graphics/sprite_renderer.h"
+#include "platform/scene/component.h"
 #include "platform/ui/image.h"
 
 struct CandiesPackSprites {
@@ -15,7 +15,7 @@ struct CandiesPackSprites {
 };
 
 class CandiesPackController : public Component {
-public:
+  public:
     std::vector<std::shared_ptr<CandiesPackSprites>> AllPacks;  // pack n is entry n - 1
     std::vector<Ref<SpriteRenderer>> InGameRenderers;
     std::vector<Ref<Image>> DropableCandies;
@@ -26,6 +26,6 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     const CandiesPackSprites* ChosenPack() const;
 };

@@ -5,4 +5,6 @@
 
 // The decimal value of a candy's name; 0 when the name is not a plain decimal number.
 int ParseCandyValue(const std::string& name);
-inline std::string CandyName(int value) { return std::to_string(value); }
+inline std::string CandyName(int value) {
+    return std::to_string(value);
+}

@@ -9,13 +9,13 @@
 #include "merge/factor_controller.h"
 #include "merge/score_pop_controller.h"
 #include "merge/vfx_controller.h"
-#include "platform/sound/haptics.h"
 #include "platform/base/log.h"
-#include "platform/scene/scene.h"
-#include "platform/graphics/sprite_renderer.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
+#include "platform/graphics/sprite_renderer.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
+#include "platform/sound/haptics.h"
 #include "platform/ui/text.h"
 #include "platform/ui/world_text.h"
 #include "prefs_sound/sfx_controller.h"
@@ -96,11 +96,18 @@ void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
     const bool counts = !GameController::IsGameOver();
     if (counts && AnimateTextToScore::Instance) {
         switch (v) {
-            case 2: AnimateTextToScore::Instance->SpawnAnimatedText(at, 0); break;
-            case 4: AnimateTextToScore::Instance->SpawnAnimatedText(at, 1); break;
-            case 8: AnimateTextToScore::Instance->SpawnAnimatedText(at, 2); break;
+            case 2:
+                AnimateTextToScore::Instance->SpawnAnimatedText(at, 0);
+                break;
+            case 4:
+                AnimateTextToScore::Instance->SpawnAnimatedText(at, 1);
+                break;
+            case 8:
+                AnimateTextToScore::Instance->SpawnAnimatedText(at, 2);
+                break;
             default:
-                if (EmitterController::Instance) EmitterController::Instance->AddDropableCandiesEach();
+                if (EmitterController::Instance)
+                    EmitterController::Instance->AddDropableCandiesEach();
                 break;
         }
     }

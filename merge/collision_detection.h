@@ -3,14 +3,14 @@
 // floor thuds, and each physics step a released candy above the overflow line ends the game.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/physics/physics2d.h"
+#include "platform/scene/component.h"
 
 class CollisionDetection : public Component {
-public:
-    bool collided = false;      // has touched a candy of its own value
-    bool isInContainer = false; // released by the dropper
-    float timeElapsed = 0;      // game time of the release
+  public:
+    bool collided = false;       // has touched a candy of its own value
+    bool isInContainer = false;  // released by the dropper
+    float timeElapsed = 0;       // game time of the release
 
     void OnCollisionEnter2D(const Collision2D& c) override;
     void OnCollisionStay2D(const Collision2D& c) override;
@@ -20,7 +20,7 @@ public:
     // Runs on the absorber when its move onto the absorbed candy ends.
     void Upgrade(Rigidbody2D* otherBody);
 
-private:
+  private:
     // True when this candy started absorbing the other.
     bool TryMerge(const Collision2D& c, bool firstTouch);
     Ref<Rigidbody2D> absorbing_;  // the candy this one is moving onto, until Upgrade

@@ -1,10 +1,10 @@
 // Tapping a world decoration.
 #include "merge/custom_button.h"
 
-#include "platform/scene/input.h"
 #include "platform/base/log.h"
-#include "platform/physics/physics3d.h"
 #include "platform/base/trace.h"
+#include "platform/physics/physics3d.h"
+#include "platform/scene/input.h"
 
 void CustomButton::Update() {
     // A press on the UI is consumed before it gets here, so a button drawn over the

@@ -6,14 +6,14 @@
 
 #include "merge/candies_pack_controller.h"
 #include "merge/collision_detection.h"
-#include "platform/scene/camera.h"
-#include "platform/scene/input.h"
 #include "platform/base/log.h"
-#include "platform/physics/physics2d.h"
 #include "platform/base/random.h"
-#include "platform/scene/scene.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
+#include "platform/physics/physics2d.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/input.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
@@ -39,7 +39,8 @@ void EmitterController::GetObject() {
         int taken = -1;
         for (int k = 0; k < kSlots; ++k) {
             const int candidate = (slot + k) % kSlots;
-            if (candidate < static_cast<int>(AvailablesCount.size()) && AvailablesCount[candidate] >= 1) {
+            if (candidate < static_cast<int>(AvailablesCount.size()) &&
+                AvailablesCount[candidate] >= 1) {
                 taken = candidate;
                 break;
             }
@@ -62,7 +63,8 @@ void EmitterController::GetObject() {
     const Vector3 at = transform().position();
     GameObject* candy = Instantiate(templ, Vector3(at.x, at.y, 0), 0, nullptr, 1);
     candy->name = templ->name;
-    if (auto* body = candy->GetComponent<Rigidbody2D>()) body->SetBodyType(RigidbodyType2D::Kinematic);
+    if (auto* body = candy->GetComponent<Rigidbody2D>())
+        body->SetBodyType(RigidbodyType2D::Kinematic);
     CurrentCircle = candy;
 }
 
@@ -80,8 +82,10 @@ void EmitterController::Update() {
         x = std::clamp(x, -s / 2.01f, s / 2.01f);
         const Vector3 here = transform().position();
         GameObject* candy = CurrentCircle.get();
-        if (auto* body = candy->GetComponent<Rigidbody2D>()) body->MovePosition({x, here.y});
-        else candy->transform.SetPosition(Vector3(x, here.y, 0));
+        if (auto* body = candy->GetComponent<Rigidbody2D>())
+            body->MovePosition({x, here.y});
+        else
+            candy->transform.SetPosition(Vector3(x, here.y, 0));
         if (Line) {
             const Vector3 lp = Line->transform.position();
             Line->transform.SetPosition(Vector3(x, lp.y, lp.z));
@@ -95,7 +99,8 @@ void EmitterController::Update() {
 void EmitterController::Release() {
     GameObject* candy = CurrentCircle.get();
     candy->SetParent(AllActiveCircles.get(), true);
-    if (auto* body = candy->GetComponent<Rigidbody2D>()) body->SetBodyType(RigidbodyType2D::Dynamic);
+    if (auto* body = candy->GetComponent<Rigidbody2D>())
+        body->SetBodyType(RigidbodyType2D::Dynamic);
     if (auto* watch = candy->GetComponent<CollisionDetection>()) {
         watch->timeElapsed = static_cast<float>(Time::time);
         watch->isInContainer = true;
@@ -108,8 +113,10 @@ void EmitterController::Release() {
         for (int k = 0; k < static_cast<int>(AvailablesCount.size()); ++k) {
             const int n = AvailablesCount[k];
             FadeSlot(k, n != 0);
-            if (n != 0) Log::Info("AvailablesCount " + std::to_string(k) + "is " + std::to_string(n));
-            else Log::Info("AvailablesCount" + std::to_string(k) + "is zero");
+            if (n != 0)
+                Log::Info("AvailablesCount " + std::to_string(k) + "is " + std::to_string(n));
+            else
+                Log::Info("AvailablesCount" + std::to_string(k) + "is zero");
         }
     }
     Invoke([this] { GetObject(); }, kNextCandyDelay);
@@ -123,17 +130,21 @@ void EmitterController::AddDropableCandy(int index) {
     TraceStock();
 }
 
-void EmitterController::AddDropableCandiesEach() { AddDropableCandy(Random::Range(0, kSlots)); }
+void EmitterController::AddDropableCandiesEach() {
+    AddDropableCandy(Random::Range(0, kSlots));
+}
 
 void EmitterController::UpdateText() {
     for (size_t k = 0; k < AvailablesCountText.size() && k < AvailablesCount.size(); ++k) {
-        if (AvailablesCountText[k]) AvailablesCountText[k]->text = std::to_string(AvailablesCount[k]);
+        if (AvailablesCountText[k])
+            AvailablesCountText[k]->text = std::to_string(AvailablesCount[k]);
     }
     RefreshSlotTints();
 }
 
 void EmitterController::RefreshSlotTints() {
-    for (int k = 0; k < static_cast<int>(AvailablesCount.size()); ++k) FadeSlot(k, AvailablesCount[k] != 0);
+    for (int k = 0; k < static_cast<int>(AvailablesCount.size()); ++k)
+        FadeSlot(k, AvailablesCount[k] != 0);
 }
 
 void EmitterController::FadeSlot(int slot, bool hasStock) {
@@ -143,8 +154,9 @@ void EmitterController::FadeSlot(int slot, bool hasStock) {
     Image* image = images[slot].get();
     Tween::Kill(image);
     const Color to = hasStock ? Color(1, 1, 1, 1) : Color(0, 0, 0, 1);
-    Tween::Value(image, image->color, to, kTintSeconds, [image](Color c) { image->color = c; })
-        .SetRealtime(true);
+    Tween::Value(image, image->color, to, kTintSeconds, [image](Color c) {
+        image->color = c;
+    }).SetRealtime(true);
 }
 
 void EmitterController::TraceStock() const {

@@ -14,14 +14,14 @@
 class CandiesPackController;
 
 class EmitterController : public Component {
-public:
+  public:
     GameMode gameMode = GameMode::FreeStyle;
     std::vector<Ref<GameObject>> Prefab;  // the candy templates 2, 4, 8 in slots 0, 1, 2
     Ref<GameObject> CurrentCircle;        // the held candy
     Ref<GameObject> Line;                 // the drop guide
     Ref<GameObject> AllActiveCircles;
-    Ref<GameObject> mainContainer;        // its horizontal scale is the container's width
-    Ref<GameObject> gamefailThreshold;    // its world height is the overflow line
+    Ref<GameObject> mainContainer;      // its horizontal scale is the container's width
+    Ref<GameObject> gamefailThreshold;  // its world height is the overflow line
     std::vector<std::int32_t> AvailablesCount{0, 0, 0};
     std::vector<Ref<Text>> AvailablesCountText;
     Ref<CandiesPackController> candiesPackController;
@@ -38,7 +38,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void RefreshSlotTints();
     void FadeSlot(int slot, bool hasStock);
     void Release();

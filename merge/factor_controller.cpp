@@ -11,8 +11,9 @@ struct TierRow {
     int picture;
 };
 constexpr TierRow kTiers[] = {
-    {2, 0.2f, 1, 0},   {4, 0.24f, 2, 1},  {8, 0.3f, 3, 2},    {16, 0.38f, 4, 3},   {32, 0.48f, 5, 4},
-    {64, 0.6f, 6, 5},  {128, 0.74f, 7, 6}, {256, 0.9f, 8, 7}, {512, 1.08f, 9, 8}, {1024, 1.28f, 10, 9},
+    {2, 0.2f, 1, 0},    {4, 0.24f, 2, 1},     {8, 0.3f, 3, 2},    {16, 0.38f, 4, 3},
+    {32, 0.48f, 5, 4},  {64, 0.6f, 6, 5},     {128, 0.74f, 7, 6}, {256, 0.9f, 8, 7},
+    {512, 1.08f, 9, 8}, {1024, 1.28f, 10, 9},
 };
 constexpr TierRow kOtherValue = {0, 0.2f, 1, 0};
 
@@ -24,15 +25,22 @@ const TierRow& RowOf(int value) {
 }
 }  // namespace
 
-float FactorController::GetScaleFactor(int value) { return RowOf(value).scale; }
-float FactorController::GetMassFactor(int value) { return RowOf(value).mass; }
-int FactorController::GetPictureIndex(int value) { return RowOf(value).picture; }
+float FactorController::GetScaleFactor(int value) {
+    return RowOf(value).scale;
+}
+float FactorController::GetMassFactor(int value) {
+    return RowOf(value).mass;
+}
+int FactorController::GetPictureIndex(int value) {
+    return RowOf(value).picture;
+}
 
 std::shared_ptr<Sprite> FactorController::GetSpriteFactor(int value) const {
     const size_t index = static_cast<size_t>(GetPictureIndex(value));
     if (index < sprites.size()) return sprites[index];
     if (sprites.empty()) {
-        Log::Warning("The candy picture table is empty; " + std::to_string(value) + " keeps its picture");
+        Log::Warning("The candy picture table is empty; " + std::to_string(value) +
+                     " keeps its picture");
         return nullptr;
     }
     static bool warned = false;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/component.h"
 
 class FactorController : public Component {
-public:
+  public:
     // Indexed by picture index: 2 → 0 … 1024 → 9.
     std::vector<std::shared_ptr<Sprite>> sprites;
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/base/trace.h"
 #include "platform/scene/application.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/game_object.h"
-#include "platform/base/trace.h"
 
 Initializor::Fit Initializor::FitFor(float s, float boardHeight, Vector2 screen, Rect safe) {
     Fit fit;

@@ -5,10 +5,10 @@
 // every change of the screen's size or safe area (a resized window, a turned phone).
 #pragma once
 
+#include "platform/base/vector.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/scene/component.h"
 #include "platform/scene/screen.h"
-#include "platform/graphics/sprite_renderer.h"
-#include "platform/base/vector.h"
 
 class Initializor : public Component {
   public:

@@ -1,8 +1,8 @@
 // Dashes are children of the line, so they follow it sideways; their heights are world heights.
 #include "merge/line_texture.h"
 
-#include "platform/scene/scene.h"
 #include "platform/base/time.h"
+#include "platform/scene/scene.h"
 
 void LineTexture::Start() {
     if (!dashPrefab || dashSpacing <= 0) return;

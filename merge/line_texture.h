@@ -7,7 +7,7 @@
 #include "platform/scene/game_object.h"
 
 class LineTexture : public Component {
-public:
+  public:
     Ref<GameObject> dashPrefab;
     float spawnHeight = 5;  // world y where dashes start and return to
     float endHeight = -5;   // world y below which a dash goes back up

@@ -3,10 +3,10 @@
 // view changed.
 #pragma once
 
+#include "platform/base/vector.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/scene/component.h"
 #include "platform/scene/screen.h"
-#include "platform/graphics/sprite_renderer.h"
-#include "platform/base/vector.h"
 
 class SafeAreaSprite : public Component {
   public:

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/scene/scene.h"
 #include "platform/base/trace.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
 #include "platform/ui/world_text.h"
 

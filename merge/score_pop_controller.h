@@ -2,9 +2,9 @@
 // scores shows what it brought.
 #pragma once
 
+#include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
-#include "platform/base/vector.h"
 
 class ScorePopController : public Component {
   public:

@@ -5,8 +5,9 @@
 #include "platform/scene/game_object.h"
 
 class UprightLabel : public Component {
-public:
+  public:
     void Update() override {
-        if (GameObject* p = gameObject()->parent()) transform().localRotation = -p->transform.rotation();
+        if (GameObject* p = gameObject()->parent())
+            transform().localRotation = -p->transform.rotation();
     }
 };

@@ -5,7 +5,9 @@
 #include "prefs_sound/sfx_controller.h"
 
 // The merge sound follows the very same rule, so both read one table.
-int VFXController::MergeEffectIndex(int value) { return SFXController::MergeSoundIndex(value); }
+int VFXController::MergeEffectIndex(int value) {
+    return SFXController::MergeSoundIndex(value);
+}
 
 GameObject* VFXController::GetMergeEffect(int value) const {
     const size_t index = static_cast<size_t>(MergeEffectIndex(value));

@@ -8,7 +8,7 @@
 #include "platform/scene/game_object.h"
 
 class VFXController : public Component {
-public:
+  public:
     std::vector<Ref<GameObject>> mergeEffect;  // by tier index 0..7
     Ref<GameObject> GameFailEffect;
     Ref<GameObject> powerup1, powerup2, powerup3;

@@ -29,9 +29,12 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
 namespace {
 const char* PowerUpKey(int index) {
     switch (index) {
-        case 1: return PrefKey::PowerUp1;
-        case 2: return PrefKey::PowerUp2;
-        case 3: return PrefKey::PowerUp3;
+        case 1:
+            return PrefKey::PowerUp1;
+        case 2:
+            return PrefKey::PowerUp2;
+        case 3:
+            return PrefKey::PowerUp3;
     }
     return nullptr;
 }
@@ -41,12 +44,24 @@ std::set<std::string>& WarnedKeys() {
 }
 }  // namespace
 
-int SavedPrefs::HighScore() { return PlayerPrefs::GetInt(PrefKey::HighScore, 0); }
-void SavedPrefs::SetHighScore(int v) { PlayerPrefs::SetInt(PrefKey::HighScore, v); }
-int SavedPrefs::MaxUnlockLevels() { return PlayerPrefs::GetInt(PrefKey::MaxUnlockLevels, 1); }
-void SavedPrefs::SetMaxUnlockLevels(int v) { PlayerPrefs::SetInt(PrefKey::MaxUnlockLevels, v); }
-int SavedPrefs::CandiesPack() { return PlayerPrefs::GetInt(PrefKey::SelectedCandies, 1); }
-void SavedPrefs::SetCandiesPack(int v) { PlayerPrefs::SetInt(PrefKey::SelectedCandies, v); }
+int SavedPrefs::HighScore() {
+    return PlayerPrefs::GetInt(PrefKey::HighScore, 0);
+}
+void SavedPrefs::SetHighScore(int v) {
+    PlayerPrefs::SetInt(PrefKey::HighScore, v);
+}
+int SavedPrefs::MaxUnlockLevels() {
+    return PlayerPrefs::GetInt(PrefKey::MaxUnlockLevels, 1);
+}
+void SavedPrefs::SetMaxUnlockLevels(int v) {
+    PlayerPrefs::SetInt(PrefKey::MaxUnlockLevels, v);
+}
+int SavedPrefs::CandiesPack() {
+    return PlayerPrefs::GetInt(PrefKey::SelectedCandies, 1);
+}
+void SavedPrefs::SetCandiesPack(int v) {
+    PlayerPrefs::SetInt(PrefKey::SelectedCandies, v);
+}
 
 int SavedPrefs::PowerUpCount(int index) {
     const char* key = PowerUpKey(index);
@@ -57,16 +72,36 @@ void SavedPrefs::SetPowerUpCount(int index, int v) {
     if (const char* key = PowerUpKey(index)) PlayerPrefs::SetInt(key, v);
 }
 
-float SavedPrefs::SoundVolume() { return PlayerPrefs::GetFloat(PrefKey::SoundVolume, 1); }
-void SavedPrefs::SetSoundVolume(float v) { PlayerPrefs::SetFloat(PrefKey::SoundVolume, v); }
-float SavedPrefs::MusicVolume() { return PlayerPrefs::GetFloat(PrefKey::MusicVolume, 1); }
-void SavedPrefs::SetMusicVolume(float v) { PlayerPrefs::SetFloat(PrefKey::MusicVolume, v); }
-std::string SavedPrefs::isVibrationOn() { return PlayerPrefs::GetString(PrefKey::Vibration, "true"); }
-void SavedPrefs::SetVibration(const std::string& v) { PlayerPrefs::SetString(PrefKey::Vibration, v); }
-std::string SavedPrefs::Language() { return PlayerPrefs::GetString(PrefKey::Language, "English"); }
-void SavedPrefs::SetLanguage(const std::string& name) { PlayerPrefs::SetString(PrefKey::Language, name); }
-int SavedPrefs::LanguageIndex() { return PlayerPrefs::GetInt(PrefKey::LanguageIndex, 0); }
-void SavedPrefs::SetLanguageIndex(int index) { PlayerPrefs::SetInt(PrefKey::LanguageIndex, index); }
+float SavedPrefs::SoundVolume() {
+    return PlayerPrefs::GetFloat(PrefKey::SoundVolume, 1);
+}
+void SavedPrefs::SetSoundVolume(float v) {
+    PlayerPrefs::SetFloat(PrefKey::SoundVolume, v);
+}
+float SavedPrefs::MusicVolume() {
+    return PlayerPrefs::GetFloat(PrefKey::MusicVolume, 1);
+}
+void SavedPrefs::SetMusicVolume(float v) {
+    PlayerPrefs::SetFloat(PrefKey::MusicVolume, v);
+}
+std::string SavedPrefs::isVibrationOn() {
+    return PlayerPrefs::GetString(PrefKey::Vibration, "true");
+}
+void SavedPrefs::SetVibration(const std::string& v) {
+    PlayerPrefs::SetString(PrefKey::Vibration, v);
+}
+std::string SavedPrefs::Language() {
+    return PlayerPrefs::GetString(PrefKey::Language, "English");
+}
+void SavedPrefs::SetLanguage(const std::string& name) {
+    PlayerPrefs::SetString(PrefKey::Language, name);
+}
+int SavedPrefs::LanguageIndex() {
+    return PlayerPrefs::GetInt(PrefKey::LanguageIndex, 0);
+}
+void SavedPrefs::SetLanguageIndex(int index) {
+    PlayerPrefs::SetInt(PrefKey::LanguageIndex, index);
+}
 
 int SavedPrefs::IndexInTable(const char* key, int storedValue, int count, int first) {
     // In 64 bits, so that no stored value overflows on the way.
@@ -81,4 +116,6 @@ int SavedPrefs::IndexInTable(const char* key, int storedValue, int count, int fi
     return 0;
 }
 
-void SavedPrefs::ResetWarnings() { WarnedKeys().clear(); }
+void SavedPrefs::ResetWarnings() {
+    WarnedKeys().clear();
+}

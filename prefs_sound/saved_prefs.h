@@ -41,7 +41,7 @@ struct PrefKeyInfo {
 const std::vector<PrefKeyInfo>& AllPrefKeys();
 
 class SavedPrefs {
-public:
+  public:
     static constexpr int kNoProfilePhoto = 100;
     static constexpr const char* kDefaultPlayerName = "Zembo";
 

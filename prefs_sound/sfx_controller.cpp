@@ -3,30 +3,52 @@
 
 #include "prefs_sound/saved_prefs.h"
 
-void SFXController::Awake() { Instance = this; }
+void SFXController::Awake() {
+    Instance = this;
+}
 
 void SFXController::Start() {
     if (soundAudioSource) soundAudioSource->SetVolume(SoundVolume());
     if (musicAudioSource) musicAudioSource->SetVolume(MusicVolume());
 }
 
-float SFXController::SoundVolume() const { return SavedPrefs::SoundVolume(); }
-void SFXController::SetSoundVolume(float v) { SavedPrefs::SetSoundVolume(v); }
-float SFXController::MusicVolume() const { return SavedPrefs::MusicVolume(); }
-void SFXController::SetMusicVolume(float v) { SavedPrefs::SetMusicVolume(v); }
-std::string SFXController::isVibrationOn() const { return SavedPrefs::isVibrationOn(); }
-void SFXController::SetIsVibrationOn(const std::string& v) { SavedPrefs::SetVibration(v); }
+float SFXController::SoundVolume() const {
+    return SavedPrefs::SoundVolume();
+}
+void SFXController::SetSoundVolume(float v) {
+    SavedPrefs::SetSoundVolume(v);
+}
+float SFXController::MusicVolume() const {
+    return SavedPrefs::MusicVolume();
+}
+void SFXController::SetMusicVolume(float v) {
+    SavedPrefs::SetMusicVolume(v);
+}
+std::string SFXController::isVibrationOn() const {
+    return SavedPrefs::isVibrationOn();
+}
+void SFXController::SetIsVibrationOn(const std::string& v) {
+    SavedPrefs::SetVibration(v);
+}
 
 int SFXController::MergeSoundIndex(int value) {
     switch (value) {
-        case 4: return 1;
-        case 8: return 2;
-        case 16: return 3;
-        case 32: return 4;
-        case 64: return 5;
-        case 128: return 6;
-        case 256: return 7;
-        default: return 0;
+        case 4:
+            return 1;
+        case 8:
+            return 2;
+        case 16:
+            return 3;
+        case 32:
+            return 4;
+        case 64:
+            return 5;
+        case 128:
+            return 6;
+        case 256:
+            return 7;
+        default:
+            return 0;
     }
 }
 
@@ -39,20 +61,41 @@ void SFXController::PlayMergeSound(int value) {
     if (i < mergeSound.size()) PlayEffect(mergeSound[i]);
 }
 
-void SFXController::PlayGroundHit() { PlayEffect(groundHit); }
-void SFXController::PlayBallRelease() { PlayEffect(ballreleaseSound); }
-void SFXController::PlayAddCandy() { PlayEffect(addCandy); }
-void SFXController::PlayPowerUp() { PlayEffect(usePowerUp); }
-void SFXController::PlayGameComplete() { PlayEffect(gameCompleteSound); }
-void SFXController::PlayClick() { PlayEffect(clickSound); }
-void SFXController::PlayClickBack() { PlayEffect(clickBackSound); }
+void SFXController::PlayGroundHit() {
+    PlayEffect(groundHit);
+}
+void SFXController::PlayBallRelease() {
+    PlayEffect(ballreleaseSound);
+}
+void SFXController::PlayAddCandy() {
+    PlayEffect(addCandy);
+}
+void SFXController::PlayPowerUp() {
+    PlayEffect(usePowerUp);
+}
+void SFXController::PlayGameComplete() {
+    PlayEffect(gameCompleteSound);
+}
+void SFXController::PlayClick() {
+    PlayEffect(clickSound);
+}
+void SFXController::PlayClickBack() {
+    PlayEffect(clickBackSound);
+}
 
 void SFXController::UsePowerUp(int index) {
     switch (index) {
-        case 1: PlayEffect(powerUp1Consumed); break;
-        case 2: PlayEffect(powerUp2Consumed); break;
-        case 3: PlayEffect(powerUp3Consumed); break;
-        default: break;
+        case 1:
+            PlayEffect(powerUp1Consumed);
+            break;
+        case 2:
+            PlayEffect(powerUp2Consumed);
+            break;
+        case 3:
+            PlayEffect(powerUp3Consumed);
+            break;
+        default:
+            break;
     }
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/audio.h"
 #include "platform/scene/component.h"
+#include "platform/sound/audio.h"
 
 class SFXController : public Component {
-public:
+  public:
     // Laid out by the scene.
     Ref<AudioSource> soundAudioSource;
     Ref<AudioSource> musicAudioSource;
@@ -50,6 +50,6 @@ public:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     void PlayEffect(const std::shared_ptr<AudioClip>& clip);
 };

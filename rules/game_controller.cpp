@@ -8,15 +8,15 @@
 #include "merge/candies_pack_controller.h"
 #include "merge/candy_value.h"
 #include "merge/vfx_controller.h"
-#include "platform/scene/application.h"
-#include "platform/sound/haptics.h"
 #include "platform/base/log.h"
-#include "platform/physics/physics2d.h"
 #include "platform/base/random.h"
-#include "platform/scene/scene.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
+#include "platform/physics/physics2d.h"
+#include "platform/scene/application.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
+#include "platform/sound/haptics.h"
 #include "platform/ui/image.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
@@ -24,9 +24,12 @@
 namespace {
 const char* ModeName(GameMode m) {
     switch (m) {
-        case GameMode::FreeStyle: return "FreeStyle";
-        case GameMode::TimeChallenge: return "TimeChallenge";
-        case GameMode::Stages: return "Stages";
+        case GameMode::FreeStyle:
+            return "FreeStyle";
+        case GameMode::TimeChallenge:
+            return "TimeChallenge";
+        case GameMode::Stages:
+            return "Stages";
     }
     return "";
 }
@@ -42,8 +45,12 @@ GameMode GameController::CurrentMode(bool* isModeScene) const {
     return GameMode::FreeStyle;
 }
 
-int GameController::CandiesPack() const { return SavedPrefs::CandiesPack(); }
-void GameController::SetCandiesPack(int pack) { SavedPrefs::SetCandiesPack(pack); }
+int GameController::CandiesPack() const {
+    return SavedPrefs::CandiesPack();
+}
+void GameController::SetCandiesPack(int pack) {
+    SavedPrefs::SetCandiesPack(pack);
+}
 
 void GameController::Awake() {
     Application::SetTargetFrameRate(60);
@@ -56,7 +63,9 @@ void GameController::Awake() {
     });
 }
 
-void GameController::OnDestroy() { Application::RemoveFocusListener(focusListener_); }
+void GameController::OnDestroy() {
+    Application::RemoveFocusListener(focusListener_);
+}
 
 void GameController::Start() {
     bool modeScene = false;
@@ -68,7 +77,9 @@ void GameController::Start() {
             highScore = SavedPrefs::HighScore();
             UpdateScoreUI();
             break;
-        case GameMode::TimeChallenge: SetUpTimeChallenge(); break;
+        case GameMode::TimeChallenge:
+            SetUpTimeChallenge();
+            break;
         case GameMode::Stages:
             // A stage opened with no level chosen (level 0 needs 0 points and would be won
             // by the first merge) plays level 1.
@@ -79,7 +90,8 @@ void GameController::Start() {
             score = 0;
             highScore = SavedPrefs::HighScore();
             UpdateScoreUI();
-            if (LevelText) LevelText->text = "<color=#FF1>" + std::to_string(RequiredScore) + "</color>";
+            if (LevelText)
+                LevelText->text = "<color=#FF1>" + std::to_string(RequiredScore) + "</color>";
             for (const Ref<Text>& label : levelNumberText) {
                 if (label) label->text = std::to_string(LevelNumber);
             }
@@ -214,15 +226,21 @@ void GameController::FreezeBoard() {
 
 void GameController::BoxIsFilled() {
     const std::string& scene = SceneManager::ActiveSceneName();
-    if (scene == SceneName::FreeMode) GameFailFreeMode();
-    else if (scene == SceneName::TimeBased) GameFailTimeBased();
-    else if (scene == SceneName::Levels) GameFailLevels();
+    if (scene == SceneName::FreeMode)
+        GameFailFreeMode();
+    else if (scene == SceneName::TimeBased)
+        GameFailTimeBased();
+    else if (scene == SceneName::Levels)
+        GameFailLevels();
 }
 
 void GameController::FailByOverflow() {
     bool modeScene = false;
     CurrentMode(&modeScene);
-    if (modeScene) BoxIsFilled(); else GameFailFreeMode();
+    if (modeScene)
+        BoxIsFilled();
+    else
+        GameFailFreeMode();
 }
 
 void GameController::GameFailFreeMode() {
@@ -251,7 +269,9 @@ void GameController::GameWinLevels() {
     if (unlocked < LevelNumber + 1) MainMenuController::SetMaxUnlockLevels(unlocked + 1);
 }
 
-void GameController::GameWinTimeBased() { StartCoroutine(GameWinTimeBasedAnimation()); }
+void GameController::GameWinTimeBased() {
+    StartCoroutine(GameWinTimeBasedAnimation());
+}
 
 Routine GameController::GameWinTimeBasedAnimation() {
     if (isGameFailed) co_return;
@@ -284,7 +304,8 @@ Routine GameController::GameWinTimeBasedAnimation() {
     sfx = SFXController::Instance.get();
     if (sfx) sfx->PlayGameComplete();
     if (sfx && sfx->VibrationEnabled()) Haptics::Medium();
-    Trace::Emit("outcome", {{"kind", "win"}, {"mode", ModeName(GameMode::TimeChallenge)}, {"score", score}});
+    Trace::Emit("outcome",
+                {{"kind", "win"}, {"mode", ModeName(GameMode::TimeChallenge)}, {"score", score}});
 }
 
 Routine GameController::TimeCounter(int seconds) {
@@ -333,7 +354,9 @@ void GameController::OnGetNewChallenge() {
     SceneManager::LoadScene(SceneManager::ActiveSceneName());
 }
 
-void GameController::OnReplayChallenge() { SceneManager::LoadScene(SceneManager::ActiveSceneName()); }
+void GameController::OnReplayChallenge() {
+    SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}
 
 void GameController::OnPlayNextLevel() {
     LevelNumber += 1;
@@ -341,4 +364,6 @@ void GameController::OnPlayNextLevel() {
     SceneManager::LoadScene(SceneManager::ActiveSceneName());
 }
 
-void GameController::OnRePlayLevel() { SceneManager::LoadScene(SceneManager::ActiveSceneName()); }
+void GameController::OnRePlayLevel() {
+    SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/audio.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/routine.h"
+#include "platform/sound/audio.h"
 #include "platform/ui/text.h"
 #include "rules/game_mode.h"
 
@@ -17,7 +17,7 @@ class UIController;
 class CandiesPackController;
 
 class GameController : public Component {
-public:
+  public:
     int score = 0;
     int highScore = 0;
     Ref<UIController> uiController;
@@ -84,7 +84,7 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     GameMode CurrentMode(bool* isModeScene = nullptr) const;
     void FinishOutcome(const char* kind);
     // Stops every candy where it is: the board behind a result panel is a picture of the

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ads/reward_event.h"
+#include "platform/graphics/sprite.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
-#include "platform/graphics/sprite.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

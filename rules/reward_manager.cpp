@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/base/random.h"
-#include "platform/scene/scene.h"
 #include "platform/base/trace.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/sprite.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
-#include "platform/graphics/sprite.h"
 
 struct RewardItem {
     std::shared_ptr<Sprite> image;

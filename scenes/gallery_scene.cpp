@@ -7,12 +7,12 @@
 
 #include "ads/ads_manager.h"
 #include "merge/safe_area_handler.h"
-#include "platform/scene/camera.h"
+#include "platform/base/time.h"
 #include "platform/graphics/particle_burst.h"
+#include "platform/graphics/sprite_renderer.h"
+#include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/screen.h"
-#include "platform/graphics/sprite_renderer.h"
-#include "platform/base/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -243,8 +243,8 @@ void BuildCanvas() {
     Text* placeholder = Kit::AddText(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "", 44,
                                      Color::FromHex(0xB59A8A), TextAnchor::MiddleLeft);
     Kit::Localize(placeholder, "gallery.name_placeholder");
-    Text* typed =
-        Kit::AddText(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk, TextAnchor::MiddleLeft);
+    Text* typed = Kit::AddText(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk,
+                               TextAnchor::MiddleLeft);
     typed->wrap = false;
     field->placeholder = placeholder;
     field->textComponent = typed;

@@ -4,9 +4,9 @@
 
 #include "frontend/loading_screen.h"
 #include "frontend/sound_hint.h"
+#include "platform/graphics/tween_animation.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
-#include "platform/graphics/tween_animation.h"
 #include "platform/ui/slider.h"
 #include "rules/game_mode.h"
 #include "scenes/run_services.h"

@@ -13,10 +13,10 @@
 #include "frontend/settings_panel_controller.h"
 #include "frontend/sound_hint.h"
 #include "merge/custom_button.h"
-#include "platform/scene/camera.h"
-#include "platform/physics/physics3d.h"
-#include "platform/scene/scene.h"
 #include "platform/graphics/sprite_renderer.h"
+#include "platform/physics/physics3d.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/follow_rect.h"
 #include "prefs_sound/saved_prefs.h"
 #include "scenes/run_services.h"
@@ -270,4 +270,6 @@ void BuildMainMenu(Scene&) {
 }
 }  // namespace
 
-void RegisterMainMenuScene() { SceneManager::RegisterScene("MainMenu", BuildMainMenu); }
+void RegisterMainMenuScene() {
+    SceneManager::RegisterScene("MainMenu", BuildMainMenu);
+}

@@ -92,8 +92,10 @@ GameObject* ScoreLines(GameObject* card, UIController* ui, float y, float* botto
 }
 
 // A column of chunky buttons from y down; the last one closes the card.
-void Buttons(GameObject* card, float y, std::vector<std::tuple<std::string, std::string, std::string, std::string,
-                                                               std::function<void()>>> specs) {
+void Buttons(GameObject* card, float y,
+             std::vector<std::tuple<std::string, std::string, std::string, std::string,
+                                    std::function<void()>>>
+                 specs) {
     constexpr float kHeight = 140, kStep = 165, kBelowLast = 64;
     // name, style, caption key, icon, action — stacked from y down.
     float bottom = y;
@@ -197,7 +199,8 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     GameObject* bottom = MakeRect("BottomBar", safe, kBottom, {0, 125}, {1080, 230});
     if (mode == GameMode::FreeStyle) {
         for (int k = 0; k < 3; ++k) {
-            GameObject* well = MakeRect("Slot" + std::to_string(k), bottom, kCenter, {-370.0f + 180 * k, 0}, {165, 165});
+            GameObject* well = MakeRect("Slot" + std::to_string(k), bottom, kCenter,
+                                        {-370.0f + 180 * k, 0}, {165, 165});
             AddImage(well, SlicedArt("ui/well.svg", 64));
             auto* pulse = well->AddComponent<TweenAnimation>();
             pulse->from = {1.18f, 1.18f, 1};
@@ -208,14 +211,16 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
             packs->DropableCandies.emplace_back(AddImage(candy, nullptr));
             GameObject* badge = MakeRect("Badge", well, kCenter, {56, 56}, {76, 76});
             AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
-            GameObject* count = MakeLabel("Count", badge, kCenter, {0, 1}, {76, 76}, "0", 38, Color::White());
+            GameObject* count =
+                MakeLabel("Count", badge, kCenter, {0, 1}, {76, 76}, "0", 38, Color::White());
             emitter->AvailablesCountText.emplace_back(count->GetComponent<Text>());
             flyText->targets.emplace_back(RectOf(well));
         }
         for (size_t k = 0; k < emitter->AvailablesCountText.size(); ++k)
             emitter->AvailablesCountText[k]->text = std::to_string(emitter->AvailablesCount[k]);
         // The flying "+1" that refills a slot.
-        GameObject* fly = MakeLabel("FlyText", canvas, kCenter, {0, 0}, {140, 70}, "+1", 40, Color::White());
+        GameObject* fly =
+            MakeLabel("FlyText", canvas, kCenter, {0, 0}, {140, 70}, "+1", 40, Color::White());
         fly->GetComponent<Text>()->outlineWidth = 4;
         fly->GetComponent<Text>()->outlineColor = Palette::Coral;
         fly->SetActive(false);
@@ -229,8 +234,8 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     for (int i = 0; i < 3; ++i) {
         const int index = i + 1;
         const float x = mode == GameMode::FreeStyle ? 175.0f + 130 * i : -150.0f + 150 * i;
-        Button* b = MakeRoundButton("PowerUp" + std::to_string(index), bottom, kCenter, {x, 0}, 130, icons[i],
-                                    Color::White(), [u, index] {
+        Button* b = MakeRoundButton("PowerUp" + std::to_string(index), bottom, kCenter, {x, 0}, 130,
+                                    icons[i], Color::White(), [u, index] {
                                         if (u) u->ShowPowerUpPanel(index);
                                     });
         // The icons are full colour; the round face stays cream.
@@ -298,7 +303,8 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         Panel p = MakePanel("PausePanel", canvas, "pause.title");
         GameObject* avatar = MakeRect("ProfilePhoto", p.card, kTop, {-250, -250}, {130, 130});
         ui->profilePhoto = AddImage(avatar, nullptr);
-        for (int i = 1; i <= 6; ++i) ui->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
+        for (int i = 1; i <= 6; ++i)
+            ui->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
         GameObject* name = MakeLabel("PlayerName", p.card, kTop, {60, -250}, {460, 90}, "", 52);
         name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
         ui->playerName = name->GetComponent<Text>();
@@ -340,8 +346,12 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     }
 
     // Result panels.
-    auto restart = [g] { if (g) g->OnRestart(); };
-    auto menu = [g] { if (g) g->OnMainMenu(); };
+    auto restart = [g] {
+        if (g) g->OnRestart();
+    };
+    auto menu = [g] {
+        if (g) g->OnMainMenu();
+    };
     if (mode == GameMode::FreeStyle) {
         Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full");
         float y = 0;
@@ -355,8 +365,10 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "result.time_win");
         GameObject* stars = MakeRect("Stars", win.card, kTop, {0, -250}, {420, 130});
         for (int i = 0; i < 3; ++i)
-            AddImage(MakeRect("Star", stars, kCenter, {-140.0f + 140 * i, i == 1 ? 20.0f : 0}, {120, 120}),
-                     Art("ui/star.svg", {1, 1}, 128, 128))->raycastTarget = false;
+            AddImage(MakeRect("Star", stars, kCenter, {-140.0f + 140 * i, i == 1 ? 20.0f : 0},
+                              {120, 120}),
+                     Art("ui/star.svg", {1, 1}, 128, 128))
+                ->raycastTarget = false;
         Buttons(win.card, -360,
                 {{"NewChallengeButton", "green", "result.new_challenge", "next",
                   [g] {

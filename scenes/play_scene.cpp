@@ -14,13 +14,13 @@
 #include "merge/score_pop_controller.h"
 #include "merge/upright_label.h"
 #include "merge/vfx_controller.h"
-#include "platform/sound/audio.h"
-#include "platform/scene/camera.h"
-#include "platform/graphics/particle_burst.h"
-#include "platform/physics/physics2d.h"
-#include "platform/graphics/sprite_renderer.h"
 #include "platform/base/time.h"
+#include "platform/graphics/particle_burst.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/graphics/tween_animation.h"
+#include "platform/physics/physics2d.h"
+#include "platform/scene/camera.h"
+#include "platform/sound/audio.h"
 #include "platform/ui/world_text.h"
 #include "prefs_sound/game_sounds.h"
 #include "prefs_sound/sfx_controller.h"
@@ -60,7 +60,8 @@ SpriteRenderer* AddSprite(GameObject* o, std::shared_ptr<Sprite> sprite, int ord
     return r;
 }
 
-GameObject* StaticBox(const std::string& name, Vector2 center, Vector2 size, const std::string& tag = "Untagged") {
+GameObject* StaticBox(const std::string& name, Vector2 center, Vector2 size,
+                      const std::string& tag = "Untagged") {
     GameObject* o = GameObject::Create(name);
     o->tag = tag;
     o->transform.localPosition = Vector3(center);
@@ -93,7 +94,8 @@ void BuildBoard(Board& b, GameMode mode) {
     const float jarH = kJarViewHeight * unit;
     b.container = GameObject::Create("Container");
     b.container->transform.localScale = {kContainerWidth, 1, 1};
-    b.container->transform.localPosition.y = kFloorY + (kJarFloorView - kJarViewHeight * 0.5f) * unit;
+    b.container->transform.localPosition.y =
+        kFloorY + (kJarFloorView - kJarViewHeight * 0.5f) * unit;
     AddSprite(b.container,
               Kit::Art("board/jar.svg", {kJarViewWidth * unit / kContainerWidth, jarH},
                        kJarViewWidth, kJarViewHeight),
@@ -122,7 +124,8 @@ void BuildBoard(Board& b, GameMode mode) {
     b.threshold->transform.localPosition = {0, kOverflowY, 0};
     GameObject* dashes = GameObject::Create("OverflowLine", b.threshold);
     dashes->transform.localPosition = {0, -0.094f, 0};  // the line sits low in its picture
-    AddSprite(dashes, Kit::Art("board/overflow_line.svg", {kContainerWidth, 0.384f}, 1000, 64), kGuideOrder + 1);
+    AddSprite(dashes, Kit::Art("board/overflow_line.svg", {kContainerWidth, 0.384f}, 1000, 64),
+              kGuideOrder + 1);
 
     b.allActive = GameObject::Create("AllActiveCircles");
 
@@ -170,7 +173,8 @@ void BuildBoard(Board& b, GameMode mode) {
     b.line = GameObject::Create("Line");
     b.line->transform.localPosition = {0, 0, 0};
     GameObject* dash = GameObject::Create("Dash", b.line);
-    AddSprite(dash, Kit::Art("board/dash.svg", {0.09f, 0.225f}, 32, 80), kGuideOrder, Color(1, 1, 1, 0.85f));
+    AddSprite(dash, Kit::Art("board/dash.svg", {0.09f, 0.225f}, 32, 80), kGuideOrder,
+              Color(1, 1, 1, 0.85f));
     dash->SetActive(false);
     auto* guide = b.line->AddComponent<LineTexture>();
     guide->dashPrefab = dash;
@@ -268,7 +272,8 @@ VFXController* BuildEffects(GameObject* holder) {
     pulse->playOnStart = true;
     vfx->GameFailEffect = fail;
 
-    auto makeBurst = [&](const std::string& name, const std::string& art, Color color, float gravity, int count) {
+    auto makeBurst = [&](const std::string& name, const std::string& art, Color color,
+                         float gravity, int count) {
         GameObject* e = GameObject::Create(name, effects);
         auto* burst = e->AddComponent<ParticleBurst>();
         burst->sprite = Kit::Art(art, {1, 1}, 128, 128);
@@ -339,7 +344,8 @@ void BuildPlayScene(Scene&, GameMode mode) {
         pack->AllSprites = Kit::CandyPack(name, {kCandyDiameter, kCandyDiameter});
         packs->AllPacks.push_back(pack);
     }
-    for (GameObject* t : board.candyTemplates) packs->InGameRenderers.emplace_back(t->GetComponent<SpriteRenderer>());
+    for (GameObject* t : board.candyTemplates)
+        packs->InGameRenderers.emplace_back(t->GetComponent<SpriteRenderer>());
 
     auto* emitter = board.emitter->AddComponent<EmitterController>();
     emitter->gameMode = mode;
@@ -355,7 +361,8 @@ void BuildPlayScene(Scene&, GameMode mode) {
     game->candiesPackController = packs;
     game->ObstacleContainer = board.obstacles;
     game->uiController = ui;
-    if (auto* sfx = manager->GetComponent<SFXController>()) game->backgroundMusic = sfx->musicAudioSource;
+    if (auto* sfx = manager->GetComponent<SFXController>())
+        game->backgroundMusic = sfx->musicAudioSource;
 
     // Added after the dropper, so in the frame of a pick the dropper (still off) has already
     // had its turn and does not take the tap that ends the pick for a drop.
@@ -384,15 +391,19 @@ void BuildPlayScene(Scene&, GameMode mode) {
 }
 
 void RegisterPlayScenes() {
-    SceneManager::RegisterScene(SceneName::FreeMode, [](Scene& s) { BuildPlayScene(s, GameMode::FreeStyle); });
-    SceneManager::RegisterScene(SceneName::TimeBased, [](Scene& s) { BuildPlayScene(s, GameMode::TimeChallenge); });
-    SceneManager::RegisterScene(SceneName::Levels, [](Scene& s) { BuildPlayScene(s, GameMode::Stages); });
+    SceneManager::RegisterScene(SceneName::FreeMode,
+                                [](Scene& s) { BuildPlayScene(s, GameMode::FreeStyle); });
+    SceneManager::RegisterScene(SceneName::TimeBased,
+                                [](Scene& s) { BuildPlayScene(s, GameMode::TimeChallenge); });
+    SceneManager::RegisterScene(SceneName::Levels,
+                                [](Scene& s) { BuildPlayScene(s, GameMode::Stages); });
 }
 
 GameObject* PlaceCandy(int value, Vector2 at) {
     EmitterController* emitter = EmitterController::Instance.get();
     if (!emitter || emitter->Prefab.empty() || !emitter->Prefab[0]) return nullptr;
-    GameObject* candy = Instantiate(emitter->Prefab[0].get(), Vector3(at), 0, emitter->AllActiveCircles.get(), 1);
+    GameObject* candy =
+        Instantiate(emitter->Prefab[0].get(), Vector3(at), 0, emitter->AllActiveCircles.get(), 1);
     candy->name = CandyName(value);
     const float s = FactorController::GetScaleFactor(value);
     candy->transform.localScale = {s, s, s};

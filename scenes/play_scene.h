@@ -6,16 +6,16 @@
 
 #include <string>
 
+#include "platform/base/vector.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
-#include "platform/base/vector.h"
 #include "rules/game_mode.h"
 
 // Where things stand, in world units; the camera frames a container 6 units wide.
 namespace PlayLayout {
 inline constexpr float kContainerWidth = 6;
-inline constexpr float kFloorY = -3.95f;       // top of the container's floor
-inline constexpr float kOverflowY = 2.7f;      // the line a settled candy must stay under
+inline constexpr float kFloorY = -3.95f;   // top of the container's floor
+inline constexpr float kOverflowY = 2.7f;  // the line a settled candy must stay under
 inline constexpr float kDropperY = 4.05f;
 inline constexpr float kCandyDiameter = 3.4f;  // a candy's size at scale 1
 // What the camera must show whole: from under the jar's floor to above the dropper, with

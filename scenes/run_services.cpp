@@ -4,8 +4,8 @@
 #include "ads/ads_manager.h"
 #include "ads/analytics_wrapper.h"
 #include "localization/localization_manager.h"
-#include "platform/services/ad_settings.h"
 #include "platform/scene/game_object.h"
+#include "platform/services/ad_settings.h"
 #include "scenes/dialog_template.h"
 
 void BuildRunServices() {

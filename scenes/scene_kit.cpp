@@ -12,15 +12,18 @@
 
 namespace Kit {
 
-std::shared_ptr<Sprite> Art(const std::string& path, Vector2 worldSize, float pictureW, float pictureH) {
+std::shared_ptr<Sprite> Art(const std::string& path, Vector2 worldSize, float pictureW,
+                            float pictureH) {
     static std::map<std::string, std::shared_ptr<Sprite>> cache;
-    const std::string key = path + "@" + std::to_string(worldSize.x) + "x" + std::to_string(worldSize.y);
+    const std::string key =
+        path + "@" + std::to_string(worldSize.x) + "x" + std::to_string(worldSize.y);
     auto& slot = cache[key];
     if (!slot) slot = Sprite::FromResource(path, "art/" + path, worldSize, pictureW, pictureH);
     return slot;
 }
 
-std::shared_ptr<Sprite> SlicedArt(const std::string& path, float border, float pictureW, float pictureH) {
+std::shared_ptr<Sprite> SlicedArt(const std::string& path, float border, float pictureW,
+                                  float pictureH) {
     static std::map<std::string, std::shared_ptr<Sprite>> cache;
     const std::string key = path + "#" + std::to_string(border);
     auto& slot = cache[key];
@@ -40,9 +43,10 @@ std::vector<std::shared_ptr<Sprite>> CandyPack(const std::string& pack, Vector2 
 
 Color TierColor(int tier) {
     static const Color colors[] = {
-        Color::FromHex(0xE8484F), Color::FromHex(0xF5873A), Color::FromHex(0xF7CF45), Color::FromHex(0x8BCB4C),
-        Color::FromHex(0x3FBFA6), Color::FromHex(0x46A8E6), Color::FromHex(0x5B6CE0), Color::FromHex(0x9A5BD6),
-        Color::FromHex(0xE866B5), Color::FromHex(0xF2B233),
+        Color::FromHex(0xE8484F), Color::FromHex(0xF5873A), Color::FromHex(0xF7CF45),
+        Color::FromHex(0x8BCB4C), Color::FromHex(0x3FBFA6), Color::FromHex(0x46A8E6),
+        Color::FromHex(0x5B6CE0), Color::FromHex(0x9A5BD6), Color::FromHex(0xE866B5),
+        Color::FromHex(0xF2B233),
     };
     return colors[(tier >= 0 && tier < 10) ? tier : 0];
 }
@@ -76,7 +80,8 @@ GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
     return o;
 }
 
-GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                     Vector2 size) {
     GameObject* o = GameObject::Create(name, parent);
     auto* r = o->AddComponent<RectTransform>();
     r->anchorMin = r->anchorMax = anchor;
@@ -146,7 +151,8 @@ Button* MakeButton(const std::string& name, GameObject* parent, Vector2 anchor, 
         textLeft = caption.empty() ? 0 : s + 24;
     }
     if (!caption.empty()) {
-        GameObject* label = MakeRect("Caption", o, {0.5f, 0.5f}, {textLeft * 0.5f, 8}, {size.x - textLeft - 40, size.y});
+        GameObject* label = MakeRect("Caption", o, {0.5f, 0.5f}, {textLeft * 0.5f, 8},
+                                     {size.x - textLeft - 40, size.y});
         Text* t = AddText(label, caption, size.y * 0.36f, ink);
         Localize(t, caption);
         t->wrap = false;  // a caption stays on one line, smaller when it must be
@@ -198,14 +204,16 @@ RibbonCard MakeRibbonCard(const std::string& name, GameObject* parent, Vector2 c
     return {card, heading};
 }
 
-Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
-                        float diameter, const std::string& icon, Color iconTint, std::function<void()> onClick) {
+Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor,
+                        Vector2 position, float diameter, const std::string& icon, Color iconTint,
+                        std::function<void()> onClick) {
     GameObject* o = MakeRect(name, parent, anchor, position, {diameter, diameter});
     Image* face = AddImage(o, Art("ui/round_button.svg", {1, 1}));
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = face;
     if (onClick) button->onClick.AddListener(std::move(onClick));
-    GameObject* glyph = MakeRect("Icon", o, {0.5f, 0.5f}, {0, diameter * 0.02f}, {diameter * 0.58f, diameter * 0.58f});
+    GameObject* glyph = MakeRect("Icon", o, {0.5f, 0.5f}, {0, diameter * 0.02f},
+                                 {diameter * 0.58f, diameter * 0.58f});
     AddImage(glyph, Art("ui/" + icon + ".svg", {1, 1}, 128, 128), iconTint)->raycastTarget = false;
     return button;
 }

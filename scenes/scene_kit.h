@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/base/color.h"
-#include "platform/scene/game_object.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -91,8 +91,8 @@ RibbonCard MakeRibbonCard(const std::string& name, GameObject* parent, Vector2 c
                           const std::string& headingKey);
 
 // A round icon button (pause, power-ups).
-Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
-                        float diameter, const std::string& icon, Color iconTint,
+Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anchor,
+                        Vector2 position, float diameter, const std::string& icon, Color iconTint,
                         std::function<void()> onClick);
 
 }  // namespace Kit

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "ads/ads_manager.h"
-#include "platform/services/ad_settings.h"
-#include "platform/scene/engine.h"
 #include "platform/base/game_thread_queue.h"
+#include "platform/base/log.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/services/ad_settings.h"
 #include "platform/services/house_ad_player.h"
 #include "platform/services/house_ads.h"
-#include "platform/base/log.h"
-#include "platform/scene/scene.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 

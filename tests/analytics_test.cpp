@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "ads/analytics_wrapper.h"
-#include "platform/services/analytics.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/services/local_analytics.h"
 #include "platform/base/log.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/scene/scene.h"
+#include "platform/services/analytics.h"
+#include "platform/services/local_analytics.h"
 #include "scenes/run_services.h"
 #include "tests/temp_folder.h"
 

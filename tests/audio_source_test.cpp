@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/audio.h"
-#include "platform/scene/game_object.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/sound/audio.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/engine.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/scene/scene.h"
 #include "platform/base/time.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/scene/engine.h"
+#include "platform/base/time.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/routine.h"
 #include "platform/scene/scene.h"
-#include "platform/base/time.h"
 #include "platform/scene/tween.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/game_object.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/base/data_folder.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
+#include "platform/host/headless/headless_host.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
 #include "tests/file_bytes.h"

@@ -8,9 +8,9 @@
 
 #include "frontend/ui_controller.h"
 #include "merge/factor_controller.h"
-#include "platform/scene/engine.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/pref_store.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "platform/scene/application.h"
-#include "platform/sound/haptics.h"
 #include "platform/base/log.h"
 #include "platform/base/recording.h"
+#include "platform/scene/application.h"
+#include "platform/sound/haptics.h"
 #include "tests/file_bytes.h"
 
 namespace fs = std::filesystem;

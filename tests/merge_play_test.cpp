@@ -9,14 +9,14 @@
 #include "merge/factor_controller.h"
 #include "merge/line_texture.h"
 #include "merge/vfx_controller.h"
-#include "platform/sound/audio.h"
-#include "platform/scene/engine.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/log.h"
-#include "platform/physics/physics2d.h"
 #include "platform/base/random.h"
-#include "platform/graphics/sprite_renderer.h"
 #include "platform/base/time.h"
+#include "platform/graphics/sprite_renderer.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/physics/physics2d.h"
+#include "platform/scene/engine.h"
+#include "platform/sound/audio.h"
 #include "platform/ui/world_text.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
@@ -25,7 +25,7 @@
 namespace {
 
 class MergePlayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterPlayScenes();
         GameController::TargetName.clear();
@@ -69,7 +69,8 @@ TEST_F(MergePlayTest, TwoTwosMergeIntoAFourWhereTheLowerOneWas) {
     EXPECT_NEAR(fours[0]->transform.position().y, lowerAt.y, 0.05f);
     host.Seconds(0.5);
     EXPECT_NEAR(fours[0]->transform.localScale.x, 0.24f, 1e-6);
-    EXPECT_EQ(fours[0]->GetComponent<SpriteRenderer>()->sprite->path, FactorController::Instance->sprites[1]->path);
+    EXPECT_EQ(fours[0]->GetComponent<SpriteRenderer>()->sprite->path,
+              FactorController::Instance->sprites[1]->path);
     EXPECT_EQ(fours[0]->GetChild(0)->GetComponent<WorldText>()->text, "4");
     EXPECT_EQ(GameController::Instance->score, 4);
 }
@@ -180,7 +181,8 @@ TEST_F(MergePlayTest, RemovingTheAbsorberMidMergeTakesTheHalfAbsorbedCandyToo) {
     GameObject* lower = PlaceCandy(2, {0, RestY(2)});
     GameObject* upper = PlaceCandy(2, {0.02f, 0.5f});
     // Run until the merge has begun: the lower candy turns kinematic as it is absorbed.
-    for (int i = 0; i < 240 && !lower->GetComponent<Rigidbody2D>()->isKinematic(); ++i) host.Frame();
+    for (int i = 0; i < 240 && !lower->GetComponent<Rigidbody2D>()->isKinematic(); ++i)
+        host.Frame();
     ASSERT_TRUE(lower->GetComponent<Rigidbody2D>()->isKinematic());
     Destroy(upper);
     host.Seconds(0.5);
@@ -196,7 +198,8 @@ TEST_F(MergePlayTest, ScoresAndEffectsFollowTheTiers) {
     auto made = Candies("256");
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NEAR(made[0]->transform.localScale.x, 0.9f, 1e-6);
-    EXPECT_EQ(made[0]->GetComponent<SpriteRenderer>()->sprite, FactorController::Instance->sprites[7]);
+    EXPECT_EQ(made[0]->GetComponent<SpriteRenderer>()->sprite,
+              FactorController::Instance->sprites[7]);
     EXPECT_EQ(VFXController::MergeEffectIndex(128), 6);
     EXPECT_EQ(GameController::Instance->score, 256);
 }
@@ -211,7 +214,8 @@ TEST_F(MergePlayTest, ShortPictureTableAndMissingLabelDoNotCrash) {
     host.Seconds(3);
     auto made = Candies("512");
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0]->GetComponent<SpriteRenderer>()->sprite, FactorController::Instance->sprites.back());
+    EXPECT_EQ(made[0]->GetComponent<SpriteRenderer>()->sprite,
+              FactorController::Instance->sprites.back());
     int warnings = 0;
     for (const LogLine& line : Log::Captured()) warnings += line.level == LogLevel::Warning;
     EXPECT_EQ(warnings, 2);  // one for the pictures, one for the label
@@ -224,7 +228,8 @@ TEST_F(MergePlayTest, TwoThousandFortyEightTakesTheAnyOtherRow) {
     auto made = Candies("2048");
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NEAR(made[0]->transform.localScale.x, 0.2f, 1e-6);
-    EXPECT_EQ(made[0]->GetComponent<SpriteRenderer>()->sprite, FactorController::Instance->sprites[0]);
+    EXPECT_EQ(made[0]->GetComponent<SpriteRenderer>()->sprite,
+              FactorController::Instance->sprites[0]);
 }
 
 // A quick click or tap can press and release between two frames (a long frame of the
@@ -256,9 +261,9 @@ TEST(CandyTierTest, LookupsByExactValue) {
         int picture, effect;
     };
     const Row rows[] = {
-        {2, 0.2f, 1, 0, 0},    {4, 0.24f, 2, 1, 1},  {8, 0.3f, 3, 2, 2},     {16, 0.38f, 4, 3, 3},
-        {32, 0.48f, 5, 4, 4},  {64, 0.6f, 6, 5, 5},  {128, 0.74f, 7, 6, 6},  {256, 0.9f, 8, 7, 7},
-        {512, 1.08f, 9, 8, 0}, {1024, 1.28f, 10, 9, 0}, {3, 0.2f, 1, 0, 0},  {0, 0.2f, 1, 0, 0},
+        {2, 0.2f, 1, 0, 0},    {4, 0.24f, 2, 1, 1},     {8, 0.3f, 3, 2, 2},    {16, 0.38f, 4, 3, 3},
+        {32, 0.48f, 5, 4, 4},  {64, 0.6f, 6, 5, 5},     {128, 0.74f, 7, 6, 6}, {256, 0.9f, 8, 7, 7},
+        {512, 1.08f, 9, 8, 0}, {1024, 1.28f, 10, 9, 0}, {3, 0.2f, 1, 0, 0},    {0, 0.2f, 1, 0, 0},
         {-4, 0.2f, 1, 0, 0},   {2048, 0.2f, 1, 0, 0},
     };
     for (const Row& r : rows) {
@@ -271,7 +276,7 @@ TEST(CandyTierTest, LookupsByExactValue) {
 }
 
 class LineTextureTest : public ::testing::Test {
-protected:
+  protected:
     LineTexture* Build(float spawn, float end) {
         SceneManager::RegisterScene("LineTest", [this, spawn, end](Scene&) {
             GameObject* dash = GameObject::Create("Dash");

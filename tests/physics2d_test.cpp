@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/scene/camera.h"
-#include "platform/scene/engine.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/physics/physics2d.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/tween.h"
 
 namespace {
 
 // Counts the contact calls its object hears, by the other object's name.
 class ContactCounter : public Component {
-public:
+  public:
     std::map<std::string, int> enters, stays;
     std::function<void(const Collision2D&)> onEnter;
     void OnCollisionEnter2D(const Collision2D& c) override {
@@ -44,7 +44,7 @@ GameObject* MakeBall(const std::string& name, Vector2 at, float mass = 1, float 
 }
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     void Build(std::function<void()> layout) {
         SceneManager::RegisterScene("PhysicsTest", [layout](Scene&) { layout(); });
         host.LoadScene("PhysicsTest");

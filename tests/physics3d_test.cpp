@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/scene/camera.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/physics/physics3d.h"
+#include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
 
 namespace {

@@ -10,20 +10,20 @@
 #include <thread>
 #include <vector>
 
-#include "platform/scene/engine.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/log.h"
-#include "platform/scene/preparation.h"
-#include "platform/scene/scene.h"
 #include "platform/base/screenshot.h"
+#include "platform/base/workers.h"
+#include "platform/graphics/sprite.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/host/sdl/font_library.h"
 #include "platform/host/sdl/sdl_renderer.h"
-#include "platform/graphics/sprite.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/preparation.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "platform/base/workers.h"
 #include "scenes/loading_scene.h"
 
 namespace {

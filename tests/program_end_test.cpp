@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/scene/component.h"
-#include "platform/scene/game_object.h"
 #include "platform/base/pref_store.h"
 #include "platform/host/program.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "scenes/play_scene.h"
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/camera.h"
+#include "platform/base/time.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/scene/input.h"
 #include "platform/host/program.h"
 #include "platform/host/program_options.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/input.h"
 #include "platform/scene/scene.h"
-#include "platform/base/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "scenes/gallery_scene.h"

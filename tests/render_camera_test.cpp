@@ -2,12 +2,12 @@
 // order (world by sorting order, then canvases by sorting order) and placement.
 #include <gtest/gtest.h>
 
-#include "platform/scene/camera.h"
+#include "platform/graphics/particle_burst.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/host/draw_list.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/graphics/particle_burst.h"
+#include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
-#include "platform/graphics/sprite_renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"

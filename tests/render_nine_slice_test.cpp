@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/headless/headless_host.h"
-#include "platform/scene/scene.h"
 #include "platform/base/screenshot.h"
 #include "platform/graphics/sprite.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <set>
 
+#include "platform/graphics/sprite.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/sdl/sdl_host.h"
-#include "platform/graphics/sprite.h"
 #include "scenes/gallery_scene.h"
 #include "tests/temp_folder.h"
 

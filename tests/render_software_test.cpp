@@ -9,14 +9,14 @@
 #include <numbers>
 
 #include "merge/emitter_controller.h"
-#include "platform/scene/camera.h"
-#include "platform/scene/engine.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/physics/physics2d.h"
-#include "platform/scene/scene.h"
-#include "platform/host/sdl/offscreen_renderer.h"
 #include "platform/graphics/sprite.h"
 #include "platform/graphics/sprite_renderer.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/sdl/offscreen_renderer.h"
+#include "platform/physics/physics2d.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
 

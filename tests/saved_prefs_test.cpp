@@ -11,10 +11,10 @@
 
 #include "frontend/main_menu_controller.h"
 #include "merge/candies_pack_controller.h"
-#include "platform/sound/audio.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/sound/audio.h"
 #include "prefs_sound/game_sounds.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
@@ -24,7 +24,8 @@
 namespace {
 
 std::string TempDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("sugarfall_" + name + "_" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("sugarfall_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -32,9 +33,12 @@ std::string TempDir(const std::string& name) {
 
 const char* KindName(PrefKind k) {
     switch (k) {
-        case PrefKind::Int: return "int";
-        case PrefKind::Float: return "float";
-        case PrefKind::String: return "string";
+        case PrefKind::Int:
+            return "int";
+        case PrefKind::Float:
+            return "float";
+        case PrefKind::String:
+            return "string";
     }
     return "";
 }
@@ -53,21 +57,45 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         std::string fresh, written;
     };
     const std::vector<Case> cases = {
-        {"HighScore", PrefKind::Int, [] { return std::to_string(SavedPrefs::HighScore()); }, [] { SavedPrefs::SetHighScore(640); }, "0", "640"},
-        {"MaxUnlockLevels", PrefKind::Int, [] { return std::to_string(SavedPrefs::MaxUnlockLevels()); }, [] { SavedPrefs::SetMaxUnlockLevels(4); }, "1", "4"},
-        {"SelectedCandies", PrefKind::Int, [] { return std::to_string(SavedPrefs::CandiesPack()); }, [] { SavedPrefs::SetCandiesPack(3); }, "1", "3"},
-        {"PowerUp1", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(1)); }, [] { SavedPrefs::SetPowerUpCount(1, 0); }, "1", "0"},
-        {"PowerUp2", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(2)); }, [] { SavedPrefs::SetPowerUpCount(2, 5); }, "1", "5"},
-        {"PowerUp3", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(3)); }, [] { SavedPrefs::SetPowerUpCount(3, 2); }, "1", "2"},
-        {"SoundVolume", PrefKind::Float, [] { return std::to_string(SavedPrefs::SoundVolume()); }, [] { SavedPrefs::SetSoundVolume(0.25f); }, "1.000000", "0.250000"},
-        {"MusicVolume", PrefKind::Float, [] { return std::to_string(SavedPrefs::MusicVolume()); }, [] { SavedPrefs::SetMusicVolume(0.5f); }, "1.000000", "0.500000"},
-        {"Vibration", PrefKind::String, [] { return SavedPrefs::isVibrationOn(); }, [] { SavedPrefs::SetVibration("false"); }, "true", "false"},
-        {"LANGUAGE", PrefKind::String, [] { return SavedPrefs::Language(); }, [] { SavedPrefs::SetLanguage("Korean"); }, "English", "Korean"},
-        {"LANGUAGE_Index", PrefKind::Int, [] { return std::to_string(SavedPrefs::LanguageIndex()); }, [] { SavedPrefs::SetLanguageIndex(7); }, "0", "7"},
-        {"PlayerName", PrefKind::String, [] { return PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName); }, [] { PlayerPrefs::SetString(PrefKey::PlayerName, "Mira"); }, "Zembo", "Mira"},
-        {"ProfilePhoto", PrefKind::Int, [] { return std::to_string(PlayerPrefs::GetInt(PrefKey::ProfilePhoto, SavedPrefs::kNoProfilePhoto)); }, [] { PlayerPrefs::SetInt(PrefKey::ProfilePhoto, 2); }, "100", "2"},
-        {"RateUsPressed", PrefKind::String, [] { return PlayerPrefs::GetString(PrefKey::RateUsPressed, "false"); }, [] { PlayerPrefs::SetString(PrefKey::RateUsPressed, "true"); }, "false", "true"},
-        {"USER_RATED", PrefKind::String, [] { return PlayerPrefs::GetString(PrefKey::UserRated, ""); }, [] { PlayerPrefs::SetString(PrefKey::UserRated, "TRUE"); }, "", "TRUE"},
+        {"HighScore", PrefKind::Int, [] { return std::to_string(SavedPrefs::HighScore()); },
+         [] { SavedPrefs::SetHighScore(640); }, "0", "640"},
+        {"MaxUnlockLevels", PrefKind::Int,
+         [] { return std::to_string(SavedPrefs::MaxUnlockLevels()); },
+         [] { SavedPrefs::SetMaxUnlockLevels(4); }, "1", "4"},
+        {"SelectedCandies", PrefKind::Int, [] { return std::to_string(SavedPrefs::CandiesPack()); },
+         [] { SavedPrefs::SetCandiesPack(3); }, "1", "3"},
+        {"PowerUp1", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(1)); },
+         [] { SavedPrefs::SetPowerUpCount(1, 0); }, "1", "0"},
+        {"PowerUp2", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(2)); },
+         [] { SavedPrefs::SetPowerUpCount(2, 5); }, "1", "5"},
+        {"PowerUp3", PrefKind::Int, [] { return std::to_string(SavedPrefs::PowerUpCount(3)); },
+         [] { SavedPrefs::SetPowerUpCount(3, 2); }, "1", "2"},
+        {"SoundVolume", PrefKind::Float, [] { return std::to_string(SavedPrefs::SoundVolume()); },
+         [] { SavedPrefs::SetSoundVolume(0.25f); }, "1.000000", "0.250000"},
+        {"MusicVolume", PrefKind::Float, [] { return std::to_string(SavedPrefs::MusicVolume()); },
+         [] { SavedPrefs::SetMusicVolume(0.5f); }, "1.000000", "0.500000"},
+        {"Vibration", PrefKind::String, [] { return SavedPrefs::isVibrationOn(); },
+         [] { SavedPrefs::SetVibration("false"); }, "true", "false"},
+        {"LANGUAGE", PrefKind::String, [] { return SavedPrefs::Language(); },
+         [] { SavedPrefs::SetLanguage("Korean"); }, "English", "Korean"},
+        {"LANGUAGE_Index", PrefKind::Int,
+         [] { return std::to_string(SavedPrefs::LanguageIndex()); },
+         [] { SavedPrefs::SetLanguageIndex(7); }, "0", "7"},
+        {"PlayerName", PrefKind::String,
+         [] { return PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName); },
+         [] { PlayerPrefs::SetString(PrefKey::PlayerName, "Mira"); }, "Zembo", "Mira"},
+        {"ProfilePhoto", PrefKind::Int,
+         [] {
+             return std::to_string(
+                 PlayerPrefs::GetInt(PrefKey::ProfilePhoto, SavedPrefs::kNoProfilePhoto));
+         },
+         [] { PlayerPrefs::SetInt(PrefKey::ProfilePhoto, 2); }, "100", "2"},
+        {"RateUsPressed", PrefKind::String,
+         [] { return PlayerPrefs::GetString(PrefKey::RateUsPressed, "false"); },
+         [] { PlayerPrefs::SetString(PrefKey::RateUsPressed, "true"); }, "false", "true"},
+        {"USER_RATED", PrefKind::String,
+         [] { return PlayerPrefs::GetString(PrefKey::UserRated, ""); },
+         [] { PlayerPrefs::SetString(PrefKey::UserRated, "TRUE"); }, "", "TRUE"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");
@@ -96,7 +124,8 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
 }
 
 TEST(SavedPrefsTest, OnlyExactlyTrueIsOn) {
-    const std::pair<const char*, bool> cases[] = {{"true", true}, {"TRUE", false}, {"", false}, {"True", false},
+    const std::pair<const char*, bool> cases[] = {{"true", true},   {"TRUE", false},
+                                                  {"", false},      {"True", false},
                                                   {"false", false}, {" true", false}};
     for (auto [text, on] : cases) EXPECT_EQ(SavedPrefs::IsOn(text), on) << "\"" << text << "\"";
 }
@@ -161,7 +190,7 @@ TEST(SavedPrefsTest, AHandEditedPackNumberDressesTheGameWithTheFirstPack) {
 }
 
 class SoundControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SceneManager::RegisterScene("SoundTest", [](Scene&) {
             GameObject* o = GameObject::Create("Sound");
@@ -195,7 +224,7 @@ protected:
 
 TEST_F(SoundControllerTest, MergeSoundsFollowTheTierTable) {
     SFXController* sfx = Load();
-    const std::pair<int, int> table[] = {{2, 0}, {4, 1}, {8, 2},  {16, 3},   {32, 4}, {64, 5},
+    const std::pair<int, int> table[] = {{2, 0},   {4, 1},   {8, 2},   {16, 3},   {32, 4}, {64, 5},
                                          {128, 6}, {256, 7}, {512, 0}, {1024, 0}, {3, 0}};
     for (auto [value, clip] : table) {
         Audio::ClearRecords();

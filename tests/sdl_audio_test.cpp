@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sound/audio_clip.h"
 #include "platform/base/log.h"
 #include "platform/host/sdl/mixer_library.h"
 #include "platform/host/sdl/sdl_audio.h"
+#include "platform/sound/audio_clip.h"
 #include "tests/temp_folder.h"
 
 namespace {

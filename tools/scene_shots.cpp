@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "frontend/ui_controller.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/base/pref_store.h"
-#include "platform/scene/scene.h"
 #include "platform/base/screenshot.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/scene/scene.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"

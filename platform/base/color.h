@@ -20,7 +20,9 @@ struct Color {
     static constexpr Color Clear() { return Color(0, 0, 0, 0); }
 
     constexpr Color WithAlpha(float alpha) const { return Color(r, g, b, alpha); }
-    constexpr Color operator*(const Color& o) const { return Color(r * o.r, g * o.g, b * o.b, a * o.a); }
+    constexpr Color operator*(const Color& o) const {
+        return Color(r * o.r, g * o.g, b * o.b, a * o.a);
+    }
     constexpr bool operator==(const Color&) const = default;
 
     static Color Lerp(const Color& x, const Color& y, float t) {
@@ -32,7 +34,7 @@ struct Color {
     std::uint8_t B8() const { return Byte(b); }
     std::uint8_t A8() const { return Byte(a); }
 
-private:
+  private:
     static std::uint8_t Byte(float v) {
         return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
     }

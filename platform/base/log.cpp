@@ -81,9 +81,12 @@ void WriteAll(int fd, const std::string& text) {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -129,9 +132,13 @@ bool Log::SetFile(const std::string& path, std::size_t maxBytes) {
 void Log::SetConsoleLevel(LogLevel minimum) {
     State().consoleLevel = minimum;
 }
-void Log::SetEcho(bool on) { State().echo = on; }
+void Log::SetEcho(bool on) {
+    State().echo = on;
+}
 
-const std::vector<LogLine>& Log::Captured() { return State().captured; }
+const std::vector<LogLine>& Log::Captured() {
+    return State().captured;
+}
 
 void Log::ClearCapture() {
     // Swapped away, so a long capture gives its memory back.
@@ -146,7 +153,8 @@ int Log::Count(std::string_view text) {
 
 int Log::Count(LogLevel level, std::string_view text) {
     int n = 0;
-    for (const LogLine& line : State().captured) n += (line.level == level && line.text == text) ? 1 : 0;
+    for (const LogLine& line : State().captured)
+        n += (line.level == level && line.text == text) ? 1 : 0;
     return n;
 }
 

@@ -6,7 +6,9 @@ struct State {
     std::uint64_t s[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 1};
 } state;
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 std::uint64_t Next() {
     std::uint64_t* s = state.s;
@@ -45,7 +47,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(minInclusive + static_cast<std::int64_t>(x % span));
 }
 
-float Random::Value() { return static_cast<float>((Next() >> 40) * (1.0 / 16777215.0)); }
+float Random::Value() {
+    return static_cast<float>((Next() >> 40) * (1.0 / 16777215.0));
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * Value();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class Random {
-public:
+  public:
     static void Seed(std::uint64_t seed);
     // Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);

@@ -3,10 +3,10 @@
 #pragma once
 
 class Time {
-public:
-    static inline double time = 0;               // scaled seconds since start
+  public:
+    static inline double time = 0;  // scaled seconds since start
     static inline double unscaledTime = 0;
-    static inline float deltaTime = 0;           // scaled seconds of this frame
+    static inline float deltaTime = 0;  // scaled seconds of this frame
     static inline float unscaledDeltaTime = 0;
     static inline float fixedDeltaTime = 0.02f;  // the physics step
     static inline float timeScale = 1;

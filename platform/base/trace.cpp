@@ -20,7 +20,9 @@ void Trace::Close() {
     traceFile = nullptr;
 }
 
-bool Trace::Enabled() { return traceFile != nullptr; }
+bool Trace::Enabled() {
+    return traceFile != nullptr;
+}
 
 void Trace::Emit(const std::string& event, const nlohmann::json& fields) {
     if (!traceFile) return;

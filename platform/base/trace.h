@@ -6,10 +6,11 @@
 #include <string>
 
 class Trace {
-public:
+  public:
     static bool Open(const std::string& path);
     static void Close();
     static bool Enabled();
     // Writes {"t": game time, "frame": n, "event": name, ...fields}.
-    static void Emit(const std::string& event, const nlohmann::json& fields = nlohmann::json::object());
+    static void Emit(const std::string& event,
+                     const nlohmann::json& fields = nlohmann::json::object());
 };

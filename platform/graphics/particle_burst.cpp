@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "platform/base/random.h"
-#include "platform/scene/scene.h"
 #include "platform/base/time.h"
+#include "platform/scene/scene.h"
 
 void ParticleBurst::Play() {
     sparks_.clear();

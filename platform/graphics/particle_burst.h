@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/base/color.h"
-#include "platform/scene/component.h"
-#include "platform/graphics/sprite.h"
 #include "platform/base/vector.h"
+#include "platform/graphics/sprite.h"
+#include "platform/scene/component.h"
 
 class ParticleBurst : public Component {
   public:

@@ -21,7 +21,7 @@ struct PixelImage {
 };
 
 class Sprite {
-public:
+  public:
     std::string name;
     std::string path;                    // under resources/, e.g. "art/candies/classic/2.svg"
     std::shared_ptr<PixelImage> pixels;  // when made in code (path empty)
@@ -29,7 +29,7 @@ public:
     // Nine-slice border in picture pixels (left, bottom, right, top) for rounded panels.
     float border[4] = {0, 0, 0, 0};
     float pictureWidth = 256, pictureHeight = 256;  // the picture's own pixel size (view box)
-    int version = 0;                     // bumped when pixels change
+    int version = 0;                                // bumped when pixels change
 
     static std::shared_ptr<Sprite> FromResource(std::string name, std::string path, Vector2 size,
                                                 float pictureW = 256, float pictureH = 256) {

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "platform/base/color.h"
-#include "platform/scene/component.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/component.h"
 
 class SpriteRenderer : public Component {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     Color color = Color::White();
     int sortingOrder = 0;

@@ -1,8 +1,8 @@
 // Layout tweens.
 #include "platform/graphics/tween_animation.h"
 
-#include "platform/scene/game_object.h"
 #include "platform/graphics/sprite_renderer.h"
+#include "platform/scene/game_object.h"
 
 void TweenAnimation::Stop() {
     running_.Kill();
@@ -16,7 +16,10 @@ void TweenAnimation::Restart() {
     SpriteRenderer* sprite = fadeSprite ? GetComponent<SpriteRenderer>() : nullptr;
     const float a0 = fadeFrom, a1 = fadeTo;
     running_ = Tween::Value(this, from, to, duration, [o, k, sprite, a0, a1, this](Vector3 v) {
-        if (k == Kind::Scale) o->transform.localScale = v; else o->transform.localPosition = v;
+        if (k == Kind::Scale)
+            o->transform.localScale = v;
+        else
+            o->transform.localPosition = v;
         if (sprite) {
             const Vector3 span = to - from;
             const float t = span.Length() > 0 ? (v - from).Length() / span.Length() : 1;

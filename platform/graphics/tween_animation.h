@@ -2,12 +2,12 @@
 // plays when the object starts and that code can restart.
 #pragma once
 
+#include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/tween.h"
-#include "platform/base/vector.h"
 
 class TweenAnimation : public Component {
-public:
+  public:
     enum class Kind { Scale, LocalMove };
     Kind kind = Kind::Scale;
     Vector3 from = Vector3::One();
@@ -35,6 +35,6 @@ public:
     }
     void OnDisable() override { Stop(); }
 
-private:
+  private:
     TweenRef running_;
 };

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/camera.h"
 #include "platform/graphics/particle_burst.h"
-#include "platform/scene/scene.h"
 #include "platform/graphics/sprite_renderer.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/base/color.h"
-#include "platform/scene/screen.h"
 #include "platform/graphics/sprite.h"
+#include "platform/scene/screen.h"
 #include "platform/ui/text.h"
 
 struct DrawItem {

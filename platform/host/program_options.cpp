@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/services/ad_settings.h"
+#include "platform/base/log.h"
+#include "platform/base/settings_text.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/game_object.h"
-#include "platform/services/local_analytics.h"
-#include "platform/base/log.h"
 #include "platform/scene/screen.h"
-#include "platform/base/settings_text.h"
+#include "platform/services/ad_settings.h"
+#include "platform/services/local_analytics.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/input.h"
 #include "platform/base/vector.h"
+#include "platform/scene/input.h"
 
 struct ProgramOptions {
     std::string scene;    // empty: "Loading" if registered, else the first registered

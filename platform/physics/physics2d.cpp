@@ -20,14 +20,19 @@ constexpr float kDegPerRad = 180.0f / std::numbers::pi_v<float>;
 
 b2BodyType ToBox2D(RigidbodyType2D t) {
     switch (t) {
-        case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
     }
     return b2_dynamicBody;
 }
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 std::uint64_t PairKey(const Collider2D* a, const Collider2D* b) {
     auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
@@ -38,7 +43,7 @@ std::uint64_t PairKey(const Collider2D* a, const Collider2D* b) {
 
 // One Box2D world for a scene, with the links between bodies and scene objects.
 class PhysicsWorld2D : public SceneSystem, public b2ContactListener {
-public:
+  public:
     PhysicsWorld2D() : world(b2Vec2(0, Physics2D::kGravity)) { world.SetContactListener(this); }
 
     static PhysicsWorld2D& Of(Scene& scene) {
@@ -122,7 +127,8 @@ public:
     }
 
     static bool AlreadyTouching(b2Contact* contact, const Collider2D* a, const Collider2D* b) {
-        for (b2ContactEdge* e = contact->GetFixtureA()->GetBody()->GetContactList(); e; e = e->next) {
+        for (b2ContactEdge* e = contact->GetFixtureA()->GetBody()->GetContactList(); e;
+             e = e->next) {
             b2Contact* other = e->contact;
             if (other == contact || !other->IsTouching()) continue;
             const Collider2D* x = ColliderOf(other->GetFixtureA());
@@ -136,7 +142,7 @@ public:
     std::vector<BodyLink> links;
     std::vector<Collider2D*> colliders;
 
-private:
+  private:
     void PushTransforms();
     void ReadBack();
     void Dispatch();
@@ -195,7 +201,8 @@ void PhysicsWorld2D::ReadBack() {
         if (b->GetType() == b2_staticBody || !b->IsAwake()) continue;
         const b2Vec2 p = b->GetPosition();
         const float angle = b->GetAngle();
-        if (p.x == link.lastPosition.x && p.y == link.lastPosition.y && angle == link.lastAngle) continue;
+        if (p.x == link.lastPosition.x && p.y == link.lastPosition.y && angle == link.lastAngle)
+            continue;
         Transform& t = link.object->transform;
         t.SetPosition(Vector3(p.x, p.y, t.position().z));
         t.SetRotation(angle * kDegPerRad);
@@ -209,7 +216,9 @@ void PhysicsWorld2D::ReadBack() {
 }
 
 namespace {
-bool Deliverable(const Collider2D* c) { return c->isActiveAndEnabled() && c->HasShapes(); }
+bool Deliverable(const Collider2D* c) {
+    return c->isActiveAndEnabled() && c->HasShapes();
+}
 }  // namespace
 
 void PhysicsWorld2D::Deliver(Collider2D* self, Collider2D* other, bool enter) {
@@ -224,7 +233,10 @@ void PhysicsWorld2D::Deliver(Collider2D* self, Collider2D* other, bool enter) {
     for (size_t i = 0, n = listeners.size(); i < n; ++i) {
         Component* c = listeners[i];
         if (!c->isActiveAndEnabled()) continue;
-        if (enter) c->OnCollisionEnter2D(info); else c->OnCollisionStay2D(info);
+        if (enter)
+            c->OnCollisionEnter2D(info);
+        else
+            c->OnCollisionStay2D(info);
         if (!Deliverable(self) || !Deliverable(other)) return;  // a handler ended the contact
     }
 }
@@ -282,7 +294,9 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       type_(o.type_),
       mass_(o.mass_) {}
 
-Rigidbody2D::~Rigidbody2D() { OnDestroy(); }
+Rigidbody2D::~Rigidbody2D() {
+    OnDestroy();
+}
 
 b2Body* Rigidbody2D::EnsureBody() {
     if (body_ || !gameObject() || !gameObject()->scene()) return body_;
@@ -313,7 +327,9 @@ void Rigidbody2D::ApplyMass() {
     body_->SetMassData(&md);
 }
 
-void Rigidbody2D::Awake() { EnsureBody(); }
+void Rigidbody2D::Awake() {
+    EnsureBody();
+}
 
 void Rigidbody2D::OnEnable() {
     if (!EnsureBody()) return;
@@ -375,7 +391,9 @@ void Rigidbody2D::SetVelocity(Vector2 v) {
     if (body_) body_->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
 
-float Rigidbody2D::angularVelocity() const { return body_ ? body_->GetAngularVelocity() * kDegPerRad : 0; }
+float Rigidbody2D::angularVelocity() const {
+    return body_ ? body_->GetAngularVelocity() * kDegPerRad : 0;
+}
 
 void Rigidbody2D::SetAngularVelocity(float d) {
     if (body_) body_->SetAngularVelocity(d / kDegPerRad);
@@ -400,19 +418,33 @@ TweenRef Rigidbody2D::TweenPosition(Vector2 worldTo, float duration) {
     });
 }
 
-bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+bool Rigidbody2D::IsAwake() const {
+    return body_ && body_->IsAwake();
+}
 
 // --- colliders ----------------------------------------------------------------------------
 
 Collider2D::Collider2D(const Collider2D& o)
-    : Component(o), offset(o.offset), friction(o.friction), bounciness(o.bounciness), isTrigger(o.isTrigger) {}
+    : Component(o),
+      offset(o.offset),
+      friction(o.friction),
+      bounciness(o.bounciness),
+      isTrigger(o.isTrigger) {}
 
-Collider2D::~Collider2D() { Detach(); }
+Collider2D::~Collider2D() {
+    Detach();
+}
 
 void Collider2D::Awake() {}
-void Collider2D::OnEnable() { Attach(); }
-void Collider2D::OnDisable() { Detach(); }
-void Collider2D::OnDestroy() { Detach(); }
+void Collider2D::OnEnable() {
+    Attach();
+}
+void Collider2D::OnDisable() {
+    Detach();
+}
+void Collider2D::OnDestroy() {
+    Detach();
+}
 
 void Collider2D::Attach() {
     if (!fixtures_.empty() || !gameObject() || !gameObject()->scene()) return;
@@ -424,7 +456,8 @@ void Collider2D::Attach() {
         body = rigidbody_->EnsureBody();
         if (rigidbody_->gameObject() != gameObject()) {
             // A collider on a child sits at its place in the body's frame.
-            const Vector3 local = rigidbody_->transform().InverseTransformPoint(transform().TransformPoint(Vector3(offset)));
+            const Vector3 local = rigidbody_->transform().InverseTransformPoint(
+                transform().TransformPoint(Vector3(offset)));
             const Vector3 s = rigidbody_->transform().lossyScale();
             localOffset = {local.x * s.x, local.y * s.y};
         }
@@ -466,7 +499,8 @@ void Collider2D::Refresh() {
     if (fixtures_.empty()) return;
     const Vector3 scale = transform().lossyScale();
     Vector2 localOffset = offset;
-    if (rigidbody_ && rigidbody_->gameObject() == gameObject() && ResizeShapes(localOffset, scale)) {
+    if (rigidbody_ && rigidbody_->gameObject() == gameObject() &&
+        ResizeShapes(localOffset, scale)) {
         builtScale_ = scale;
         b2Body* body = rigidbody_->body_;
         body->SetTransform(body->GetPosition(), body->GetAngle());  // refits the broad phase
@@ -507,7 +541,9 @@ void Collider2D::AddFixture(b2Body* body, const void* shape) {
 }
 
 namespace {
-float CircleScale(Vector3 s) { return std::max(std::fabs(s.x), std::fabs(s.y)); }
+float CircleScale(Vector3 s) {
+    return std::max(std::fabs(s.x), std::fabs(s.y));
+}
 }  // namespace
 
 void CircleCollider2D::BuildShapes(b2Body* body, Vector2 o, Vector3 scale) {
@@ -528,7 +564,8 @@ bool CircleCollider2D::ResizeShapes(Vector2 o, Vector3 scale) {
 void BoxCollider2D::BuildShapes(b2Body* body, Vector2 o, Vector3 scale) {
     b2PolygonShape shape;
     shape.SetAsBox(std::max(std::fabs(size.x * scale.x) * 0.5f, 0.001f),
-                   std::max(std::fabs(size.y * scale.y) * 0.5f, 0.001f), b2Vec2(o.x * scale.x, o.y * scale.y), 0);
+                   std::max(std::fabs(size.y * scale.y) * 0.5f, 0.001f),
+                   b2Vec2(o.x * scale.x, o.y * scale.y), 0);
     AddFixture(body, &shape);
 }
 
@@ -536,7 +573,8 @@ bool BoxCollider2D::ResizeShapes(Vector2 o, Vector3 scale) {
     if (fixtures().size() != 1) return false;
     auto* shape = static_cast<b2PolygonShape*>(fixtures()[0]->GetShape());
     shape->SetAsBox(std::max(std::fabs(size.x * scale.x) * 0.5f, 0.001f),
-                    std::max(std::fabs(size.y * scale.y) * 0.5f, 0.001f), b2Vec2(o.x * scale.x, o.y * scale.y), 0);
+                    std::max(std::fabs(size.y * scale.y) * 0.5f, 0.001f),
+                    b2Vec2(o.x * scale.x, o.y * scale.y), 0);
     return true;
 }
 
@@ -557,7 +595,8 @@ void EdgeCollider2D::BuildShapes(b2Body* body, Vector2 o, Vector3 scale) {
     // Box2D refuses vertices closer than its linear slop; drop such repeats.
     std::vector<b2Vec2> clean{pts.front()};
     for (size_t i = 1; i < pts.size(); ++i) {
-        if (b2DistanceSquared(pts[i], clean.back()) > b2_linearSlop * b2_linearSlop) clean.push_back(pts[i]);
+        if (b2DistanceSquared(pts[i], clean.back()) > b2_linearSlop * b2_linearSlop)
+            clean.push_back(pts[i]);
     }
     if (clean.size() < 2) return;
     // One two-sided edge per segment: Box2D's chains collide from one side only, and a

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/tween.h"
-#include "platform/base/vector.h"
 
 class b2Body;
 class b2Fixture;
@@ -30,7 +30,7 @@ struct Collision2D {
 };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     Rigidbody2D() = default;
     Rigidbody2D(const Rigidbody2D& o);
     ~Rigidbody2D() override;
@@ -64,7 +64,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class Collider2D;
     friend class PhysicsWorld2D;
     b2Body* EnsureBody();
@@ -78,7 +78,7 @@ private:
 };
 
 class Collider2D : public Component {
-public:
+  public:
     Collider2D() = default;
     Collider2D(const Collider2D& o);
     ~Collider2D() override;
@@ -100,7 +100,7 @@ public:
     // Rebuilds the shapes after a change of size or points made in code.
     void Refresh();
 
-protected:
+  protected:
     // Adds this collider's Box2D shapes to the body at the given world scale.
     virtual void BuildShapes(b2Body* body, Vector2 localOffset, Vector3 scale) = 0;
     // Changes the existing shapes in place for a new scale, so touching contacts go on;
@@ -109,7 +109,7 @@ protected:
     void AddFixture(b2Body* body, const void* shape);
     const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
 
-private:
+  private:
     friend class PhysicsWorld2D;
     friend class Rigidbody2D;
     void Attach();
@@ -135,37 +135,38 @@ private:
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius = 0.5f;  // before the object's scale
-protected:
+  protected:
     void BuildShapes(b2Body* body, Vector2 localOffset, Vector3 scale) override;
     bool ResizeShapes(Vector2 localOffset, Vector3 scale) override;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vector2 size{1, 1};
-protected:
+
+  protected:
     void BuildShapes(b2Body* body, Vector2 localOffset, Vector3 scale) override;
     bool ResizeShapes(Vector2 localOffset, Vector3 scale) override;
 };
 
 class PolygonCollider2D : public Collider2D {
-public:
+  public:
     std::vector<Vector2> points;  // convex, counter-clockwise, at most 8
-protected:
+  protected:
     void BuildShapes(b2Body* body, Vector2 localOffset, Vector3 scale) override;
 };
 
 class EdgeCollider2D : public Collider2D {
-public:
+  public:
     std::vector<Vector2> points;  // an open chain
-protected:
+  protected:
     void BuildShapes(b2Body* body, Vector2 localOffset, Vector3 scale) override;
 };
 
 class Physics2D {
-public:
+  public:
     static inline bool allowSleeping = true;
     // Box2D's time-of-impact pass keeps fast, thin bodies from passing through walls. The
     // game's bodies are round candies and its walls thick boxes, and no candy moves far

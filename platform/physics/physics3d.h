@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "platform/scene/component.h"
 #include "platform/base/vector.h"
+#include "platform/scene/component.h"
 
 // A shape a ray can hit; it follows its object's position, rotation about z and scale.
 class Collider : public Component {

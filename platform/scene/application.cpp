@@ -23,7 +23,9 @@ double Application::SecondsSinceLaunch() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
 }
 
-void Application::SetTargetFrameRate(int fps) { Time::targetFrameRate = fps; }
+void Application::SetTargetFrameRate(int fps) {
+    Time::targetFrameRate = fps;
+}
 
 void Application::OpenURL(const std::string& url) {
     if (Recording::On()) opened_.push_back(url);
@@ -41,7 +43,9 @@ int Application::AddFocusListener(std::function<void(bool)> listener) {
     return id;
 }
 
-void Application::RemoveFocusListener(int id) { FocusListeners().erase(id); }
+void Application::RemoveFocusListener(int id) {
+    FocusListeners().erase(id);
+}
 
 void Application::NotifyFocus(bool hasFocus) {
     auto copy = FocusListeners();  // a listener may remove itself
@@ -52,8 +56,8 @@ std::string UrlEncode(const std::string& value) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';

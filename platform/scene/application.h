@@ -7,7 +7,7 @@
 #include <vector>
 
 class Application {
-public:
+  public:
     // The app identifier the store knows the game by (a build setting).
     static inline std::string identifier = "com.sugarfall.game";
     // The store's details page; the identifier goes into its "id" query value.
@@ -38,7 +38,7 @@ public:
     // The host's way of opening an address (none headless).
     static inline std::function<void(const std::string&)> urlOpener;
 
-private:
+  private:
     static inline std::vector<std::string> opened_;
     static inline bool quitRequested_ = false;
 };

@@ -4,10 +4,14 @@
 #include "platform/scene/screen.h"
 
 namespace {
-float Aspect() { return Screen::height > 0 ? static_cast<float>(Screen::width) / Screen::height : 1.0f; }
+float Aspect() {
+    return Screen::height > 0 ? static_cast<float>(Screen::width) / Screen::height : 1.0f;
+}
 }  // namespace
 
-float Camera::VisibleWidth() const { return 2 * orthographicSize * Aspect(); }
+float Camera::VisibleWidth() const {
+    return 2 * orthographicSize * Aspect();
+}
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     const Vector3 c = transform().position();

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/base/color.h"
-#include "platform/scene/component.h"
 #include "platform/base/vector.h"
+#include "platform/scene/component.h"
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5;  // half the visible height in world units
     Color backgroundColor = Color::FromHex(0xFDF1E4);
 
@@ -24,6 +24,6 @@ public:
     void Awake() override { main_ = this; }
     void OnDestroy() override;
 
-private:
+  private:
     static inline Ref<Camera> main_;
 };

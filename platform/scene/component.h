@@ -20,7 +20,7 @@ class Routine;
 class Preparation;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     // Copies carry the layout's fields (done by the derived class's copy) and the
     // enabled flag; engine state starts afresh.
@@ -72,7 +72,7 @@ public:
     bool HearsCollisionEnter() const { return hearsEnter_; }
     bool HearsCollisionStay() const { return hearsStay_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
@@ -81,7 +81,7 @@ private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awakened_ = false;
-    bool live_ = false;       // OnEnable has run without a matching OnDisable
+    bool live_ = false;  // OnEnable has run without a matching OnDisable
     bool started_ = false;
     bool destroyed_ = false;  // OnDestroy has run
     std::size_t registryIndex_ = 0;

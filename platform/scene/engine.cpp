@@ -124,7 +124,9 @@ void Engine::DeactivateComponent(Component* c) {
     c->OnDisable();
 }
 
-void Engine::QueueStart(Component* c) { startQueue_.emplace_back(c); }
+void Engine::QueueStart(Component* c) {
+    startQueue_.emplace_back(c);
+}
 
 void Engine::FlushAwakeQueue() {
     // Awake runs in creation order once the layout has filled every field.
@@ -141,7 +143,9 @@ std::vector<Component*> Engine::LiveComponents() const {
     return out;
 }
 
-std::vector<Component*> AllLiveComponents() { return Engine::Get().LiveComponents(); }
+std::vector<Component*> AllLiveComponents() {
+    return Engine::Get().LiveComponents();
+}
 
 void Engine::MarkForDestroy(GameObject* o) {
     if (!o || o->pendingDestroy_) return;
@@ -288,7 +292,8 @@ void Engine::PhysicsPhase() {
             Component* c = fixedUpdaters_[i];
             if (c && c->live_ && c->started_) c->FixedUpdate();
         }
-        if (activeScene_ && activeScene_->physics) activeScene_->physics->FixedStep(Time::fixedDeltaTime);
+        if (activeScene_ && activeScene_->physics)
+            activeScene_->physics->FixedStep(Time::fixedDeltaTime);
     }
     if (accumulator_ < 0) accumulator_ = 0;
 }
@@ -326,9 +331,15 @@ bool Engine::ResumeRoutine(size_t index) {
     bool ready = false;
     switch (w.kind) {
         case RoutineWait::Kind::None:
-        case RoutineWait::Kind::NextFrame: ready = Time::frameCount > w.until; break;
-        case RoutineWait::Kind::GameTime: ready = Time::time + kClockSlack >= w.until; break;
-        case RoutineWait::Kind::RealTime: ready = Time::unscaledTime + kClockSlack >= w.until; break;
+        case RoutineWait::Kind::NextFrame:
+            ready = Time::frameCount > w.until;
+            break;
+        case RoutineWait::Kind::GameTime:
+            ready = Time::time + kClockSlack >= w.until;
+            break;
+        case RoutineWait::Kind::RealTime:
+            ready = Time::unscaledTime + kClockSlack >= w.until;
+            break;
     }
     if (!ready) return true;
     Routine::Handle h = r.handle;  // the vector may grow while it runs
@@ -390,10 +401,12 @@ void Engine::DestroyNow(GameObject* o) {
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         // By index: an OnDestroy may add a component to the object it is on.
-        for (size_t i = 0; i < (*it)->components_.size(); ++i) DestroyComponentNow((*it)->components_[i].get());
+        for (size_t i = 0; i < (*it)->components_.size(); ++i)
+            DestroyComponentNow((*it)->components_[i].get());
     }
     auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
-    auto found = std::find_if(list.begin(), list.end(), [o](const auto& p) { return p.get() == o; });
+    auto found =
+        std::find_if(list.begin(), list.end(), [o](const auto& p) { return p.get() == o; });
     if (found != list.end()) {
         std::unique_ptr<GameObject> doomed = std::move(*found);
         list.erase(found);
@@ -514,12 +527,13 @@ void Engine::SwapScene(const std::string& name, PendingLoad* held) {
     for (auto& listener : sceneLoadedListeners) listener(name);
 }
 
-void Engine::LoadSceneNow(const std::string& name) { SwapScene(name); }
+void Engine::LoadSceneNow(const std::string& name) {
+    SwapScene(name);
+}
 
 bool Engine::Preparing() const {
-    return std::any_of(pendingLoads_.begin(), pendingLoads_.end(), [](const PendingLoad& l) {
-        return l.op && (!l.work || !l.work->done());
-    });
+    return std::any_of(pendingLoads_.begin(), pendingLoads_.end(),
+                       [](const PendingLoad& l) { return l.op && (!l.work || !l.work->done()); });
 }
 
 // --- scenes ---------------------------------------------------------------------
@@ -542,7 +556,9 @@ void SceneManager::RegisterScene(const std::string& name, Builder builder) {
     r.builders[name] = std::move(builder);
 }
 
-std::vector<std::string> SceneManager::SceneNames() { return Registry().order; }
+std::vector<std::string> SceneManager::SceneNames() {
+    return Registry().order;
+}
 
 int SceneManager::AddPreparer(Preparer preparer) {
     SceneRegistry& r = Registry();
@@ -555,9 +571,13 @@ void SceneManager::RemovePreparer(int id) {
     Registry().preparers.erase(id);
 }
 
-bool SceneManager::HasScene(const std::string& name) { return Registry().builders.count(name) > 0; }
+bool SceneManager::HasScene(const std::string& name) {
+    return Registry().builders.count(name) > 0;
+}
 
-void SceneManager::LoadScene(const std::string& name) { Engine::Get().RequestLoad(name, nullptr); }
+void SceneManager::LoadScene(const std::string& name) {
+    Engine::Get().RequestLoad(name, nullptr);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
@@ -565,8 +585,12 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return op;
 }
 
-const Scene& SceneManager::GetActiveScene() { return Engine::Get().ActiveScene(); }
-const std::string& SceneManager::ActiveSceneName() { return Engine::Get().ActiveScene().name; }
+const Scene& SceneManager::GetActiveScene() {
+    return Engine::Get().ActiveScene();
+}
+const std::string& SceneManager::ActiveSceneName() {
+    return Engine::Get().ActiveScene().name;
+}
 
 // --- cloning and removal ----------------------------------------------------------
 
@@ -583,7 +607,7 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& src, CloneScope& scope) 
 }  // namespace
 
 class CloneBuilder {
-public:
+  public:
     static std::unique_ptr<GameObject> Copy(const GameObject& src, CloneScope& scope) {
         auto copy = CloneTree(src, scope);
         copy->activeSelf_ = src.activeSelf_;
@@ -607,7 +631,10 @@ public:
         Scene* scene = parent ? parent->scene_ : &engine.ActiveScene();
         GameObject* raw = obj.get();
         raw->parent_ = parent;
-        if (parent) parent->children_.push_back(std::move(obj)); else scene->roots_.push_back(std::move(obj));
+        if (parent)
+            parent->children_.push_back(std::move(obj));
+        else
+            scene->roots_.push_back(std::move(obj));
         // Register everything first, then wake it up, as a scene load does.
         std::vector<GameObject*> order{raw};
         for (size_t i = 0; i < order.size(); ++i) {
@@ -620,7 +647,10 @@ public:
         for (GameObject* o : order) {
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component* c = o->components_[i].get();
-                if (engine.Building()) engine.QueueAwake(c); else engine.ActivateComponent(c);
+                if (engine.Building())
+                    engine.QueueAwake(c);
+                else
+                    engine.ActivateComponent(c);
             }
         }
         return raw;
@@ -658,11 +688,15 @@ GameObject* Instantiate(const GameObject* original, Vector3 position, float rota
 
 void Destroy(GameObject* object, float delaySeconds) {
     if (!object) return;
-    if (delaySeconds > 0) Engine::Get().DestroyLater(object, delaySeconds);
-    else Engine::Get().MarkForDestroy(object);
+    if (delaySeconds > 0)
+        Engine::Get().DestroyLater(object, delaySeconds);
+    else
+        Engine::Get().MarkForDestroy(object);
 }
 
-void Destroy(Component* component) { Engine::Get().MarkForDestroy(component); }
+void Destroy(Component* component) {
+    Engine::Get().MarkForDestroy(component);
+}
 
 void DontDestroyOnLoad(GameObject* object) {
     if (!object) return;

@@ -16,7 +16,7 @@
 class PrefStore;
 
 class Engine {
-public:
+  public:
     static Engine& Get();
 
     // Resets everything: scenes, clocks, routines, tweens (tests start from here).
@@ -52,7 +52,7 @@ public:
 
     // Internal services used by the object model.
     void RegisterComponent(Component* c);
-    void ActivateComponent(Component* c);   // Awake/OnEnable as the object's state asks
+    void ActivateComponent(Component* c);  // Awake/OnEnable as the object's state asks
     void DeactivateComponent(Component* c);
     void QueueStart(Component* c);
     void MarkForDestroy(GameObject* o);
@@ -68,7 +68,7 @@ public:
     std::vector<Component*> LiveComponents() const;
     void ForgetComponent(Component* c);
 
-private:
+  private:
     Engine() = default;
     void PhysicsPhase();
     void StartPhase();
@@ -103,15 +103,15 @@ private:
     struct PendingLoad {
         std::string name;
         std::shared_ptr<AsyncOperation> op;  // null for a plain load
-        std::unique_ptr<Scene> held;        // built, nothing in it awake yet
-        std::vector<Component*> heldAwake;  // its components, woken on activation
-        std::unique_ptr<Preparation> work;  // set once the load is built held back
+        std::unique_ptr<Scene> held;         // built, nothing in it awake yet
+        std::vector<Component*> heldAwake;   // its components, woken on activation
+        std::unique_ptr<Preparation> work;   // set once the load is built held back
     };
 
     std::unique_ptr<Scene> activeScene_;
     void CompactComponentLists();
 
-    std::vector<Component*> components_;  // creation order; null once destroyed
+    std::vector<Component*> components_;     // creation order; null once destroyed
     std::vector<Component*> updaters_;       // those that override Update
     std::vector<Component*> fixedUpdaters_;  // those that override FixedUpdate
     bool compactPending_ = false;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/base/time.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
-#include "platform/base/time.h"
 
 namespace {
 Vector3 Rotate(Vector3 v, float degrees) {
@@ -17,7 +17,9 @@ Vector3 Rotate(Vector3 v, float degrees) {
     const float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
-float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+float SafeDiv(float a, float b) {
+    return b == 0 ? 0 : a / b;
+}
 }  // namespace
 
 Vector3 Transform::position() const {
@@ -32,7 +34,8 @@ void Transform::SetPosition(Vector3 world) {
 
 float Transform::rotation() const {
     float r = localRotation;
-    for (const GameObject* p = owner_->parent(); p; p = p->parent()) r += p->transform.localRotation;
+    for (const GameObject* p = owner_->parent(); p; p = p->parent())
+        r += p->transform.localRotation;
     return r;
 }
 
@@ -92,7 +95,10 @@ void GameObject::PropagateActive(bool wasActive) {
         stack.pop_back();
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (now) engine.ActivateComponent(c); else engine.DeactivateComponent(c);
+            if (now)
+                engine.ActivateComponent(c);
+            else
+                engine.DeactivateComponent(c);
         }
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
             if ((*it)->activeSelf_) stack.push_back(it->get());
@@ -164,7 +170,8 @@ GameObject* GameObject::FindPath(const std::string& slashPath) const {
     size_t start = 0;
     while (o && start <= slashPath.size()) {
         const size_t end = slashPath.find('/', start);
-        const std::string part = slashPath.substr(start, end == std::string::npos ? end : end - start);
+        const std::string part =
+            slashPath.substr(start, end == std::string::npos ? end : end - start);
         o = o->FindChild(part);
         if (end == std::string::npos) break;
         start = end + 1;
@@ -180,7 +187,10 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     if (scene_) {
         Engine& engine = Engine::Get();
         engine.RegisterComponent(raw);
-        if (engine.Building()) engine.QueueAwake(raw); else engine.ActivateComponent(raw);
+        if (engine.Building())
+            engine.QueueAwake(raw);
+        else
+            engine.ActivateComponent(raw);
     }
     return raw;
 }
@@ -212,18 +222,24 @@ GameObject* GameObject::Find(const std::string& objectName) {
         stack.pop_back();
         if (!o->activeSelf_) continue;
         if (o->name == objectName) return o;
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     return nullptr;
 }
 
-Transform& Component::transform() const { return owner_->transform; }
+Transform& Component::transform() const {
+    return owner_->transform;
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!owner_ || !owner_->scene_ || destroyed_) return;
-    if (on) Engine::Get().ActivateComponent(this); else Engine::Get().DeactivateComponent(this);
+    if (on)
+        Engine::Get().ActivateComponent(this);
+    else
+        Engine::Get().DeactivateComponent(this);
 }
 
 void Component::StartCoroutine(Routine routine) {
@@ -236,10 +252,14 @@ void Component::StartCoroutine(Routine routine) {
     Engine::Get().AddRoutine(this, h);
 }
 
-void Component::StopAllCoroutines() { Engine::Get().StopRoutines(this); }
+void Component::StopAllCoroutines() {
+    Engine::Get().StopRoutines(this);
+}
 
 void Component::Invoke(std::function<void()> fn, float seconds) {
     Engine::Get().AddInvoke(this, std::move(fn), Time::time + seconds);
 }
 
-void Component::CancelInvokes() { Engine::Get().CancelInvokes(this); }
+void Component::CancelInvokes() {
+    Engine::Get().CancelInvokes(this);
+}

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "platform/scene/object.h"
 #include "platform/base/vector.h"
+#include "platform/scene/object.h"
 
 class Component;
 class GameObject;
@@ -17,31 +17,31 @@ class Scene;
 // Local placement relative to the parent: position, rotation about z (degrees) and a
 // per-axis scale. World values are derived through the parent chain.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
     Vector3 localPosition;
     float localRotation = 0;  // degrees, counter-clockwise
     Vector3 localScale = Vector3::One();
 
-    Vector3 position() const;                // world position
-    void SetPosition(Vector3 world);         // keeps the parent, changes localPosition
-    float rotation() const;                  // world rotation in degrees
+    Vector3 position() const;         // world position
+    void SetPosition(Vector3 world);  // keeps the parent, changes localPosition
+    float rotation() const;           // world rotation in degrees
     void SetRotation(float worldDegrees);
-    Vector3 lossyScale() const;              // world scale (product of the chain)
+    Vector3 lossyScale() const;  // world scale (product of the chain)
     void SetUniformScale(float s) { localScale = {s, s, s}; }
 
-    Vector3 TransformPoint(Vector3 local) const;       // this object's space to world
+    Vector3 TransformPoint(Vector3 local) const;  // this object's space to world
     Vector3 InverseTransformPoint(Vector3 world) const;
 
     GameObject* gameObject() const { return owner_; }
 
-private:
+  private:
     GameObject* owner_;
 };
 
 class GameObject : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -91,7 +91,7 @@ public:
     // derived from an object's components can be kept until then.
     static unsigned long componentsVersion() { return componentsVersion_; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Engine;

@@ -6,19 +6,32 @@
 
 KeyCode KeyFromName(const std::string& name) {
     static const std::map<std::string, KeyCode> names = {
-        {"Escape", KeyCode::Escape},   {"Return", KeyCode::Return},  {"Enter", KeyCode::Return},
-        {"Space", KeyCode::Space},     {"Backspace", KeyCode::Backspace},
-        {"Delete", KeyCode::Delete},   {"Tab", KeyCode::Tab},        {"Left", KeyCode::LeftArrow},
-        {"Right", KeyCode::RightArrow}, {"Up", KeyCode::UpArrow},    {"Down", KeyCode::DownArrow},
-        {"Home", KeyCode::Home},       {"End", KeyCode::End},        {"F11", KeyCode::F11},
-        {"P", KeyCode::P},             {"R", KeyCode::R},            {"M", KeyCode::M},
+        {"Escape", KeyCode::Escape},
+        {"Return", KeyCode::Return},
+        {"Enter", KeyCode::Return},
+        {"Space", KeyCode::Space},
+        {"Backspace", KeyCode::Backspace},
+        {"Delete", KeyCode::Delete},
+        {"Tab", KeyCode::Tab},
+        {"Left", KeyCode::LeftArrow},
+        {"Right", KeyCode::RightArrow},
+        {"Up", KeyCode::UpArrow},
+        {"Down", KeyCode::DownArrow},
+        {"Home", KeyCode::Home},
+        {"End", KeyCode::End},
+        {"F11", KeyCode::F11},
+        {"P", KeyCode::P},
+        {"R", KeyCode::R},
+        {"M", KeyCode::M},
         {"Paste", KeyCode::Paste},
     };
     auto it = names.find(name);
     return it == names.end() ? KeyCode::None : it->second;
 }
 
-bool Input::GetKeyDown(KeyCode key) { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+bool Input::GetKeyDown(KeyCode key) {
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+}
 
 void Input::BeginFrame() {
     if (!held_) consumed_ = false;
@@ -39,7 +52,9 @@ void Input::FeedPress(Vector2 screen) {
     held_ = true;
 }
 
-void Input::FeedMove(Vector2 screen) { position_ = screen; }
+void Input::FeedMove(Vector2 screen) {
+    position_ = screen;
+}
 
 void Input::FeedRelease(Vector2 screen) {
     position_ = screen;
@@ -56,7 +71,9 @@ void Input::FeedKey(KeyCode key) {
     if (key != KeyCode::None) keys_.push_back(key);
 }
 
-void Input::FeedText(const std::string& utf8) { text_ += utf8; }
+void Input::FeedText(const std::string& utf8) {
+    text_ += utf8;
+}
 
 void Input::Reset() {
     releaseNextFrame_ = false;

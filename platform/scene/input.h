@@ -10,8 +10,23 @@
 #include "platform/base/vector.h"
 
 enum class KeyCode {
-    None, Escape, Return, Space, Backspace, Delete, Tab, LeftArrow, RightArrow, UpArrow,
-    DownArrow, Home, End, F11, P, R, M,
+    None,
+    Escape,
+    Return,
+    Space,
+    Backspace,
+    Delete,
+    Tab,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    Home,
+    End,
+    F11,
+    P,
+    R,
+    M,
     Paste  // Ctrl+V (Cmd+V, Shift+Insert) or the keyboard's own paste key
 };
 
@@ -19,10 +34,14 @@ enum class KeyCode {
 KeyCode KeyFromName(const std::string& name);
 
 class Input {
-public:
-    static bool GetMouseButtonDown(int button) { return button == 0 && pressedThisFrame_ && !consumed_; }
+  public:
+    static bool GetMouseButtonDown(int button) {
+        return button == 0 && pressedThisFrame_ && !consumed_;
+    }
     static bool GetMouseButton(int button) { return button == 0 && held_ && !consumed_; }
-    static bool GetMouseButtonUp(int button) { return button == 0 && releasedThisFrame_ && !consumed_; }
+    static bool GetMouseButtonUp(int button) {
+        return button == 0 && releasedThisFrame_ && !consumed_;
+    }
     static Vector2 mousePosition() { return position_; }
     static bool GetKeyDown(KeyCode key);
     // UTF-8 text typed this frame (after the input method composed it).
@@ -55,7 +74,7 @@ public:
     // the SDL host starts and stops SDL's text input here.
     static inline std::function<void(bool, float, float, float, float)> textInputListener;
 
-private:
+  private:
     static inline bool pressedThisFrame_ = false;
     static inline bool releasedThisFrame_ = false;
     static inline bool held_ = false;

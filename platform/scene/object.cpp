@@ -5,8 +5,12 @@ namespace {
 thread_local CloneScope* currentScope = nullptr;
 }
 
-CloneScope::CloneScope() : outer_(currentScope) { currentScope = this; }
-CloneScope::~CloneScope() { currentScope = outer_; }
+CloneScope::CloneScope() : outer_(currentScope) {
+    currentScope = this;
+}
+CloneScope::~CloneScope() {
+    currentScope = outer_;
+}
 
 void CloneScope::Note(RefBase* ref) {
     if (currentScope) currentScope->refs_.push_back(ref);

@@ -16,7 +16,7 @@ struct ObjectHandle {
 };
 
 class Object {
-public:
+  public:
     Object() : handle_(std::make_shared<ObjectHandle>(ObjectHandle{this})) {}
     // A copy is a new object with a handle of its own.
     Object(const Object&) : Object() {}
@@ -25,7 +25,7 @@ public:
 
     const std::shared_ptr<ObjectHandle>& Handle() const { return handle_; }
 
-private:
+  private:
     std::shared_ptr<ObjectHandle> handle_;
 };
 
@@ -34,7 +34,7 @@ class RefBase;
 // While a template is being cloned, every Ref copied into the clone is noted here so
 // that references into the template can be pointed at the clone afterwards.
 class CloneScope {
-public:
+  public:
     CloneScope();
     ~CloneScope();
     CloneScope(const CloneScope&) = delete;
@@ -46,14 +46,14 @@ public:
 
     static void Note(RefBase* ref);
 
-private:
+  private:
     std::unordered_map<const Object*, Object*> map_;
     std::vector<RefBase*> refs_;
     CloneScope* outer_;
 };
 
 class RefBase {
-public:
+  public:
     RefBase() = default;
     explicit RefBase(const Object* o) : handle_(o ? o->Handle() : nullptr) {}
     RefBase(const RefBase& o) : handle_(o.handle_) { CloneScope::Note(this); }
@@ -64,13 +64,13 @@ public:
     Object* RawTarget() const { return handle_ ? handle_->target : nullptr; }
     void Reset(const Object* o) { handle_ = o ? o->Handle() : nullptr; }
 
-private:
+  private:
     std::shared_ptr<ObjectHandle> handle_;
 };
 
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const T* target) : RefBase(target) {}

@@ -88,7 +88,8 @@ void Preparation::Poll(double budgetSeconds) {
                 ? "built in " + std::to_string(static_cast<long>(std::lround(buildMilliseconds_))) +
                       " ms; "
                 : "";
-        Log::Info("Prepared " + name_ + " in " + std::to_string(ms) + " ms (" + built + parts + ")");
+        Log::Info("Prepared " + name_ + " in " + std::to_string(ms) + " ms (" + built + parts +
+                  ")");
     }
 }
 

@@ -15,13 +15,13 @@ class Preparation;
 
 // A per-scene service the engine drives (the physics world is one).
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     virtual void FixedStep(float dt) = 0;
 };
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string sceneName) : name(std::move(sceneName)) {}
     ~Scene();
     Scene(const Scene&) = delete;
@@ -34,7 +34,7 @@ public:
     // The scene's physics world, when anything in it uses physics.
     std::unique_ptr<SceneSystem> physics;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend class CloneBuilder;
@@ -48,7 +48,7 @@ struct AsyncOperation {
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(Scene&)>;
     // Adds the jobs that ready what a scene loaded in the background will need (its
     // pictures, fonts, sounds). The scene is built and held back when it is handed over:

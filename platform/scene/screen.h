@@ -10,7 +10,7 @@ struct Rect {
 };
 
 class Screen {
-public:
+  public:
     static inline int width = 1080;
     static inline int height = 1920;
     // Pixels kept clear at the top and bottom to simulate a phone's notch and home bar.

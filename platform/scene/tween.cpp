@@ -1,8 +1,8 @@
 // The tween runner. Curves come from tweeny's easing functions.
 #include "platform/scene/tween.h"
 
-#include <algorithm>
 #include <tweeny/easing.h>
+#include <algorithm>
 #include <vector>
 
 #include "platform/scene/game_object.h"
@@ -48,15 +48,23 @@ float Evaluate(Ease ease, float t) {
     using namespace tweeny;
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return easing::linear.run(t, 0.0f, 1.0f);
-        case Ease::InQuad: return easing::quadraticIn.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuad: return easing::quadraticInOut.run(t, 0.0f, 1.0f);
-        case Ease::OutBack: return easing::backOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutBack: return easing::backInOut.run(t, 0.0f, 1.0f);
-        case Ease::OutCubic: return easing::cubicOut.run(t, 0.0f, 1.0f);
-        case Ease::OutElastic: return easing::elasticOut.run(t, 0.0f, 1.0f);
+        case Ease::Linear:
+            return easing::linear.run(t, 0.0f, 1.0f);
+        case Ease::InQuad:
+            return easing::quadraticIn.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuad:
+            return easing::quadraticInOut.run(t, 0.0f, 1.0f);
+        case Ease::OutBack:
+            return easing::backOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutBack:
+            return easing::backInOut.run(t, 0.0f, 1.0f);
+        case Ease::OutCubic:
+            return easing::cubicOut.run(t, 0.0f, 1.0f);
+        case Ease::OutElastic:
+            return easing::elasticOut.run(t, 0.0f, 1.0f);
         case Ease::Default:
-        case Ease::OutQuad: break;
+        case Ease::OutQuad:
+            break;
     }
     return easing::quadraticOut.run(t, 0.0f, 1.0f);
 }
@@ -91,20 +99,20 @@ TweenRef& TweenRef::OnComplete(std::function<void()> fn) {
 void TweenRef::Kill() {
     if (state_) state_->killed = true;
 }
-bool TweenRef::IsAlive() const { return state_ && !state_->killed; }
+bool TweenRef::IsAlive() const {
+    return state_ && !state_->killed;
+}
 
 TweenRef Tween::Value(const Object* target, float from, float to, float duration,
                       std::function<void(float)> apply) {
-    return Start(target, duration, [from, to, apply = std::move(apply)](float e) {
-        apply(from + (to - from) * e);
-    });
+    return Start(target, duration,
+                 [from, to, apply = std::move(apply)](float e) { apply(from + (to - from) * e); });
 }
 
 TweenRef Tween::Value(const Object* target, Vector3 from, Vector3 to, float duration,
                       std::function<void(Vector3)> apply) {
-    return Start(target, duration, [from, to, apply = std::move(apply)](float e) {
-        apply(from + (to - from) * e);
-    });
+    return Start(target, duration,
+                 [from, to, apply = std::move(apply)](float e) { apply(from + (to - from) * e); });
 }
 
 TweenRef Tween::Value(const Object* target, Color from, Color to, float duration,
@@ -183,4 +191,6 @@ void UpdateTweens(float deltaTime, float unscaledDeltaTime) {
     std::erase_if(running, [](const auto& s) { return s->killed; });
 }
 
-void ClearTweens() { Running().clear(); }
+void ClearTweens() {
+    Running().clear();
+}

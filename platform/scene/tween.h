@@ -7,12 +7,22 @@
 #include <memory>
 
 #include "platform/base/color.h"
-#include "platform/scene/object.h"
 #include "platform/base/vector.h"
+#include "platform/scene/object.h"
 
 class GameObject;
 
-enum class Ease { Default, Linear, OutQuad, InQuad, InOutQuad, OutBack, InOutBack, OutCubic, OutElastic };
+enum class Ease {
+    Default,
+    Linear,
+    OutQuad,
+    InQuad,
+    InOutQuad,
+    OutBack,
+    InOutBack,
+    OutCubic,
+    OutElastic
+};
 
 // The eased fraction for t in 0..1 (curves from tweeny). Default is out-quad.
 float Evaluate(Ease ease, float t);
@@ -21,7 +31,7 @@ struct TweenState;
 
 // A handle to a running tween; settings chain: Tween::Scale(o, s, 0.2f).SetEase(...).
 class TweenRef {
-public:
+  public:
     TweenRef() = default;
     explicit TweenRef(std::shared_ptr<TweenState> s) : state_(std::move(s)) {}
 
@@ -35,12 +45,12 @@ public:
     void Kill();
     bool IsAlive() const;
 
-private:
+  private:
     std::shared_ptr<TweenState> state_;
 };
 
 class Tween {
-public:
+  public:
     // Calls apply with the eased value each frame; target bounds the tween's life.
     static TweenRef Value(const Object* target, float from, float to, float duration,
                           std::function<void(float)> apply);

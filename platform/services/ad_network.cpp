@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "platform/services/ad_settings.h"
 #include "platform/base/service_slot.h"
+#include "platform/services/ad_settings.h"
 
 std::string AdError::ToString() const {
     return "Code: " + std::to_string(code) + ", Message: " + message;

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/color.h"
-#include "platform/scene/input.h"
 #include "platform/base/log.h"
 #include "platform/base/resources.h"
-#include "platform/scene/scene.h"
-#include "platform/graphics/sprite.h"
 #include "platform/base/time.h"
+#include "platform/graphics/sprite.h"
+#include "platform/scene/input.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"

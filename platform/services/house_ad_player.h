@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/ad_network.h"
 #include "platform/scene/component.h"
+#include "platform/services/ad_network.h"
 
 class Image;
 class RectTransform;

@@ -9,10 +9,10 @@
 #include <random>
 #include <thread>
 
-#include "platform/scene/engine.h"
-#include "platform/services/house_ad_player.h"
 #include "platform/base/log.h"
 #include "platform/base/time.h"
+#include "platform/scene/engine.h"
+#include "platform/services/house_ad_player.h"
 
 // Runs the network's answers when they fall due: on a worker thread, or on the game thread
 // at the end of the frame for hosts without threads. Jobs are queued from the game thread.

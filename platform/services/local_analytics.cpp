@@ -10,10 +10,10 @@
 #include <random>
 #include <sstream>
 
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_text.h"
 #include "platform/base/time.h"
+#include "platform/scene/engine.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,9 @@ void Audio::Install(AudioDevice* newDevice) {
 }
 
 namespace {
-std::string NameOf(const std::shared_ptr<AudioClip>& c) { return c ? c->name : std::string(); }
+std::string NameOf(const std::shared_ptr<AudioClip>& c) {
+    return c ? c->name : std::string();
+}
 }  // namespace
 
 void AudioSource::SetVolume(float v) {
@@ -83,4 +85,6 @@ void AudioSource::OnDisable() {
     playing_ = false;
 }
 
-void AudioSource::OnDestroy() { OnDisable(); }
+void AudioSource::OnDestroy() {
+    OnDisable();
+}

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/audio_clip.h"
-#include "platform/scene/component.h"
 #include "platform/base/recording.h"
+#include "platform/scene/component.h"
+#include "platform/sound/audio_clip.h"
 
 class AudioSource;
 
 // What a host's mixer offers: voices started from a clip, addressed by id.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
-    virtual int Start(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) = 0;  // -1 on failure
+    virtual int Start(const std::shared_ptr<AudioClip>& clip, float volume,
+                      bool loop) = 0;  // -1 on failure
     virtual void Stop(int voice) = 0;
     virtual void Pause(int voice) = 0;
     virtual void Resume(int voice) = 0;
@@ -34,7 +35,7 @@ struct AudioEvent {
 };
 
 class Audio {
-public:
+  public:
     static inline AudioDevice* device = nullptr;  // owned by the host
     // Sets the device (null: none). A looping source that began to play while there was none
     // (the window opens its device after the first frame) starts on it.
@@ -46,12 +47,12 @@ public:
         if (Recording::On()) events_.push_back(std::move(e));
     }
 
-private:
+  private:
     static inline std::vector<AudioEvent> events_;
 };
 
 class AudioSource : public Component {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
     bool playOnAwake = false;
@@ -69,7 +70,11 @@ public:
 
     AudioSource() = default;
     AudioSource(const AudioSource& o)
-        : Component(o), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake), volume_(o.volume_) {}
+        : Component(o),
+          clip(o.clip),
+          loop(o.loop),
+          playOnAwake(o.playOnAwake),
+          volume_(o.volume_) {}
 
     void Start() override;
     void OnDisable() override;
@@ -77,7 +82,7 @@ public:
     // A looping play that had no device to start on starts on the one installed now.
     void StartOnInstalledDevice();
 
-private:
+  private:
     float volume_ = 1;
     int voice_ = -1;
     bool paused_ = false;

@@ -11,7 +11,7 @@
 enum class HapticPulse { Light, Medium };
 
 class Haptics {
-public:
+  public:
     static void Light() { Pulse(HapticPulse::Light); }
     static void Medium() { Pulse(HapticPulse::Medium); }
     static void Pulse(HapticPulse pulse) {
@@ -23,6 +23,6 @@ public:
 
     static inline std::function<void(HapticPulse)> device;
 
-private:
+  private:
     static inline std::vector<HapticPulse> pulses_;
 };

@@ -1,8 +1,8 @@
 // A root of UI drawn over the world, scaled from its reference resolution to the screen.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/vector.h"
+#include "platform/scene/component.h"
 
 enum class CanvasScaleMode {
     // Scale = min(safe w / ref w, safe h / ref h): the whole reference rectangle always

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/physics/physics3d.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/input.h"
-#include "platform/physics/physics3d.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/scene/object.h"
 #include "platform/base/vector.h"
+#include "platform/scene/object.h"
 
 class GameObject;
 class Graphic;

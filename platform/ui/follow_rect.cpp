@@ -1,9 +1,9 @@
 // A world object riding a UI rectangle.
 #include "platform/ui/follow_rect.h"
 
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/screen.h"
-#include "platform/graphics/sprite_renderer.h"
 
 void FollowRect::Follow() {
     const Camera* cam = Camera::main();

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/scene/game_object.h"
 #include "platform/graphics/text_markup.h"
+#include "platform/scene/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/base/clipboard.h"
-#include "platform/scene/input.h"
 #include "platform/base/time.h"
+#include "platform/scene/input.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 

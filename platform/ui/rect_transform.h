@@ -2,9 +2,9 @@
 // position and size delta, the usual rectangle model of retained UI toolkits.
 #pragma once
 
+#include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/screen.h"
-#include "platform/base/vector.h"
 
 class Canvas;
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/base/color.h"
+#include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "platform/ui/graphic.h"
-#include "platform/base/vector.h"
 
 struct ColorBlock {
     Color normalColor = Color::White();

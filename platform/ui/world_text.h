@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/base/color.h"
+#include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/ui/text.h"
-#include "platform/base/vector.h"
 
 class WorldText : public Component {
   public:

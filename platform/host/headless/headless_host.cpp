@@ -1,16 +1,16 @@
 // Fixed frames and injected input for scenario tests and headless runs.
 #include "platform/host/headless/headless_host.h"
 
-#include "platform/scene/application.h"
-#include "platform/sound/audio.h"
-#include "platform/scene/camera.h"
 #include "platform/base/data_folder.h"
-#include "platform/scene/engine.h"
-#include "platform/sound/haptics.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/random.h"
+#include "platform/scene/application.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/screen.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/haptics.h"
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
@@ -51,7 +51,9 @@ void HeadlessHost::RestartPrefs() {
     Engine::Get().prefs = prefs_.get();
 }
 
-void HeadlessHost::LoadScene(const std::string& name) { Engine::Get().LoadSceneNow(name); }
+void HeadlessHost::LoadScene(const std::string& name) {
+    Engine::Get().LoadSceneNow(name);
+}
 
 void HeadlessHost::Resize(int width, int height) {
     Screen::width = width;
@@ -67,7 +69,9 @@ void HeadlessHost::Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
 }
 
-void HeadlessHost::Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrameSeconds + 0.5)); }
+void HeadlessHost::Seconds(double seconds) {
+    Frames(static_cast<int>(seconds / kFrameSeconds + 0.5));
+}
 
 void HeadlessHost::Press(Vector2 screen) {
     pointer_ = screen;
@@ -79,7 +83,9 @@ void HeadlessHost::Move(Vector2 screen) {
     Input::FeedMove(screen);
 }
 
-void HeadlessHost::Release() { Input::FeedRelease(pointer_); }
+void HeadlessHost::Release() {
+    Input::FeedRelease(pointer_);
+}
 
 namespace {
 Vector2 ToScreen(Vector2 world) {
@@ -88,8 +94,12 @@ Vector2 ToScreen(Vector2 world) {
 }
 }  // namespace
 
-void HeadlessHost::PressWorld(Vector2 world) { Press(ToScreen(world)); }
-void HeadlessHost::MoveWorld(Vector2 world) { Move(ToScreen(world)); }
+void HeadlessHost::PressWorld(Vector2 world) {
+    Press(ToScreen(world));
+}
+void HeadlessHost::MoveWorld(Vector2 world) {
+    Move(ToScreen(world));
+}
 
 void HeadlessHost::TapWorld(Vector2 world) {
     PressWorld(world);
@@ -98,5 +108,9 @@ void HeadlessHost::TapWorld(Vector2 world) {
     Frame();
 }
 
-void HeadlessHost::Key(KeyCode key) { Input::FeedKey(key); }
-void HeadlessHost::Text(const std::string& utf8) { Input::FeedText(utf8); }
+void HeadlessHost::Key(KeyCode key) {
+    Input::FeedKey(key);
+}
+void HeadlessHost::Text(const std::string& utf8) {
+    Input::FeedText(utf8);
+}

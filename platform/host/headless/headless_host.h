@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/input.h"
 #include "platform/base/vector.h"
+#include "platform/scene/input.h"
 
 class PrefStore;
 
 class HeadlessHost {
-public:
+  public:
     struct Options {
         // Empty, or a folder that cannot be made: preferences in memory only, no log file.
         std::string dataDir;
@@ -52,7 +52,7 @@ public:
     // Writes what is pending and opens the store afresh from its file, as a restart would.
     void RestartPrefs();
 
-private:
+  private:
     Options options_;
     std::string prefsPath_;
     std::unique_ptr<PrefStore> prefs_;

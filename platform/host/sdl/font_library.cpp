@@ -411,8 +411,8 @@ void CheckCollectionFace(FaceInfo& face, const std::string& family) {
         if (*same && bold) break;
     }
     if (found >= 0) {
-        Say(LogLevel::Warning, "Fonts: " + family + " found at face " + std::to_string(found) + " of " +
-                     face.file + ", not " + std::to_string(face.index));
+        Say(LogLevel::Warning, "Fonts: " + family + " found at face " + std::to_string(found) +
+                                   " of " + face.file + ", not " + std::to_string(face.index));
         face.index = found;
     }
 }
@@ -570,7 +570,8 @@ void FontLibrary::Impl::BuildChain() {
     std::string summary;
     const auto add = [&](std::optional<FaceInfo> face, const char* script, const char* role) {
         if (!face) {
-            Say(LogLevel::Warning, std::string("Fonts: no ") + role + " font found; its text may show boxes");
+            Say(LogLevel::Warning,
+                std::string("Fonts: no ") + role + " font found; its text may show boxes");
             return false;
         }
         face->script = script;
@@ -625,8 +626,8 @@ FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
     TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
     if (info.script && TTF_SetFontScriptName(font, info.script) != 0 && size == kProbeSize &&
         outline == 0) {
-        Say(LogLevel::Warning, std::string("Fonts: no shaping for ") + info.script + " (" + TTF_GetError() +
-                     "); marks may sit badly");
+        Say(LogLevel::Warning, std::string("Fonts: no shaping for ") + info.script + " (" +
+                                   TTF_GetError() + "); marks may sit badly");
     }
     if (outline > 0) TTF_SetFontOutline(font, outline);
 
@@ -976,7 +977,8 @@ FontLibrary::FontLibrary() : impl(std::make_unique<Impl>()) {
         Say(LogLevel::Error, std::string("Fonts: TTF_Init failed: ") + TTF_GetError());
     }
     impl->fontconfigReady = FcInit() == FcTrue;
-    if (!impl->fontconfigReady) Say(LogLevel::Error, "Fonts: fontconfig did not start; no fonts to find");
+    if (!impl->fontconfigReady)
+        Say(LogLevel::Error, "Fonts: fontconfig did not start; no fonts to find");
 }
 
 FontLibrary::~FontLibrary() {

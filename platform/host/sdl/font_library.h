@@ -29,11 +29,11 @@ struct TextStyle {
 };
 
 // One per run, used from the game thread only (or from one worker while the game thread
-// keeps off it, as a window's first texts are made while it opens). The fonts of the chain, in order: Comfortaa
-// Bold (Latin, Greek, Cyrillic, digits), DejaVu Sans Bold (what Comfortaa lacks), Noto Sans CJK
-// Bold in the face of the language's region, a Thai font (Loma, Garuda or Laksaman Bold); a code
-// point none of them has is looked up through fontconfig once. Missing fonts are logged once
-// and skipped. Invalid UTF-8 shows as U+FFFD.
+// keeps off it, as a window's first texts are made while it opens). The fonts of the chain, in
+// order: Comfortaa Bold (Latin, Greek, Cyrillic, digits), DejaVu Sans Bold (what Comfortaa lacks),
+// Noto Sans CJK Bold in the face of the language's region, a Thai font (Loma, Garuda or Laksaman
+// Bold); a code point none of them has is looked up through fontconfig once. Missing fonts are
+// logged once and skipped. Invalid UTF-8 shows as U+FFFD.
 class FontLibrary {
   public:
     static FontLibrary& Get();  // TTF_Init on first use

@@ -4,11 +4,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "platform/host/draw_list.h"
 #include "platform/base/log.h"
-#include "platform/scene/screen.h"
-#include "platform/host/sdl/sdl_renderer.h"
 #include "platform/graphics/sprite.h"
+#include "platform/host/draw_list.h"
+#include "platform/host/sdl/sdl_renderer.h"
+#include "platform/scene/screen.h"
 
 OffscreenRenderer::OffscreenRenderer(int width, int height, bool smooth)
     : width_(width), height_(height) {

@@ -9,28 +9,28 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/scene/application.h"
-#include "platform/sound/audio.h"
 #include "platform/base/clipboard.h"
 #include "platform/base/data_folder.h"
-#include "platform/host/draw_list.h"
-#include "platform/scene/engine.h"
-#include "platform/sound/haptics.h"
-#include "platform/scene/input.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
-#include "platform/scene/preparation.h"
 #include "platform/base/random.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/screen.h"
+#include "platform/base/target.h"
+#include "platform/base/time.h"
+#include "platform/base/trace.h"
+#include "platform/graphics/sprite.h"
+#include "platform/host/draw_list.h"
 #include "platform/host/sdl/font_library.h"
 #include "platform/host/sdl/offscreen_renderer.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_renderer.h"
-#include "platform/graphics/sprite.h"
-#include "platform/base/target.h"
-#include "platform/base/time.h"
-#include "platform/base/trace.h"
+#include "platform/scene/application.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/input.h"
+#include "platform/scene/preparation.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/screen.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/haptics.h"
 #include "platform/ui/event_system.h"
 
 namespace {
@@ -384,7 +384,8 @@ void Window::ReportFirstFrame() {
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
     char line[96];
-    std::snprintf(line, sizeof line, "First frame %.0f ms after start (%s)", ms, rendererName_.c_str());
+    std::snprintf(line, sizeof line, "First frame %.0f ms after start (%s)", ms,
+                  rendererName_.c_str());
     Log::Info(line);
     Trace::Emit("firstFrame", {{"renderer", rendererName_}, {"ms", ms}, {"unixMs", unixMs}});
 }

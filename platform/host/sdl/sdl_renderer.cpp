@@ -20,12 +20,12 @@
 #include <unordered_set>
 
 #include "platform/base/log.h"
-#include "platform/scene/preparation.h"
 #include "platform/base/resources.h"
-#include "platform/scene/scene.h"
+#include "platform/base/workers.h"
 #include "platform/host/sdl/font_library.h"
 #include "platform/host/sdl/picture_turning.h"
-#include "platform/base/workers.h"
+#include "platform/scene/preparation.h"
+#include "platform/scene/scene.h"
 
 namespace {
 constexpr int kMaxTexture = 4096;
@@ -1314,14 +1314,14 @@ void SdlRenderer::PrepareActiveScene(Preparation& work, bool exactSizes) {
     }
     if (texts.empty()) return;
     FontLibrary::HoldLogLines();  // until the host has waited for the work
-    work.AddBackground("texts", 1000.0 * texts.size(),
-                       [texts = std::move(texts), language = Text::language()] {
-        FontLibrary::Get().SetLanguage(language);  // as the first frame sets it
-        for (const TextJob& t : texts) {
-            if (SDL_Surface* s = FontLibrary::Get().Render(t.text, t.style, t.w, t.h))
-                Prepared().Put(t.key, s, /*opaque=*/false);
-        }
-    });
+    work.AddBackground(
+        "texts", 1000.0 * texts.size(), [texts = std::move(texts), language = Text::language()] {
+            FontLibrary::Get().SetLanguage(language);  // as the first frame sets it
+            for (const TextJob& t : texts) {
+                if (SDL_Surface* s = FontLibrary::Get().Render(t.text, t.style, t.w, t.h))
+                    Prepared().Put(t.key, s, /*opaque=*/false);
+            }
+        });
 }
 
 void SdlRenderer::TakePrepared(bool exactSizes) {
@@ -1335,8 +1335,7 @@ void SdlRenderer::TakePrepared(bool exactSizes) {
         if (RasterisedPicture(item)) {
             const auto [w, h] = RasterSize(item);
             PictureEntry(item.sprite, w, h, nullptr);
-        } else if (item.kind == DrawItem::Kind::Text && !item.text.empty() &&
-                   item.color.A8() > 0) {
+        } else if (item.kind == DrawItem::Kind::Text && !item.text.empty() && item.color.A8() > 0) {
             const float px = TextRasterPixels(item, exactSizes_);
             int w = 0, h = 0, texW = 0, texH = 0;
             TextBox(item, px, &w, &h);

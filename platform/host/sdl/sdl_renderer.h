@@ -5,6 +5,12 @@
 // steady background layers combined into one picture, lasting tints baked in, turned
 // pictures by angle step, numbers drawn from their glyphs while they change, and sizes on
 // the move drawn from rasters it has.
+//
+// Its work lives in one file per concern: sdl_renderer_cache.cpp (the texture cache, its
+// eviction and the pool of targets), sdl_renderer_rasters.cpp (pictures and texts made into
+// textures, and the preparation of a coming scene), sdl_renderer_software.cpp (the software
+// path's baked, turned and combined pictures), sdl_renderer_numbers.cpp (numbers from their
+// glyphs) and sdl_renderer_draw.cpp (the draw loop). sdl_renderer_parts.h is what they share.
 #pragma once
 
 #include <array>
@@ -86,10 +92,29 @@ class SdlRenderer {
         bool operator==(const ItemLook&) const = default;
     };
 
+    // The texture cache (sdl_renderer_cache.cpp).
     SDL_Texture* MakeTexture(SDL_Surface* surface);
     SDL_Texture* MakeTarget(int w, int h, bool opaque = false);
+    static std::uint64_t PoolKey(int w, int h);
+    void Recycle(Entry& e);
+    Entry& Store(const std::string& key, Entry e);
+    void Evict();
+    void EvictTurned();
+    // Whether a size not rasterised yet is new on screen (made now), on the move (drawn
+    // scaled) or has held since the last frame after moving.
+    enum class Size { New, Moving, Held };
+    Size SizeNow(const std::string& exactKey, const std::string& family, int width, bool anySize);
+    void NoteSize(const std::string& family, int width);
+    // A raster of the picture near that width to draw scaled; null when there is none.
+    const std::string* NearRaster(const std::string& path, int width) const;
+
+    // Rasters (sdl_renderer_rasters.cpp).
     Entry* PictureEntry(const std::shared_ptr<Sprite>& sprite, float drawW, float drawH,
                         std::string* keyOut);
+    SDL_Texture* TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW,
+                             int* texH);
+
+    // The software path's pictures (sdl_renderer_software.cpp).
     // key: the base's; becomes the baked copy's when there is one.
     const Entry* Baked(std::string& key, const Entry& base, const Color& color);
     // source: the item's component, which keeps its step while it jostles (null: none).
@@ -102,14 +127,11 @@ class SdlRenderer {
     SDL_Texture* TurnPlainly(const std::string& key, const Entry& base, int w, int h,
                              double degrees, int flip);
     const std::vector<std::uint32_t>& PixelsOf(const std::string& key, const Entry& base);
-    static std::uint64_t PoolKey(int w, int h);
-    void Recycle(Entry& e);
-    SDL_Texture* TextTexture(const DrawItem& item, int boxW, int boxH, float pixelSize, int* texW,
-                             int* texH);
-    void Copy(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src, const SDL_FRect& dst,
-              float rotation, int flip);
-    void DrawPicture(const DrawItem& item, const SDL_Rect& area);
-    void DrawText(const DrawItem& item, const SDL_Rect& area);
+    // Builds the combined picture of the frame's steady first items when it is due; how
+    // many items it holds (0: none, draw them all).
+    size_t PrepareBackdrop(const DrawList& list, const SDL_Rect& area);
+
+    // Numbers from glyphs (sdl_renderer_numbers.cpp).
     // Glyphs of a number's characters in one style at one size.
     struct Glyph {
         SDL_Texture* fill = nullptr;
@@ -128,20 +150,13 @@ class SdlRenderer {
                     const SDL_FRect& dst);
     void MakeGlyph(Digits& digits, Glyph& g, char c, const TextStyle& style);
     static void FreeDigits(Digits& digits);
+
+    // The draw loop (sdl_renderer_draw.cpp).
+    void Copy(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src, const SDL_FRect& dst,
+              float rotation, int flip);
+    void DrawPicture(const DrawItem& item, const SDL_Rect& area);
+    void DrawText(const DrawItem& item, const SDL_Rect& area);
     void DrawSolid(const DrawItem& item, const SDL_Rect& area);
-    // Builds the combined picture of the frame's steady first items when it is due; how
-    // many items it holds (0: none, draw them all).
-    size_t PrepareBackdrop(const DrawList& list, const SDL_Rect& area);
-    // Whether a size not rasterised yet is new on screen (made now), on the move (drawn
-    // scaled) or has held since the last frame after moving.
-    enum class Size { New, Moving, Held };
-    Size SizeNow(const std::string& exactKey, const std::string& family, int width, bool anySize);
-    void NoteSize(const std::string& family, int width);
-    // A raster of the picture near that width to draw scaled; null when there is none.
-    const std::string* NearRaster(const std::string& path, int width) const;
-    Entry& Store(const std::string& key, Entry e);
-    void Evict();
-    void EvictTurned();
 
     SDL_Renderer* renderer_;
     std::unordered_map<std::string, Entry> cache_;

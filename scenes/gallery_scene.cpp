@@ -216,7 +216,7 @@ void BuildCanvas() {
     auto* slider = sliderObj->AddComponent<Slider>();
     GameObject* fill = Stretch("Fill", sliderObj, {4, 10}, {-4, -10});
     auto* fillImg = fill->AddComponent<Image>();
-    fillImg->color = Color::FromHex(0x8BCB4C);
+    fillImg->color = Palette::Leaf;
     fillImg->raycastTarget = false;
     GameObject* knob = GameObject::Create("Handle", sliderObj);
     auto* knobRt = Place(knob, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {76, 76});
@@ -241,7 +241,7 @@ void BuildCanvas() {
     auto* field = fieldObj->AddComponent<InputField>();
     field->characterLimit = 16;
     Text* placeholder = Kit::AddText(Stretch("Placeholder", fieldObj, {40, 0}, {-40, 0}), "", 44,
-                                     Color::FromHex(0xB59A8A), TextAnchor::MiddleLeft);
+                                     Palette::CocoaLight, TextAnchor::MiddleLeft);
     Kit::Localize(placeholder, "gallery.name_placeholder");
     Text* typed = Kit::AddText(Stretch("Text", fieldObj, {40, 0}, {-40, 0}), "", 44, kInk,
                                TextAnchor::MiddleLeft);

@@ -212,7 +212,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
             GameObject* badge = MakeRect("Badge", well, kCenter, {56, 56}, {76, 76});
             AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
             GameObject* count =
-                MakeLabel("Count", badge, kCenter, {0, 1}, {76, 76}, "0", 38, Color::White());
+                MakeLabel("Count", badge, kCenter, {0, 1}, {56, 56}, "0", 38, Color::White());
             emitter->AvailablesCountText.emplace_back(count->GetComponent<Text>());
             flyText->targets.emplace_back(RectOf(well));
         }
@@ -244,7 +244,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
         GameObject* badge = MakeRect("Badge", b->gameObject(), kCenter, {46, 46}, {62, 62});
         AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
         GameObject* count =
-            MakeLabel("Count", badge, kCenter, {0, 1}, {62, 62}, "1", 32, Color::White());
+            MakeLabel("Count", badge, kCenter, {0, 1}, {46, 46}, "1", 32, Color::White());
         *countLabels[i] = count->GetComponent<Text>();
     }
 

@@ -18,8 +18,10 @@
 namespace Palette {
 inline constexpr Color Cream = Color::FromHex(0xFFF6E6);
 inline constexpr Color Cocoa = Color::FromHex(0x6B4636);
-inline constexpr Color CocoaLight = Color::FromHex(0xA0705A);
-inline constexpr Color Coral = Color::FromHex(0xF26B5B);
+inline constexpr Color CocoaLight = Color::FromHex(0x885B49);
+inline constexpr Color Coral = Color::FromHex(0xC0463A);
+// A slider's fill, 3:1 against its track.
+inline constexpr Color Leaf = Color::FromHex(0x3C7523);
 inline constexpr Color Dim = Color(0.18f, 0.10f, 0.08f, 0.55f);
 }  // namespace Palette
 

@@ -45,8 +45,8 @@ Slider* VolumeSlider(GameObject* row) {
     GameObject* track = MakeRect("Track", o, kCenter, {0, 0}, {460, 36});
     AddImage(track, SlicedArt("ui/slider_track.svg", 14, 256, 32))->raycastTarget = false;
     GameObject* fill = MakeStretch("Fill", track, 0);
-    AddImage(fill, SlicedArt("ui/slider_track.svg", 14, 256, 32), Color::FromHex(0x8BCB4C))
-        ->raycastTarget = false;
+    AddImage(fill, SlicedArt("ui/slider_track.svg", 14, 256, 32), Palette::Leaf)->raycastTarget =
+        false;
     GameObject* slideArea = MakeRect("HandleArea", o, kCenter, {0, 0}, {460, kRowHeight});
     GameObject* knob = MakeRect("Handle", slideArea, kLeft, {0, 0}, {84, 84});
     auto* knobImage = AddImage(knob, Art("ui/slider_knob.svg", {1, 1}, 64, 64));

@@ -9,72 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ads/ads_manager.h"
-#include "frontend/loading_screen.h"
-#include "frontend/main_menu_controller.h"
-#include "frontend/settings_panel_controller.h"
-#include "frontend/ui_controller.h"
 #include "localization/localization_manager.h"
-#include "platform/scene/scene.h"
-#include "platform/services/house_ad_player.h"
-#include "rules/game_controller.h"
 #include "scenes/all_scenes.h"
 #include "scenes/gallery_scene.h"
 #include "tools/scene_shots.h"
-
-namespace {
-UIController& Hud() {
-    return *GameController::Instance->uiController;
-}
-
-std::vector<SceneShot> AllShots() {
-    std::vector<SceneShot> shots = {
-        {"loading_name.png", "Loading", 0, 0,
-         [] { FindObjectOfType<LoadingScreen>()->playerNamePanel->SetActive(true); }},
-        {"menu.png", "MainMenu", 0, 0, nullptr},
-        {"menu_levels.png", "MainMenu", 0, 0,
-         [] { FindObjectOfType<MainMenuController>()->ShowAllLevels(); }},
-        {"menu_packs.png", "MainMenu", 0, 0,
-         [] { FindObjectOfType<MainMenuController>()->ShowAllCandies(); }},
-        {"menu_settings.png", "MainMenu", 0, 0,
-         [] { FindObjectOfType<SettingsPanelController>()->OpenSettings(); }},
-        {"free_play.png", "FreeMode", 120, 300, nullptr},
-        {"free_pause.png", "FreeMode", 120, 300, [] { GameController::Instance->PauseGame(); }},
-        {"free_settings.png", "FreeMode", 120, 300,
-         [] {
-             GameController::Instance->PauseGame();
-             Hud().OpenSettings();
-         }},
-        {"free_rate.png", "FreeMode", 120, 300,
-         [] {
-             GameController::Instance->PauseGame();
-             Hud().ShowRatePanel();
-         }},
-        {"powerup_1.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(1); }},
-        {"powerup_2.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(2); }},
-        {"powerup_3.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(3); }},
-        {"gallery.png", "Gallery", 0, 0, nullptr},
-        {"rate_us_dialog.png", "Gallery", 0, 0, [] { AdsManager::Instance->ShowRateUsDialog(); }},
-        {"reward_panel.png", "Gallery", 0, 0,
-         [] {
-             SceneManager::GetActiveScene()
-                 .FindRoot("Canvas")
-                 ->FindChild("RewardPanel")
-                 ->SetActive(true);
-         }},
-        {"ad_video.png", "FreeMode", 0, 0, [] { HouseAdPlayer::Present(HouseAdShow{}); }},
-        {"ad_video_earned.png", "FreeMode", 0, 0,
-         [] {
-             HouseAdShow show;
-             show.videoSeconds = 0.5;
-             show.testAd = true;
-             HouseAdPlayer::Present(show);
-         }},
-    };
-    for (SceneShot& shot : PanelShots()) shots.push_back(std::move(shot));
-    return shots;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -97,7 +35,7 @@ int main(int argc, char** argv) {
     }
     RegisterAllScenes();
     RegisterGalleryScene();
-    const std::vector<SceneShot> shots = AllShots();
+    const std::vector<SceneShot> shots = EveryScreenShot();
     const auto& languages = LocalizationManager::LanguageCodes;
     std::vector<size_t> chosen;
     for (size_t index = 0; index < languages.size(); ++index) {

@@ -3,11 +3,16 @@
 
 #include <cstdio>
 
+#include "ads/ads_manager.h"
+#include "frontend/loading_screen.h"
+#include "frontend/main_menu_controller.h"
+#include "frontend/settings_panel_controller.h"
 #include "frontend/ui_controller.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/screenshot.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/scene/scene.h"
+#include "platform/services/house_ad_player.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
@@ -17,6 +22,9 @@
 namespace {
 GameController& Game() {
     return *GameController::Instance;
+}
+UIController& Hud() {
+    return *GameController::Instance->uiController;
 }
 }  // namespace
 
@@ -41,8 +49,57 @@ std::vector<SceneShot> PanelShots() {
     };
 }
 
-bool DrawSceneShot(const SceneShot& shot, const std::string& path, int width, int height,
-                   const std::string& language, int languageIndex) {
+std::vector<SceneShot> EveryScreenShot() {
+    std::vector<SceneShot> shots = {
+        {"loading_name.png", "Loading", 0, 0,
+         [] { FindObjectOfType<LoadingScreen>()->playerNamePanel->SetActive(true); }},
+        {"menu.png", "MainMenu", 0, 0, nullptr},
+        {"menu_levels.png", "MainMenu", 0, 0,
+         [] { FindObjectOfType<MainMenuController>()->ShowAllLevels(); }},
+        {"menu_packs.png", "MainMenu", 0, 0,
+         [] { FindObjectOfType<MainMenuController>()->ShowAllCandies(); }},
+        {"menu_settings.png", "MainMenu", 0, 0,
+         [] { FindObjectOfType<SettingsPanelController>()->OpenSettings(); }},
+        {"free_play.png", "FreeMode", 120, 300, nullptr},
+        {"free_pause.png", "FreeMode", 120, 300, [] { GameController::Instance->PauseGame(); }},
+        {"free_settings.png", "FreeMode", 120, 300,
+         [] {
+             GameController::Instance->PauseGame();
+             Hud().OpenSettings();
+         }},
+        {"free_rate.png", "FreeMode", 120, 300,
+         [] {
+             GameController::Instance->PauseGame();
+             Hud().ShowRatePanel();
+         }},
+        {"powerup_1.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(1); }},
+        {"powerup_2.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(2); }},
+        {"powerup_3.png", "FreeMode", 0, 0, [] { Hud().ShowPowerUpPanel(3); }},
+        {"gallery.png", "Gallery", 0, 0, nullptr},
+        {"rate_us_dialog.png", "Gallery", 0, 0, [] { AdsManager::Instance->ShowRateUsDialog(); }},
+        {"reward_panel.png", "Gallery", 0, 0,
+         [] {
+             SceneManager::GetActiveScene()
+                 .FindRoot("Canvas")
+                 ->FindChild("RewardPanel")
+                 ->SetActive(true);
+         }},
+        {"ad_video.png", "FreeMode", 0, 0, [] { HouseAdPlayer::Present(HouseAdShow{}); }},
+        {"ad_video_earned.png", "FreeMode", 0, 0,
+         [] {
+             HouseAdShow show;
+             show.videoSeconds = 0.5;
+             show.testAd = true;
+             HouseAdPlayer::Present(show);
+         }},
+    };
+    for (SceneShot& shot : PanelShots()) shots.push_back(std::move(shot));
+    return shots;
+}
+
+void LookAtSceneShot(const SceneShot& shot, int width, int height,
+                     const std::function<void()>& look, const std::string& language,
+                     int languageIndex) {
     HeadlessHost::Options options;
     options.width = width;
     options.height = height;
@@ -67,9 +124,15 @@ bool DrawSceneShot(const SceneShot& shot, const std::string& path, int width, in
     }
     if (shot.setup) shot.setup();
     host.Seconds(3);
-    if (!RenderSceneToPng(path, width, height)) {
-        std::fprintf(stderr, "could not draw %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    look();
+}
+
+bool DrawSceneShot(const SceneShot& shot, const std::string& path, int width, int height,
+                   const std::string& language, int languageIndex) {
+    bool drawn = false;
+    LookAtSceneShot(
+        shot, width, height, [&] { drawn = RenderSceneToPng(path, width, height); }, language,
+        languageIndex);
+    if (!drawn) std::fprintf(stderr, "could not draw %s\n", path.c_str());
+    return drawn;
 }

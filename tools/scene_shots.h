@@ -18,7 +18,16 @@ struct SceneShot {
 // The result panels of the three modes, two of them with play under way, a pick mode of
 // the power-ups and the power-up top-up offer.
 std::vector<SceneShot> PanelShots();
+// Every panel of every scene: the loading scene's name step, the menu with its sheets and
+// settings, the play scene's panels and dialogs, the gallery and the house ad, then the
+// result panels above. The scenes must be registered (the gallery's too).
+std::vector<SceneShot> EveryScreenShot();
 
+// The set-up of DrawSceneShot below, then look() runs on the settled scene while its host
+// is still there (a test reads the scene and its pixels).
+void LookAtSceneShot(const SceneShot& shot, int width, int height,
+                     const std::function<void()>& look, const std::string& language = "",
+                     int languageIndex = 0);
 // Opens the shot's scene on a fresh headless host in that language (empty: the saved
 // default), drops a few candies into a play scene's jar, adds the score, runs the set-up,
 // lets the panels slide in and draws width × height into a PNG at path. False (with a

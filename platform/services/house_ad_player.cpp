@@ -24,7 +24,7 @@ namespace {
 constexpr int kSortingOrder = 30000;  // over every canvas of the game
 constexpr const char* kCreative = "ads/showcase";
 constexpr Color kInk = Color::FromHex(0x6B4636);
-constexpr Color kInkLight = Color::FromHex(0xA0705A);
+constexpr Color kInkLight = Color::FromHex(0x885B49);
 constexpr Color kShade = Color(0.18f, 0.10f, 0.08f, 0.25f);
 constexpr Color kFill = Color::FromHex(0x8BCB4C);
 constexpr double kMergeSeconds = 1.1;  // one step of the merge chain

@@ -4,6 +4,8 @@
 // in every scene, and a saved language shown in every scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -68,6 +70,111 @@ std::vector<std::string> GameScenes() {
     return scenes;
 }
 
+// The style sheets' glossaries (resources/Localization/README.md): for each language, rows
+// of a term, the words to use and the words to avoid.
+struct GlossaryRow {
+    std::string term;
+    std::vector<std::string> use, avoid;
+};
+
+std::vector<std::string> SplitCommas(const std::string& cell) {
+    std::vector<std::string> parts;
+    std::stringstream in(cell);
+    for (std::string part; std::getline(in, part, ',');) {
+        const auto first = part.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        parts.push_back(part.substr(first, part.find_last_not_of(' ') - first + 1));
+    }
+    return parts;
+}
+
+std::map<std::string, std::vector<GlossaryRow>> ReadStyleSheets(const std::string& text) {
+    std::map<std::string, std::vector<GlossaryRow>> sheets;
+    std::string language;
+    for (const std::string& line : Lines(text)) {
+        if (line.rfind("### ", 0) == 0) {
+            language = line.substr(4, line.find(' ', 4) - 4);
+            sheets[language];
+            continue;
+        }
+        if (language.empty() || line.rfind("|", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream in(line.substr(1));
+        for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+        if (cells.size() != 3) continue;
+        GlossaryRow row{SplitCommas(cells[0]).empty() ? "" : SplitCommas(cells[0])[0],
+                        SplitCommas(cells[1]), SplitCommas(cells[2])};
+        if (row.term.empty() || row.term == "term" ||
+            row.term.find_first_not_of('-') == std::string::npos)
+            continue;
+        sheets[language].push_back(row);
+    }
+    return sheets;
+}
+
+std::vector<char32_t> CodePoints(const std::string& text) {
+    std::vector<char32_t> points;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+// Thai, kana and CJK, and Hangul run words together (or, for Korean, glue endings to
+// them), so an avoided word there is any part of a value.
+bool WrittenWithoutWordSpaces(const std::string& word) {
+    for (char32_t c : CodePoints(word))
+        if ((c >= 0x0E00 && c <= 0x0E7F) || (c >= 0x3000 && c <= 0x9FFF) ||
+            (c >= 0xAC00 && c <= 0xD7AF))
+            return true;
+    return false;
+}
+
+// Whole words, ASCII folded to lower case: letters, digits and hyphens of any script; the
+// punctuation of the twenty languages separates them.
+std::vector<std::string> Words(const std::string& text) {
+    static const std::string separators[] = {"«", "»", "—", "–", "…", "’",     "‘",
+                                             "“", "”", "¡", "¿", "·", "\u00A0"};
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        const std::string piece = text.substr(i, length);
+        bool part = byte >= 0x80 ? std::find(std::begin(separators), std::end(separators), piece) ==
+                                       std::end(separators)
+                                 : (std::isalnum(byte) || byte == '-');
+        if (part) {
+            word += byte < 0x80 ? std::string(1, static_cast<char>(std::tolower(byte))) : piece;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+        i += length;
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// Whether a value uses a word its sheet's row avoids.
+bool UsesAvoidedWord(const std::string& value, const GlossaryRow& row, const std::string& avoided) {
+    if (WrittenWithoutWordSpaces(avoided)) {
+        std::string rest = value;
+        for (const std::string& use : row.use)
+            for (size_t at; (at = rest.find(use)) != std::string::npos;) rest.erase(at, use.size());
+        return rest.find(avoided) != std::string::npos;
+    }
+    const std::vector<std::string> words = Words(value), run = Words(avoided);
+    return !run.empty() &&
+           std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end();
+}
+
 TEST(LanguageFilesTest, EveryFileIsOneSortedItemALine) {
     for (const LanguageCode& language : LocalizationManager::LanguageCodes) {
         SCOPED_TRACE(language.name);
@@ -100,6 +207,50 @@ TEST(LanguageFilesTest, EveryFileHasEnglishsKeys) {
         for (const std::string& key : english) EXPECT_TRUE(keys.count(key)) << "missing " << key;
         for (const std::string& key : keys)
             EXPECT_TRUE(english.count(key)) << "not in English: " << key;
+    }
+}
+
+TEST(LanguageFilesTest, TheGlossaryCheckFindsAvoidedWordsOnly) {
+    const GlossaryRow french{"address", {"tu"}, {"vous"}};
+    const GlossaryRow japanese{"candy", {"キャンディー"}, {"キャンディ"}};
+    const GlossaryRow italian{"pack", {"pacchetto"}, {"pacchetto caramelle"}};
+    const struct {
+        const GlossaryRow& row;
+        std::string value;
+        bool avoided;
+    } cases[] = {
+        {french, "Touchez si vous voulez", true},
+        {french, "Vous notez notre jeu ?", true},  // ASCII case folded
+        {french, "Tu notes notre jeu ?", false},
+        {french, "Nouveau défi", false},  // inside a word is no word
+        {japanese, "キャンディをタップ", true},
+        {japanese, "キャンディーをタップ", false},
+        {italian, "Pacchetto caramelle", true},
+        {italian, "Pacchetto di caramelle", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UsesAvoidedWord(c.value, c.row, c.row.avoid[0]), c.avoided) << c.value;
+}
+
+TEST(LanguageFilesTest, EveryFileFollowsItsStyleSheetsGlossary) {
+    std::ifstream in(Resources::Root() + "/Localization/README.md", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto sheets = ReadStyleSheets(text.str());
+    for (const LanguageCode& language : LocalizationManager::LanguageCodes) {
+        const auto sheet = sheets.find(language.name);
+        ASSERT_NE(sheet, sheets.end()) << language.name << " has no style sheet";
+        EXPECT_GE(sheet->second.size(), 6u) << language.name
+                                            << ": candy, pack, level, "
+                                               "power-up, score and best";
+        for (const auto& item : Read(language.name).items) {
+            if (item.key.rfind("language.", 0) == 0 || item.key.rfind("gallery.", 0) == 0) continue;
+            for (const GlossaryRow& row : sheet->second)
+                for (const std::string& avoided : row.avoid)
+                    EXPECT_FALSE(UsesAvoidedWord(item.value, row, avoided))
+                        << language.name << " " << item.key << " uses \"" << avoided
+                        << "\" where its sheet says " << row.term << ": \"" << item.value << "\"";
+        }
     }
 }
 

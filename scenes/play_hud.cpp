@@ -108,22 +108,30 @@ void Buttons(GameObject* card, float y,
     RectOf(card)->sizeDelta.y = -bottom + kBelowLast;
 }
 
-}  // namespace
+// What every part of the HUD is built with: the scene's components to fill and the layers
+// it is laid out on.
+struct Hud {
+    GameMode mode;
+    GameController* game;
+    UIController* ui;
+    EmitterController* emitter;
+    CandiesPackController* packs;
+    AnimateTextToScore* flyText;
+    ContainerController* board;
+    PowerUpController* powerUps;
+    GameObject* canvas;  // the panels, over the whole screen
+    GameObject* safe;    // the bars, clear of a notch and a home bar
+};
 
-void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, EmitterController* emitter,
-                  CandiesPackController* packs, AnimateTextToScore* flyText,
-                  ContainerController* board, PowerUpController* powerUps) {
-    GameObject* canvas = MakeCanvas("Canvas", 0);
-    // The bars keep clear of a notch and a home bar; the panels' dimmed layers cover the
-    // whole screen and centre their cards.
-    GameObject* safe = MakeSafeArea(canvas);
+// Top bar, all of it above the band the dropper's candy moves in: best (or the target),
+// score (or the clock), pause. A stage fits its goal and level number into the side
+// columns as a second row.
+void TopBar(const Hud& h) {
+    const GameMode mode = h.mode;
+    GameController* game = h.game;
+    UIController* ui = h.ui;
+    GameObject* safe = h.safe;
     Ref<GameController> g(game);
-    Ref<UIController> u(ui);
-    Ref<PowerUpController> stock(powerUps);
-
-    // Top bar, all of it above the band the dropper's candy moves in: best (or the target),
-    // score (or the clock), pause. A stage fits its goal and level number into the side
-    // columns as a second row.
     const bool stage = mode == GameMode::Stages;
     GameObject* scoreCard = MakeCard("ScoreCard", safe, kTop, {0, -110}, {440, 180});
     GameObject* leftPill =
@@ -177,55 +185,69 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
                                      stage ? 44 : 50, Palette::CocoaLight);
         ui->highScoreText.emplace_back(best->GetComponent<Text>());
     }
-    if (stage) {
-        // Coral chips, as the badges are; the goal's yellow mark-up reads on them.
-        auto chip = [&](const std::string& name, float x, const std::string& captionKey) {
-            GameObject* o = MakeRect(name, safe, kTop, {x, -164}, {250, 84});
-            AddImage(o, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
-            MakeKeyLabel("Caption", o, kCenter, {-52, 1}, {130, 60}, captionKey, 28, Color::White())
-                ->GetComponent<Text>()
-                ->wrap = false;
-            Text* value = MakeLabel("Value", o, kCenter, {62, 1}, {110, 70}, "", 40, Color::White())
-                              ->GetComponent<Text>();
-            value->outlineWidth = 3;
-            value->wrap = false;
-            return value;
-        };
-        game->LevelText = chip("GoalCard", -370, "hud.goal");
-        game->levelNumberText.emplace_back(chip("LevelCard", 370, "hud.level"));
-    }
+}
 
-    // Bottom bar: the stock wells (free style) and the power-up buttons.
-    GameObject* bottom = MakeRect("BottomBar", safe, kBottom, {0, 125}, {1080, 230});
-    if (mode == GameMode::FreeStyle) {
-        for (int k = 0; k < 3; ++k) {
-            GameObject* well = MakeRect("Slot" + std::to_string(k), bottom, kCenter,
-                                        {-370.0f + 180 * k, 0}, {165, 165});
-            AddImage(well, SlicedArt("ui/well.svg", 64));
-            auto* pulse = well->AddComponent<TweenAnimation>();
-            pulse->from = {1.18f, 1.18f, 1};
-            pulse->to = {1, 1, 1};
-            pulse->duration = 0.25f;
-            pulse->ease = Ease::OutBack;
-            GameObject* candy = MakeRect("Candy", well, kCenter, {0, 0}, {120, 120});
-            packs->DropableCandies.emplace_back(AddImage(candy, nullptr));
-            GameObject* badge = MakeRect("Badge", well, kCenter, {56, 56}, {76, 76});
-            AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
-            GameObject* count =
-                MakeLabel("Count", badge, kCenter, {0, 1}, {56, 56}, "0", 38, Color::White());
-            emitter->AvailablesCountText.emplace_back(count->GetComponent<Text>());
-            flyText->targets.emplace_back(RectOf(well));
-        }
-        for (size_t k = 0; k < emitter->AvailablesCountText.size(); ++k)
-            emitter->AvailablesCountText[k]->text = std::to_string(emitter->AvailablesCount[k]);
-        // The flying "+1" that refills a slot.
-        GameObject* fly =
-            MakeLabel("FlyText", canvas, kCenter, {0, 0}, {140, 70}, "+1", 40, Color::White());
-        fly->GetComponent<Text>()->outlineWidth = 4;
-        fly->GetComponent<Text>()->outlineColor = Palette::Coral;
-        fly->SetActive(false);
-        flyText->animatedTextPrefab = fly;
+// A stage's goal and level number, in coral chips under the top bar.
+void StageChips(const Hud& h) {
+    GameController* game = h.game;
+    GameObject* safe = h.safe;
+    // Coral chips, as the badges are; the goal's yellow mark-up reads on them.
+    auto chip = [&](const std::string& name, float x, const std::string& captionKey) {
+        GameObject* o = MakeRect(name, safe, kTop, {x, -164}, {250, 84});
+        AddImage(o, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
+        MakeKeyLabel("Caption", o, kCenter, {-52, 1}, {130, 60}, captionKey, 28, Color::White())
+            ->GetComponent<Text>()
+            ->wrap = false;
+        Text* value = MakeLabel("Value", o, kCenter, {62, 1}, {110, 70}, "", 40, Color::White())
+                          ->GetComponent<Text>();
+        value->outlineWidth = 3;
+        value->wrap = false;
+        return value;
+    };
+    game->LevelText = chip("GoalCard", -370, "hud.goal");
+    game->levelNumberText.emplace_back(chip("LevelCard", 370, "hud.level"));
+}
+
+// The stock wells of free style, with their counts, and the flying "+1" that refills one.
+void StockWells(const Hud& h, GameObject* bottom) {
+    CandiesPackController* packs = h.packs;
+    EmitterController* emitter = h.emitter;
+    AnimateTextToScore* flyText = h.flyText;
+    GameObject* canvas = h.canvas;
+    for (int k = 0; k < 3; ++k) {
+        GameObject* well = MakeRect("Slot" + std::to_string(k), bottom, kCenter,
+                                    {-370.0f + 180 * k, 0}, {165, 165});
+        AddImage(well, SlicedArt("ui/well.svg", 64));
+        auto* pulse = well->AddComponent<TweenAnimation>();
+        pulse->from = {1.18f, 1.18f, 1};
+        pulse->to = {1, 1, 1};
+        pulse->duration = 0.25f;
+        pulse->ease = Ease::OutBack;
+        GameObject* candy = MakeRect("Candy", well, kCenter, {0, 0}, {120, 120});
+        packs->DropableCandies.emplace_back(AddImage(candy, nullptr));
+        GameObject* badge = MakeRect("Badge", well, kCenter, {56, 56}, {76, 76});
+        AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
+        GameObject* count =
+            MakeLabel("Count", badge, kCenter, {0, 1}, {56, 56}, "0", 38, Color::White());
+        emitter->AvailablesCountText.emplace_back(count->GetComponent<Text>());
+        flyText->targets.emplace_back(RectOf(well));
     }
+    for (size_t k = 0; k < emitter->AvailablesCountText.size(); ++k)
+        emitter->AvailablesCountText[k]->text = std::to_string(emitter->AvailablesCount[k]);
+    // The flying "+1" that refills a slot.
+    GameObject* fly =
+        MakeLabel("FlyText", canvas, kCenter, {0, 0}, {140, 70}, "+1", 40, Color::White());
+    fly->GetComponent<Text>()->outlineWidth = 4;
+    fly->GetComponent<Text>()->outlineColor = Palette::Coral;
+    fly->SetActive(false);
+    flyText->animatedTextPrefab = fly;
+}
+
+// The three power-up buttons with their counts.
+void PowerUpButtons(const Hud& h, GameObject* bottom) {
+    const GameMode mode = h.mode;
+    PowerUpController* powerUps = h.powerUps;
+    Ref<UIController> u(h.ui);
     const char* icons[] = {"powerup_remove", "powerup_bigger", "powerup_small"};
     Ref<Text>* countLabels[] = {&powerUps->powerUp1Text, &powerUps->powerUp2Text,
                                 &powerUps->powerUp3Text};
@@ -247,177 +269,240 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
             MakeLabel("Count", badge, kCenter, {0, 1}, {46, 46}, "1", 32, Color::White());
         *countLabels[i] = count->GetComponent<Text>();
     }
+}
 
-    // Shown over the board while a pick mode waits for a tap; it never takes the tap.
-    {
-        GameObject* hint = MakeRect("PickHint", safe, kTop, {0, -450}, {380, 76});
-        AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
-        GameObject* caption = MakeKeyLabel("Caption", hint, kCenter, {0, 1}, {360, 70},
-                                           "hud.pick_hint", 38, Color::White());
-        caption->GetComponent<Text>()->wrap = false;
-        hint->SetActive(false);
-        board->pickHint = hint;
-    }
+// Shown over the board while a pick mode waits for a tap; it never takes the tap.
+void PickHint(const Hud& h) {
+    GameObject* safe = h.safe;
+    ContainerController* board = h.board;
+    GameObject* hint = MakeRect("PickHint", safe, kTop, {0, -450}, {380, 76});
+    AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
+    GameObject* caption = MakeKeyLabel("Caption", hint, kCenter, {0, 1}, {360, 70}, "hud.pick_hint",
+                                       38, Color::White());
+    caption->GetComponent<Text>()->wrap = false;
+    hint->SetActive(false);
+    board->pickHint = hint;
+}
+
+// Power-up information panel.
+void PowerUpPanel(const Hud& h) {
+    UIController* ui = h.ui;
+    GameObject* canvas = h.canvas;
+    Ref<UIController> u(ui);
     ui->powerupNames = {"powerup.pop", "powerup.grow", "powerup.sweep"};
     ui->powerupDetails = {"powerup.pop_detail", "powerup.grow_detail", "powerup.sweep_detail"};
-
-    // Power-up information panel.
-    {
-        Panel p = MakePanel("PowerUpPanel", canvas, "powerup.title");
-        GameObject* name = MakeKeyLabel("Name", p.card, kTop, {0, -230}, {700, 90}, "", 64);
-        GameObject* detail = MakeKeyLabel("Detail", p.card, kTop, {0, -350}, {700, 150}, "", 40,
-                                          Palette::CocoaLight);
-        ui->PowerUpPanel = p.root;
-        ui->powerupName = name->GetComponent<Text>();
-        ui->powerupDetail = detail->GetComponent<Text>();
-        Buttons(
-            p.card, -450,
+    Panel p = MakePanel("PowerUpPanel", canvas, "powerup.title");
+    GameObject* name = MakeKeyLabel("Name", p.card, kTop, {0, -230}, {700, 90}, "", 64);
+    GameObject* detail =
+        MakeKeyLabel("Detail", p.card, kTop, {0, -350}, {700, 150}, "", 40, Palette::CocoaLight);
+    ui->PowerUpPanel = p.root;
+    ui->powerupName = name->GetComponent<Text>();
+    ui->powerupDetail = detail->GetComponent<Text>();
+    Buttons(p.card, -450,
             {{"UseButton", "green", "powerup.use", "",
               [u] {
                   if (u) u->UsePowerUp();
               }},
              {"CloseButton", "cream", "common.not_now", "", [p] { p.root->SetActive(false); }}});
-    }
+}
 
-    // The top-up offer for a power-up that has run out.
-    {
-        Panel p = MakePanel("RewardedVideoPanel", canvas, "topup.title");
-        GameObject* picture = MakeRect("PowerUpImage", p.card, kTop, {0, -320}, {200, 200});
-        powerUps->rewardedPowerUpImage = AddImage(picture, powerUps->powerUp1Sprite);
-        powerUps->rewardedPowerUpImage->raycastTarget = false;
-        MakeKeyLabel("Offer", p.card, kTop, {0, -520}, {700, 130}, "topup.offer", 40,
-                     Palette::CocoaLight);
-        Buttons(p.card, -610,
-                {{"WatchVideoButton", "green", "topup.watch", "play",
-                  [stock] {
-                      if (stock) stock->ShowRewardedVideoAd();
-                  }},
-                 {"NoThanksButton", "cream", "common.no_thanks", "", [stock] {
-                      if (stock) stock->SkipRewardedVideo();
-                  }}});
-        powerUps->rewardedVideoPanel = p.root;
-    }
+// The top-up offer for a power-up that has run out.
+void TopUpPanel(const Hud& h) {
+    PowerUpController* powerUps = h.powerUps;
+    GameObject* canvas = h.canvas;
+    Ref<PowerUpController> stock(powerUps);
+    Panel p = MakePanel("RewardedVideoPanel", canvas, "topup.title");
+    GameObject* picture = MakeRect("PowerUpImage", p.card, kTop, {0, -320}, {200, 200});
+    powerUps->rewardedPowerUpImage = AddImage(picture, powerUps->powerUp1Sprite);
+    powerUps->rewardedPowerUpImage->raycastTarget = false;
+    MakeKeyLabel("Offer", p.card, kTop, {0, -520}, {700, 130}, "topup.offer", 40,
+                 Palette::CocoaLight);
+    Buttons(p.card, -610,
+            {{"WatchVideoButton", "green", "topup.watch", "play",
+              [stock] {
+                  if (stock) stock->ShowRewardedVideoAd();
+              }},
+             {"NoThanksButton", "cream", "common.no_thanks", "", [stock] {
+                  if (stock) stock->SkipRewardedVideo();
+              }}});
+    powerUps->rewardedVideoPanel = p.root;
+}
 
-    // Pause panel, with the profile and the rate-us entry.
-    {
-        Panel p = MakePanel("PausePanel", canvas, "pause.title");
-        GameObject* avatar = MakeRect("ProfilePhoto", p.card, kTop, {-250, -250}, {130, 130});
-        ui->profilePhoto = AddImage(avatar, nullptr);
-        for (int i = 1; i <= 6; ++i)
-            ui->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
-        GameObject* name = MakeLabel("PlayerName", p.card, kTop, {60, -250}, {460, 90}, "", 52);
-        name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
-        ui->playerName = name->GetComponent<Text>();
-        Buttons(p.card, -350,
-                {{"ResumeButton", "green", "pause.resume", "play",
-                  [g] {
-                      if (g) g->ResumeGame();
-                  }},
-                 {"RestartButton", "cream", "pause.restart", "restart",
-                  [u] {
-                      if (u) u->OnRestart();
-                  }},
-                 {"SettingsButton", "cream", "pause.settings", "settings",
-                  [u] {
-                      if (u) u->OpenSettings();
-                  }},
-                 {"MainMenuButton", "cream", "common.main_menu", "home",
-                  [g] {
-                      if (g) g->OnMainMenu();
-                  }},
-                 {"RateButton", "pink", "pause.rate", "star", [u] {
-                      if (u) u->ShowRatePanel();
-                  }}});
-        game->pausePanel = p.root;
-    }
-    {
-        Panel p = MakePanel("RatePanel", canvas, "rate.title");
-        MakeKeyLabel("Question", p.card, kTop, {0, -260}, {700, 130}, "rate.question", 40,
-                     Palette::CocoaLight);
-        Buttons(p.card, -350,
-                {{"RateNowButton", "green", "rate.now", "star",
-                  [u] {
-                      if (u) u->OnUserRated();
-                  }},
-                 {"LaterButton", "cream", "rate.later", "", [u] {
-                      if (u) u->HideRatePanel();
-                  }}});
-        ui->ratePanel = p.root;
-    }
+// Pause panel, with the profile and the rate-us entry.
+void PausePanel(const Hud& h) {
+    GameController* game = h.game;
+    UIController* ui = h.ui;
+    GameObject* canvas = h.canvas;
+    Ref<GameController> g(game);
+    Ref<UIController> u(ui);
+    Panel p = MakePanel("PausePanel", canvas, "pause.title");
+    GameObject* avatar = MakeRect("ProfilePhoto", p.card, kTop, {-250, -250}, {130, 130});
+    ui->profilePhoto = AddImage(avatar, nullptr);
+    for (int i = 1; i <= 6; ++i)
+        ui->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
+    GameObject* name = MakeLabel("PlayerName", p.card, kTop, {60, -250}, {460, 90}, "", 52);
+    name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
+    ui->playerName = name->GetComponent<Text>();
+    Buttons(p.card, -350,
+            {{"ResumeButton", "green", "pause.resume", "play",
+              [g] {
+                  if (g) g->ResumeGame();
+              }},
+             {"RestartButton", "cream", "pause.restart", "restart",
+              [u] {
+                  if (u) u->OnRestart();
+              }},
+             {"SettingsButton", "cream", "pause.settings", "settings",
+              [u] {
+                  if (u) u->OpenSettings();
+              }},
+             {"MainMenuButton", "cream", "common.main_menu", "home",
+              [g] {
+                  if (g) g->OnMainMenu();
+              }},
+             {"RateButton", "pink", "pause.rate", "star", [u] {
+                  if (u) u->ShowRatePanel();
+              }}});
+    game->pausePanel = p.root;
+}
 
-    // Result panels.
+// Asking for a rating, opened from the pause panel.
+void RatePanel(const Hud& h) {
+    UIController* ui = h.ui;
+    GameObject* canvas = h.canvas;
+    Ref<UIController> u(ui);
+    Panel p = MakePanel("RatePanel", canvas, "rate.title");
+    MakeKeyLabel("Question", p.card, kTop, {0, -260}, {700, 130}, "rate.question", 40,
+                 Palette::CocoaLight);
+    Buttons(p.card, -350,
+            {{"RateNowButton", "green", "rate.now", "star",
+              [u] {
+                  if (u) u->OnUserRated();
+              }},
+             {"LaterButton", "cream", "rate.later", "", [u] {
+                  if (u) u->HideRatePanel();
+              }}});
+    ui->ratePanel = p.root;
+}
+
+// Free style's result: the jar is full.
+void FreeStyleResult(const Hud& h) {
+    UIController* ui = h.ui;
+    GameObject* canvas = h.canvas;
+    Ref<GameController> g(h.game);
     auto restart = [g] {
         if (g) g->OnRestart();
     };
     auto menu = [g] {
         if (g) g->OnMainMenu();
     };
-    if (mode == GameMode::FreeStyle) {
-        Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full");
-        float y = 0;
-        ui->highlightHighScore = ScoreLines(p.card, ui, -100, &y);
-        Buttons(p.card, y,
-                {{"RestartButton", "green", "result.play_again", "restart", restart},
-                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
-        ui->gameFailPanel = p.root;
-    }
-    if (mode == GameMode::TimeChallenge) {
-        Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "result.time_win");
-        GameObject* stars = MakeRect("Stars", win.card, kTop, {0, -250}, {420, 130});
-        for (int i = 0; i < 3; ++i)
-            AddImage(MakeRect("Star", stars, kCenter, {-140.0f + 140 * i, i == 1 ? 20.0f : 0},
-                              {120, 120}),
-                     Art("ui/star.svg", {1, 1}, 128, 128))
-                ->raycastTarget = false;
-        Buttons(win.card, -360,
-                {{"NewChallengeButton", "green", "result.new_challenge", "next",
-                  [g] {
-                      if (g) g->OnGetNewChallenge();
-                  }},
-                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
-        ui->timeBasedGameWinPanel = win.root;
-        Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "result.time_up");
-        MakeKeyLabel("Hint", fail.card, kTop, {0, -240}, {700, 110}, "result.time_fail_hint", 40,
-                     Palette::CocoaLight);
-        Buttons(fail.card, -340,
-                {{"ReplayButton", "green", "result.try_again", "restart",
-                  [g] {
-                      if (g) g->OnReplayChallenge();
-                  }},
-                 {"NewChallengeButton", "blue", "result.new_challenge", "next",
-                  [g] {
-                      if (g) g->OnGetNewChallenge();
-                  }},
-                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
-        ui->timeBasedGameFailPanel = fail.root;
-    }
-    if (mode == GameMode::Stages) {
-        Panel win = MakePanel("LevelsGameWinPanel", canvas, "result.level_complete");
-        float y = LevelLine(win.card, game, -100);
-        ui->levels_Win_highlightHighScore = ScoreLines(win.card, ui, y, &y);
-        Buttons(win.card, y,
-                {{"NextLevelButton", "green", "result.next_level", "next",
-                  [g] {
-                      if (g) g->OnPlayNextLevel();
-                  }},
-                 {"ReplayLevelButton", "cream", "result.replay_level", "restart",
-                  [g] {
-                      if (g) g->OnRePlayLevel();
-                  }},
-                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
-        ui->levelsGameWinPanel = win.root;
-        Panel fail = MakePanel("LevelsGameFailPanel", canvas, "result.jar_full");
-        y = LevelLine(fail.card, game, -100);
-        ui->levels_Fail_highlightHighScore = ScoreLines(fail.card, ui, y, &y);
-        Buttons(fail.card, y,
-                {{"ReplayLevelButton", "green", "result.replay_level", "restart",
-                  [g] {
-                      if (g) g->OnRePlayLevel();
-                  }},
-                 {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
-        ui->levelsGameFailPanel = fail.root;
-    }
+    Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full");
+    float y = 0;
+    ui->highlightHighScore = ScoreLines(p.card, ui, -100, &y);
+    Buttons(p.card, y,
+            {{"RestartButton", "green", "result.play_again", "restart", restart},
+             {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    ui->gameFailPanel = p.root;
+}
 
+// The time challenge's results: made in time, or the time is up.
+void TimeResults(const Hud& h) {
+    UIController* ui = h.ui;
+    GameObject* canvas = h.canvas;
+    Ref<GameController> g(h.game);
+    auto menu = [g] {
+        if (g) g->OnMainMenu();
+    };
+    Panel win = MakePanel("TimeBasedGameWinPanel", canvas, "result.time_win");
+    GameObject* stars = MakeRect("Stars", win.card, kTop, {0, -250}, {420, 130});
+    for (int i = 0; i < 3; ++i)
+        AddImage(
+            MakeRect("Star", stars, kCenter, {-140.0f + 140 * i, i == 1 ? 20.0f : 0}, {120, 120}),
+            Art("ui/star.svg", {1, 1}, 128, 128))
+            ->raycastTarget = false;
+    Buttons(win.card, -360,
+            {{"NewChallengeButton", "green", "result.new_challenge", "next",
+              [g] {
+                  if (g) g->OnGetNewChallenge();
+              }},
+             {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    ui->timeBasedGameWinPanel = win.root;
+    Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "result.time_up");
+    MakeKeyLabel("Hint", fail.card, kTop, {0, -240}, {700, 110}, "result.time_fail_hint", 40,
+                 Palette::CocoaLight);
+    Buttons(fail.card, -340,
+            {{"ReplayButton", "green", "result.try_again", "restart",
+              [g] {
+                  if (g) g->OnReplayChallenge();
+              }},
+             {"NewChallengeButton", "blue", "result.new_challenge", "next",
+              [g] {
+                  if (g) g->OnGetNewChallenge();
+              }},
+             {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    ui->timeBasedGameFailPanel = fail.root;
+}
+
+// A stage's results: complete, or the jar is full.
+void StageResults(const Hud& h) {
+    GameController* game = h.game;
+    UIController* ui = h.ui;
+    GameObject* canvas = h.canvas;
+    Ref<GameController> g(game);
+    auto menu = [g] {
+        if (g) g->OnMainMenu();
+    };
+    Panel win = MakePanel("LevelsGameWinPanel", canvas, "result.level_complete");
+    float y = LevelLine(win.card, game, -100);
+    ui->levels_Win_highlightHighScore = ScoreLines(win.card, ui, y, &y);
+    Buttons(win.card, y,
+            {{"NextLevelButton", "green", "result.next_level", "next",
+              [g] {
+                  if (g) g->OnPlayNextLevel();
+              }},
+             {"ReplayLevelButton", "cream", "result.replay_level", "restart",
+              [g] {
+                  if (g) g->OnRePlayLevel();
+              }},
+             {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    ui->levelsGameWinPanel = win.root;
+    Panel fail = MakePanel("LevelsGameFailPanel", canvas, "result.jar_full");
+    y = LevelLine(fail.card, game, -100);
+    ui->levels_Fail_highlightHighScore = ScoreLines(fail.card, ui, y, &y);
+    Buttons(fail.card, y,
+            {{"ReplayLevelButton", "green", "result.replay_level", "restart",
+              [g] {
+                  if (g) g->OnRePlayLevel();
+              }},
+             {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    ui->levelsGameFailPanel = fail.root;
+}
+
+}  // namespace
+
+void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, EmitterController* emitter,
+                  CandiesPackController* packs, AnimateTextToScore* flyText,
+                  ContainerController* board, PowerUpController* powerUps) {
+    GameObject* canvas = MakeCanvas("Canvas", 0);
+    // The bars keep clear of a notch and a home bar; the panels' dimmed layers cover the
+    // whole screen and centre their cards.
+    GameObject* safe = MakeSafeArea(canvas);
+    const Hud h{mode, game, ui, emitter, packs, flyText, board, powerUps, canvas, safe};
+
+    TopBar(h);
+    if (mode == GameMode::Stages) StageChips(h);
+    // Bottom bar: the stock wells (free style) and the power-up buttons.
+    GameObject* bottom = MakeRect("BottomBar", safe, kBottom, {0, 125}, {1080, 230});
+    if (mode == GameMode::FreeStyle) StockWells(h, bottom);
+    PowerUpButtons(h, bottom);
+    PickHint(h);
+    PowerUpPanel(h);
+    TopUpPanel(h);
+    PausePanel(h);
+    RatePanel(h);
+    if (mode == GameMode::FreeStyle) FreeStyleResult(h);
+    if (mode == GameMode::TimeChallenge) TimeResults(h);
+    if (mode == GameMode::Stages) StageResults(h);
     // Last, so it draws over the pause panel it is opened from.
     BuildSettingsPanel(canvas, ui);
 }

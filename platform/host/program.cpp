@@ -119,6 +119,122 @@ bool ChooseScene(const std::string& asked, std::string& scene) {
 void AfterLastFrame(const ProgramOptions& o) {
     if (o.dumpTree) std::fputs(DumpSceneTree().c_str(), stdout);
 }
+
+// The folder this run keeps its saves, log and analytics in: the one asked for, a temporary
+// one for a headless run, else the platform's; empty when there is none (kept in memory).
+std::string ChooseDataDir(const ProgramOptions& o, std::optional<TemporaryDataDir>& temporary) {
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty() && o.headless) {
+        temporary.emplace();
+        dataDir = temporary->path();
+        if (dataDir.empty())
+            std::fprintf(stderr,
+                         "sugarfall: headless without --data-dir, and no temporary "
+                         "folder could be made; preferences are kept in memory\n");
+        else
+            std::fprintf(stderr,
+                         "sugarfall: headless without --data-dir: preferences and log "
+                         "go to %s, removed at exit\n",
+                         dataDir.c_str());
+    } else if (dataDir.empty()) {
+        dataDir = DefaultDataDir();
+        if (dataDir.empty())
+            Log::Warning(std::string("The platform names no folder for saves (") + SDL_GetError() +
+                         "); preferences are kept in memory for this run");
+    }
+    Trace::Emit("dataDir", {{"dir", dataDir}, {"temporary", temporary && !dataDir.empty()}});
+    return dataDir;
+}
+
+// The house ad network serves this run; headless, it answers on the frames' clock so that
+// a script replays the same fills and failures. Analytics lines go to the data folder; a
+// run kept in memory keeps no file either.
+void InstallServices(const ProgramOptions& o, const std::string& dataDir) {
+    std::string error;
+    AdSettings& adSettings = AdSettings::Run();
+    adSettings = AdSettings::BuiltIn();
+    adSettings.Apply(o.ads, error);  // checked with the options
+    HouseAdNetwork::Options adOptions;
+    adOptions.settings = adSettings;
+    adOptions.seed =
+        o.seed.value_or(o.headless ? 1 : static_cast<std::uint64_t>(std::time(nullptr)));
+    adOptions.clock = o.headless ? AdClock::Frames : AdClock::Real;
+    AdNetwork::Install(std::make_shared<HouseAdNetwork>(adOptions));
+    AnalyticsSettings analyticsSettings = AnalyticsSettings::BuiltIn();
+    analyticsSettings.Apply(o.analytics, error);  // checked with the options
+    if (!dataDir.empty())
+        AnalyticsClient::Install(std::make_shared<LocalAnalytics>(dataDir, analyticsSettings));
+}
+
+// Frames of exactly 1/60 s on the software renderer, to the run's limit; the exit code.
+int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer* script,
+                const std::string& dataDir) {
+    int code = 0;
+    // The software renderer needs no display; the dummy driver keeps SDL from looking.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    HeadlessHost::Options ho;
+    ho.dataDir = dataDir;
+    ho.seed = o.seed.value_or(1);
+    ho.width = o.width > 0 ? o.width : 1080;
+    ho.height = o.height > 0 ? o.height : 1920;
+    ho.quietLog = false;
+    HeadlessHost host(ho);
+    EventSystem::Install();
+    // Scenes loaded in the background get their pictures made for the end's screenshot.
+    const int preparer = SdlRenderer::AddScenePreparer(nullptr);
+    host.LoadScene(scene);
+    long limit = o.frames;
+    if (limit < 0 && o.seconds < 0) {
+        // Without a limit: a second, or until a second after the script's last line.
+        limit = 60;
+        if (script)
+            limit = std::max(limit, static_cast<long>(std::ceil((script->LastTime() + 1) * 60)));
+    }
+    auto frameStart = std::chrono::steady_clock::now();
+    for (long n = 0;; ++n) {
+        if (limit >= 0 && n >= limit) break;
+        if (o.seconds >= 0 && Time::unscaledTime >= o.seconds - 1e-9) break;
+        if (Application::QuitRequested()) break;
+        if (script) script->BeforeFrame(Time::unscaledTime);
+        // While a scene is prepared off the game thread, frames keep the pace of a
+        // screen (1/60 s each), so the loading takes as many frames as in the window.
+        if (Engine::Get().Preparing())
+            std::this_thread::sleep_until(
+                frameStart + std::chrono::duration<double>(HeadlessHost::kFrameSeconds));
+        frameStart = std::chrono::steady_clock::now();
+        host.Frame();
+    }
+    if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
+    AfterLastFrame(o);
+    SceneManager::RemovePreparer(preparer);
+    return code;
+}
+
+// The game in a window until it quits or reaches the run's limit; the exit code.
+int RunWindow(const ProgramOptions& o, const std::string& scene, ScriptPlayer* script,
+              const std::string& dataDir, std::function<void()>& warmUp, ProgramEnd end,
+              const std::function<void(int)>& finish) {
+    // Desktops tie the window to its menu entry and icon (com.sugarfall.game.desktop) by
+    // this class; without it they see only the binary's name.
+    setenv("SDL_VIDEO_X11_WMCLASS", Application::identifier.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", Application::identifier.c_str(), 0);
+    SdlHost::Options so;
+    if (o.width > 0) {
+        so.width = o.width;
+        so.height = o.height;
+    }
+    so.dataDir = dataDir;
+    so.seed = o.seed.value_or(static_cast<std::uint64_t>(std::time(nullptr)));
+    so.startScene = scene;
+    so.frames = o.frames;
+    so.seconds = o.seconds;
+    so.screenshot = o.screenshot;
+    if (script) so.beforeFrame = [script](double now) { script->BeforeFrame(now); };
+    so.afterLastFrame = [&o] { AfterLastFrame(o); };
+    if (warmUp) so.afterFirstFrame = [&warmUp] { Workers::Submit(std::move(warmUp)); };
+    if (end == ProgramEnd::EndProcess) so.beforeTeardown = finish;
+    return SdlHost::Run(so);
+}
 }  // namespace
 
 std::string DumpSceneTree() {
@@ -179,43 +295,8 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
     Log::Info("Resources from " + Resources::Root());
 
     std::optional<TemporaryDataDir> temporary;
-    std::string dataDir = o.dataDir;
-    if (dataDir.empty() && o.headless) {
-        temporary.emplace();
-        dataDir = temporary->path();
-        if (dataDir.empty())
-            std::fprintf(stderr,
-                         "sugarfall: headless without --data-dir, and no temporary "
-                         "folder could be made; preferences are kept in memory\n");
-        else
-            std::fprintf(stderr,
-                         "sugarfall: headless without --data-dir: preferences and log "
-                         "go to %s, removed at exit\n",
-                         dataDir.c_str());
-    } else if (dataDir.empty()) {
-        dataDir = DefaultDataDir();
-        if (dataDir.empty())
-            Log::Warning(std::string("The platform names no folder for saves (") + SDL_GetError() +
-                         "); preferences are kept in memory for this run");
-    }
-    Trace::Emit("dataDir", {{"dir", dataDir}, {"temporary", temporary && !dataDir.empty()}});
-
-    // The house ad network serves this run; headless, it answers on the frames' clock so that
-    // a script replays the same fills and failures.
-    AdSettings& adSettings = AdSettings::Run();
-    adSettings = AdSettings::BuiltIn();
-    adSettings.Apply(o.ads, error);  // checked with the options
-    HouseAdNetwork::Options adOptions;
-    adOptions.settings = adSettings;
-    adOptions.seed =
-        o.seed.value_or(o.headless ? 1 : static_cast<std::uint64_t>(std::time(nullptr)));
-    adOptions.clock = o.headless ? AdClock::Frames : AdClock::Real;
-    AdNetwork::Install(std::make_shared<HouseAdNetwork>(adOptions));
-    // Analytics lines go to the data folder; a run kept in memory keeps no file either.
-    AnalyticsSettings analyticsSettings = AnalyticsSettings::BuiltIn();
-    analyticsSettings.Apply(o.analytics, error);  // checked with the options
-    if (!dataDir.empty())
-        AnalyticsClient::Install(std::make_shared<LocalAnalytics>(dataDir, analyticsSettings));
+    const std::string dataDir = ChooseDataDir(o, temporary);
+    InstallServices(o, dataDir);
 
     // What every end writes before the process goes; EndProcess then ends it there.
     auto finish = [&](int exitCode) {
@@ -231,68 +312,8 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
         std::_Exit(exitCode);
     };
 
-    int code = 0;
-    if (o.headless) {
-        // The software renderer needs no display; the dummy driver keeps SDL from looking.
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        HeadlessHost::Options ho;
-        ho.dataDir = dataDir;
-        ho.seed = o.seed.value_or(1);
-        ho.width = o.width > 0 ? o.width : 1080;
-        ho.height = o.height > 0 ? o.height : 1920;
-        ho.quietLog = false;
-        HeadlessHost host(ho);
-        EventSystem::Install();
-        // Scenes loaded in the background get their pictures made for the end's screenshot.
-        const int preparer = SdlRenderer::AddScenePreparer(nullptr);
-        host.LoadScene(scene);
-        long limit = o.frames;
-        if (limit < 0 && o.seconds < 0) {
-            // Without a limit: a second, or until a second after the script's last line.
-            limit = 60;
-            if (script)
-                limit =
-                    std::max(limit, static_cast<long>(std::ceil((script->LastTime() + 1) * 60)));
-        }
-        auto frameStart = std::chrono::steady_clock::now();
-        for (long n = 0;; ++n) {
-            if (limit >= 0 && n >= limit) break;
-            if (o.seconds >= 0 && Time::unscaledTime >= o.seconds - 1e-9) break;
-            if (Application::QuitRequested()) break;
-            if (script) script->BeforeFrame(Time::unscaledTime);
-            // While a scene is prepared off the game thread, frames keep the pace of a
-            // screen (1/60 s each), so the loading takes as many frames as in the window.
-            if (Engine::Get().Preparing())
-                std::this_thread::sleep_until(
-                    frameStart + std::chrono::duration<double>(HeadlessHost::kFrameSeconds));
-            frameStart = std::chrono::steady_clock::now();
-            host.Frame();
-        }
-        if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
-        AfterLastFrame(o);
-        SceneManager::RemovePreparer(preparer);
-    } else {
-        // Desktops tie the window to its menu entry and icon (com.sugarfall.game.desktop) by
-        // this class; without it they see only the binary's name.
-        setenv("SDL_VIDEO_X11_WMCLASS", Application::identifier.c_str(), 0);
-        setenv("SDL_VIDEO_WAYLAND_WMCLASS", Application::identifier.c_str(), 0);
-        SdlHost::Options so;
-        if (o.width > 0) {
-            so.width = o.width;
-            so.height = o.height;
-        }
-        so.dataDir = dataDir;
-        so.seed = o.seed.value_or(static_cast<std::uint64_t>(std::time(nullptr)));
-        so.startScene = scene;
-        so.frames = o.frames;
-        so.seconds = o.seconds;
-        so.screenshot = o.screenshot;
-        if (script) so.beforeFrame = [&script](double now) { script->BeforeFrame(now); };
-        so.afterLastFrame = [&o] { AfterLastFrame(o); };
-        if (warmUp) so.afterFirstFrame = [&warmUp] { Workers::Submit(std::move(warmUp)); };
-        if (end == ProgramEnd::EndProcess) so.beforeTeardown = finish;
-        code = SdlHost::Run(so);
-    }
+    const int code = o.headless ? RunHeadless(o, scene, script.get(), dataDir)
+                                : RunWindow(o, scene, script.get(), dataDir, warmUp, end, finish);
     // Ending the process leaves the workers be; otherwise they end before the services go.
     if (end != ProgramEnd::EndProcess) Workers::Shutdown();
     finish(code);

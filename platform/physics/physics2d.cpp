@@ -1,6 +1,9 @@
 // The Box2D side of the physics components. Box2D forbids changing the world inside its
 // callbacks, so touches are recorded during the step (first touches, and the list of
 // every touching contact) and delivered after it.
+//
+// Kept as one file a little over 600 lines: the world, the bodies, the colliders and the
+// queries all work on the Box2D world class defined here, which no other file may see.
 #include "platform/physics/physics2d.h"
 
 #include <box2d/box2d.h>

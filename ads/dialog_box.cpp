@@ -4,6 +4,7 @@
 #include "ads/ads_manager.h"
 #include "ads/label_text.h"
 #include "platform/base/pref_store.h"
+#include "platform/base/time.h"
 #include "platform/base/trace.h"
 #include "platform/scene/application.h"
 #include "platform/scene/scene.h"
@@ -93,9 +94,12 @@ void DialogBox::Slide(float fromY, float toY) {
     Tween::Kill(r);
     r->SetAnchoredPosition({0, fromY});
     Ref<RectTransform> target(r);
-    Tween::Value(r, fromY, toY, kSlideSeconds, [target](float y) {
-        if (target) target->SetAnchoredPosition({0, y});
-    }).SetEase(Ease::OutBack);
+    Tween::Value(r, fromY, toY, kSlideSeconds,
+                 [target](float y) {
+                     if (target) target->SetAnchoredPosition({0, y});
+                 })
+        .SetEase(Ease::OutBack)
+        .SetRealtime(Time::timeScale <= 0);  // a paused game's dialog slides all the same
 }
 
 void DialogBox::OnPressingPositiveButton() {
@@ -108,6 +112,9 @@ void DialogBox::OnPressingPositiveButton() {
         CloseDialog();
     } else if (name == kVideoNotAvailable || name == kConsent) {
         CloseDialog();
+    } else if (name == kRestart) {
+        CloseDialog();
+        onPositive.Invoke();
     }
     // FreeHealthKits and FreeGrenades stay open; other names have no action.
 }
@@ -117,7 +124,7 @@ void DialogBox::OnPressingNegativeButton() {
     const std::string& name = gameObject()->name;
     TraceDialog(name, "negative");
     if (name == kRateUs || name == kVideoNotAvailable || name == kConsent ||
-        name == kFreeHealthKits || name == kFreeGrenades)
+        name == kFreeHealthKits || name == kFreeGrenades || name == kRestart)
         CloseDialog();
 }
 
@@ -126,6 +133,15 @@ void DialogBox::CloseDialog() {
     closing_ = true;
     TraceDialog(gameObject()->name, "closed");
     Slide(0, SlideDistance());
+    // Opened over a paused game, where game time stands still, it goes once it is out.
+    if (Time::timeScale <= 0) {
+        Ref<GameObject> self(gameObject());
+        Tween::Value(this, 0.0f, 1.0f, kSlideSeconds, [](float) {})
+            .SetRealtime(true)
+            .OnComplete([self] {
+                if (self && !self->IsPendingDestroy()) Destroy(self.get());
+            });
+    }
     if (AdsManager* ads = AdsManager::Instance.get())
         ads->onRewardedVideoResult.Unsubscribe(subscription_);
     subscription_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_event.h"
 
 class DialogBox : public Component {
   public:
@@ -23,6 +24,8 @@ class DialogBox : public Component {
     static constexpr const char* kConsent = "Consent";
     static constexpr const char* kFreeHealthKits = "FreeHealthKits";
     static constexpr const char* kFreeGrenades = "FreeGrenades";
+    // A question whose "yes" is the opener's: onPositive runs, then the dialog closes.
+    static constexpr const char* kRestart = "Restart";
     // Seconds of the slides, and of the wait before a closed dialog is destroyed (before its
     // slide out has ended).
     static constexpr float kSlideSeconds = 0.5f;
@@ -38,6 +41,7 @@ class DialogBox : public Component {
     bool autoDestruct = false;  // no buttons; closes itself after destructTime
     int destructTime = 2;       // seconds of game time
     Ref<RectTransform> dialog;  // the panel that slides
+    UiEvent<> onPositive;       // the positive button of a kRestart dialog
 
     // Names the dialog and fills it, then slides it in. The texts may be language keys: a
     // key of the language table shows in the player's language, any other text as it is.

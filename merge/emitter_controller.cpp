@@ -2,6 +2,7 @@
 #include "merge/emitter_controller.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "merge/candies_pack_controller.h"
@@ -77,26 +78,46 @@ void EmitterController::Update() {
         if (!CurrentCircle) return;
         Camera* cam = Camera::main();
         if (!cam) return;
-        float x = cam->ScreenToWorldPoint(Vector3(Input::mousePosition())).x;
-        const float s = mainContainer ? mainContainer->transform.localScale.x : 6.0f;
-        x = std::clamp(x, -s / 2.01f, s / 2.01f);
-        const Vector3 here = transform().position();
-        GameObject* candy = CurrentCircle.get();
-        if (auto* body = candy->GetComponent<Rigidbody2D>())
-            body->MovePosition({x, here.y});
-        else
-            candy->transform.SetPosition(Vector3(x, here.y, 0));
-        if (Line) {
-            const Vector3 lp = Line->transform.position();
-            Line->transform.SetPosition(Vector3(x, lp.y, lp.z));
-            Line->SetActive(true);
-        }
+        keyX_.reset();
+        PlaceHeld(cam->ScreenToWorldPoint(Vector3(Input::mousePosition())).x);
     } else if (Input::GetMouseButtonUp(0) && CurrentCircle) {
         Release();
     }
 }
 
+void EmitterController::PlaceHeld(float x) {
+    const float s = mainContainer ? mainContainer->transform.localScale.x : 6.0f;
+    x = std::clamp(x, -s / 2.01f, s / 2.01f);
+    const Vector3 here = transform().position();
+    GameObject* candy = CurrentCircle.get();
+    if (auto* body = candy->GetComponent<Rigidbody2D>())
+        body->MovePosition({x, here.y});
+    else
+        candy->transform.SetPosition(Vector3(x, here.y, 0));
+    if (Line) {
+        const Vector3 lp = Line->transform.position();
+        Line->transform.SetPosition(Vector3(x, lp.y, lp.z));
+        Line->SetActive(true);
+    }
+}
+
+void EmitterController::NudgeHeld(int direction) {
+    if (!CurrentCircle || GameController::IsGameOver() || direction == 0) return;
+    const float s = mainContainer ? mainContainer->transform.localScale.x : 6.0f;
+    // A body moved this step is only where MovePosition put it after the next physics
+    // step; the step goes from where the candy is meant to be.
+    const float from = keyX_.value_or(CurrentCircle->transform.position().x);
+    keyX_ = std::clamp(from + (direction > 0 ? 1.0f : -1.0f) * s / 24.0f, -s / 2.01f, s / 2.01f);
+    PlaceHeld(*keyX_);
+}
+
+void EmitterController::DropHeld() {
+    if (!CurrentCircle || GameController::IsGameOver()) return;
+    Release();
+}
+
 void EmitterController::Release() {
+    keyX_.reset();
     GameObject* candy = CurrentCircle.get();
     candy->SetParent(AllActiveCircles.get(), true);
     if (auto* body = candy->GetComponent<Rigidbody2D>())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -34,13 +35,21 @@ class EmitterController : public Component {
     void AddDropableCandiesEach();
     void UpdateText();
 
+    // Keys and controller: the held candy moves by a step (a 24th of the jar's width, in
+    // the direction's sign) and drops where it is. Nothing while no candy is held.
+    void NudgeHeld(int direction);
+    void DropHeld();
+    bool HoldsCandy() const { return static_cast<bool>(CurrentCircle); }
+
     void Awake() override { Instance = this; }
     void Start() override;
     void Update() override;
 
   private:
+    void PlaceHeld(float x);
     void RefreshSlotTints();
     void FadeSlot(int slot, bool hasStock);
     void Release();
     void TraceStock() const;
+    std::optional<float> keyX_;  // where the keys put the held candy
 };

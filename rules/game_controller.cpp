@@ -187,6 +187,7 @@ void GameController::PauseGame() {
     if (backgroundMusic) backgroundMusic->Pause();
     if (pausePanel) pausePanel->SetActive(true);
     isPaused = true;
+    Trace::Emit("pause", {{"paused", true}});
 }
 
 void GameController::ResumeGame() {
@@ -195,6 +196,7 @@ void GameController::ResumeGame() {
     if (backgroundMusic) backgroundMusic->Play();
     if (pausePanel) pausePanel->SetActive(false);
     isPaused = false;
+    Trace::Emit("pause", {{"paused", false}});
 }
 
 // --- outcomes --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "scenes/dialog_template.h"
 
 #include "ads/dialog_box.h"
+#include "platform/ui/key_navigation.h"
 #include "scenes/scene_kit.h"
 
 using namespace Kit;
@@ -45,6 +46,7 @@ GameObject* BuildDialogTemplate(GameObject* parent) {
 
     box->positiveButton = DialogButton("PositiveButton", card.card, -190, "green");
     box->negativeButton = DialogButton("NegativeButton", card.card, 190, "cream");
+    root->AddComponent<BackButton>()->button = box->negativeButton.get();
     root->SetActive(false);
     return root;
 }

@@ -18,6 +18,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/follow_rect.h"
+#include "platform/ui/key_navigation.h"
 #include "prefs_sound/saved_prefs.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
@@ -163,8 +164,9 @@ GameObject* MakeSheet(const std::string& name, GameObject* root, const std::stri
             ->GetComponent<Text>();
     title->outlineWidth = 4;
     title->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
-    MakeRoundButton("CloseButton", panel, {1, 1}, {-70, -150}, 110, "close", Palette::CocoaLight,
-                    std::move(close));
+    Button* closeButton = MakeRoundButton("CloseButton", panel, {1, 1}, {-70, -150}, 110, "close",
+                                          Palette::CocoaLight, std::move(close));
+    panel->AddComponent<BackButton>()->button = closeButton;
     panel->SetActive(false);
     return panel;
 }

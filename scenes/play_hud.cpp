@@ -12,6 +12,7 @@
 #include "merge/emitter_controller.h"
 #include "platform/graphics/tween_animation.h"
 #include "platform/ui/horizontal_layout.h"
+#include "platform/ui/key_navigation.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
 #include "rules/power_up_controller.h"
@@ -92,20 +93,26 @@ GameObject* ScoreLines(GameObject* card, UIController* ui, float y, float* botto
 }
 
 // A column of chunky buttons from y down; the last one closes the card.
+// Escape (a controller's B) presses the button at `back` (the last one when -1).
 void Buttons(GameObject* card, float y,
              std::vector<std::tuple<std::string, std::string, std::string, std::string,
                                     std::function<void()>>>
-                 specs) {
+                 specs,
+             int back = -1) {
     constexpr float kHeight = 140, kStep = 165, kBelowLast = 64;
     // name, style, caption key, icon, action — stacked from y down.
     float bottom = y;
+    std::vector<Button*> made;
     for (auto& [name, style, caption, icon, action] : specs) {
-        MakeButton(name, card, kTop, {0, y - kHeight / 2}, {560, kHeight}, style, caption, icon,
-                   action);
+        made.push_back(MakeButton(name, card, kTop, {0, y - kHeight / 2}, {560, kHeight}, style,
+                                  caption, icon, action));
         bottom = y - kHeight;
         y -= kStep;
     }
     RectOf(card)->sizeDelta.y = -bottom + kBelowLast;
+    if (!made.empty() && card->parent())
+        card->parent()->AddComponent<BackButton>()->button =
+            made[back < 0 ? made.size() - 1 : static_cast<size_t>(back)];
 }
 
 // What every part of the HUD is built with: the scene's components to fill and the layers
@@ -360,9 +367,11 @@ void PausePanel(const Hud& h) {
               [g] {
                   if (g) g->OnMainMenu();
               }},
-             {"RateButton", "pink", "pause.rate", "star", [u] {
+             {"RateButton", "pink", "pause.rate", "star",
+              [u] {
                   if (u) u->ShowRatePanel();
-              }}});
+              }}},
+            0);  // Escape resumes
     game->pausePanel = p.root;
 }
 

@@ -2,6 +2,7 @@
 // in the components.
 #include "scenes/play_scene.h"
 
+#include "frontend/play_keys.h"
 #include "frontend/ui_controller.h"
 #include "merge/animate_text_to_score.h"
 #include "merge/candies_pack_controller.h"
@@ -384,6 +385,11 @@ void BuildPlayScene(Scene&, GameMode mode) {
     popText->sortingOrder = kEffectOrder + 2;
     pop->SetActive(false);
     pops->popPrefab = pop;
+
+    auto* keys = manager->AddComponent<PlayKeys>();
+    keys->emitter = emitter;
+    keys->game = game;
+    keys->settings = ui;
 
     auto* flyText = manager->AddComponent<AnimateTextToScore>();
     flyText->mainCamera = board.camera;

@@ -8,6 +8,7 @@
 #include "localization/language_button.h"
 #include "localization/localization_manager.h"
 #include "platform/graphics/tween_animation.h"
+#include "platform/ui/key_navigation.h"
 #include "platform/ui/slider.h"
 #include "scenes/scene_kit.h"
 
@@ -71,10 +72,11 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
     Ref<SettingsPanelController> c(controller);
     controller->settingsPanel = p.root;
 
-    MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112, "close",
-                    Palette::CocoaLight, [c] {
-                        if (c) c->CloseSettings();
-                    });
+    Button* close = MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112,
+                                    "close", Palette::CocoaLight, [c] {
+                                        if (c) c->CloseSettings();
+                                    });
+    p.root->AddComponent<BackButton>()->button = close;
 
     // The slider held in `music` shows and sets the effects volume (see the controller).
     Slider* effects = VolumeSlider(Row("SoundRow", p.card, kFirstRow, "sound", "settings.sound"));

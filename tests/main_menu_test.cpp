@@ -170,13 +170,18 @@ TEST_F(MainMenuTest, TheBackdropsButtonWaitsForTheFadeThenSlidesThePanelOut) {
     EXPECT_FLOAT_EQ(bg->color.a, 1.0f);
 }
 
-TEST_F(MainMenuTest, TheArrowKeysSlideTheLevelPanelAndTheTraceSaysSo) {
+TEST_F(MainMenuTest, UpPastTheTopControlSlidesTheLevelPanelInEscapeOutAndTheTraceSaysSo) {
     const std::string tracePath = (std::filesystem::path(::testing::TempDir()) /
                                    ("main_menu_trace_" + std::to_string(getpid()) + ".jsonl"))
                                       .string();
     ASSERT_TRUE(Trace::Open(tracePath));
     Open();
     MainMenuController& m = Menu();
+    // The first arrow shows the focus ring on the highest control; from there nothing
+    // lies above, so the next Up is the menu's own.
+    host.Key(KeyCode::UpArrow);
+    host.Frame();
+    EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.LowerPos.y);
     host.Key(KeyCode::UpArrow);
     host.Frame();
     host.Seconds(0.25);
@@ -185,7 +190,7 @@ TEST_F(MainMenuTest, TheArrowKeysSlideTheLevelPanelAndTheTraceSaysSo) {
     EXPECT_LT(midway, m.UpperPos.y);
     host.Seconds(0.3);
     EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.UpperPos.y);
-    host.Key(KeyCode::DownArrow);
+    host.Key(KeyCode::Escape);  // the sheet's close button
     host.Frame();
     host.Seconds(0.55);
     EXPECT_FLOAT_EQ(PanelY("LevelsPanel"), m.LowerPos.y);

@@ -37,17 +37,18 @@ TEST(ProgramScriptTest, GoodLinesParseIntoTimeOrder) {
         "0.7 release\n"
         "1.0 drop -1.25\n"
         "2.0 tap Canvas/PausePanel/ResumeButton\n"
+        "3.0 button dpleft\n"
         "0.5 release";  // same time as the press: after it, as in the file
     std::vector<ScriptCommand> cmds;
     std::string error;
     ASSERT_TRUE(ParseScript(text, cmds, error)) << error;
-    ASSERT_EQ(cmds.size(), 7u);
+    ASSERT_EQ(cmds.size(), 8u);
     using K = ScriptCommand::Kind;
     EXPECT_EQ(cmds[0].kind, K::Press);
     EXPECT_EQ(cmds[0].point, Vector2(540, 900));
     EXPECT_EQ(cmds[0].line, 4);
     EXPECT_EQ(cmds[1].kind, K::Release);
-    EXPECT_EQ(cmds[1].line, 9);
+    EXPECT_EQ(cmds[1].line, 10);
     EXPECT_EQ(cmds[2].point, Vector2(700.5f, 900));
     EXPECT_EQ(cmds[4].kind, K::Drop);
     EXPECT_FLOAT_EQ(cmds[4].worldX, -1.25f);
@@ -55,6 +56,8 @@ TEST(ProgramScriptTest, GoodLinesParseIntoTimeOrder) {
     EXPECT_EQ(cmds[6].kind, K::Key);
     EXPECT_EQ(cmds[6].key, KeyCode::Escape);
     EXPECT_DOUBLE_EQ(cmds[6].time, 2.5);
+    EXPECT_EQ(cmds[7].kind, K::Button);
+    EXPECT_EQ(cmds[7].button, PadButton::DpadLeft);
 }
 
 TEST(ProgramScriptTest, AByteOrderMarkAtTheStartIsSkippedAndAnywhereElseIsRefused) {
@@ -81,13 +84,22 @@ TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
         const char* says;
     };
     const Case cases[] = {
-        {"soon press 1 2", "is not a time"},  {"-1 press 1 2", "is not a time"},
-        {"1.0", "command is missing"},        {"1.0 jump", "unknown command 'jump'"},
-        {"1.0 press 10", "press takes X Y"},  {"1.0 press 10 20 30", "press takes X Y"},
-        {"1.0 move ten 20", "wants numbers"}, {"1.0 release now", "release takes nothing"},
-        {"1.0 drop", "drop takes a world X"}, {"1.0 drop left", "wants a number for the world X"},
-        {"1.0 tap", "tap takes a path"},      {"1.0 tap Canvas//Button", "is not a path"},
-        {"1.0 key", "key takes a key name"},  {"1.0 key Hyper", "unknown key 'Hyper'"},
+        {"soon press 1 2", "is not a time"},
+        {"-1 press 1 2", "is not a time"},
+        {"1.0", "command is missing"},
+        {"1.0 jump", "unknown command 'jump'"},
+        {"1.0 press 10", "press takes X Y"},
+        {"1.0 press 10 20 30", "press takes X Y"},
+        {"1.0 move ten 20", "wants numbers"},
+        {"1.0 release now", "release takes nothing"},
+        {"1.0 drop", "drop takes a world X"},
+        {"1.0 drop left", "wants a number for the world X"},
+        {"1.0 tap", "tap takes a path"},
+        {"1.0 tap Canvas//Button", "is not a path"},
+        {"1.0 key", "key takes a key name"},
+        {"1.0 key Hyper", "unknown key 'Hyper'"},
+        {"1.0 button", "button takes a game controller button"},
+        {"1.0 button A", "unknown controller button 'A'"},  // SDL's names are lower case
     };
     for (const Case& c : cases) {
         std::vector<ScriptCommand> cmds;

@@ -226,6 +226,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
             c.key = KeyFromName(w[2]);
             if (c.key == KeyCode::None) return fail("unknown key '" + w[2] + "'");
             c.kind = ScriptCommand::Kind::Key;
+        } else if (cmd == "button") {
+            if (!wantArgs(1, "a game controller button (a, b, start, dpleft...)")) return false;
+            c.button = PadButtonFromName(w[2]);
+            if (c.button == PadButton::None)
+                return fail("unknown controller button '" + w[2] + "'");
+            c.kind = ScriptCommand::Kind::Button;
         } else {
             return fail("unknown command '" + cmd + "'");
         }
@@ -285,6 +291,9 @@ void ScriptPlayer::BeforeFrame(double now) {
                 break;
             case ScriptCommand::Kind::Key:
                 Input::FeedKey(c.key);
+                break;
+            case ScriptCommand::Kind::Button:
+                Input::FeedButton(c.button);
                 break;
             case ScriptCommand::Kind::Drop: {
                 releaseAt_ = WorldToScreen(DropPoint(c.worldX));

@@ -39,13 +39,14 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
 const char* ProgramUsage();
 
 struct ScriptCommand {
-    enum class Kind { Press, Move, Release, Drop, Tap, Key };
+    enum class Kind { Press, Move, Release, Drop, Tap, Key, Button };
     double time = 0;  // seconds since start (unscaled)
     Kind kind = Kind::Press;
     Vector2 point;     // press/move: screen pixels, origin top left
     float worldX = 0;  // drop
     std::string path;  // tap: object names from a root, "Canvas/PausePanel/ResumeButton"
     KeyCode key = KeyCode::None;
+    PadButton button = PadButton::None;
     int line = 0;
 };
 

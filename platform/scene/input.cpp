@@ -24,13 +24,49 @@ KeyCode KeyFromName(const std::string& name) {
         {"R", KeyCode::R},
         {"M", KeyCode::M},
         {"Paste", KeyCode::Paste},
+        {"A", KeyCode::A},
+        {"D", KeyCode::D},
     };
     auto it = names.find(name);
     return it == names.end() ? KeyCode::None : it->second;
 }
 
+PadButton PadButtonFromName(const std::string& name) {
+    static const std::map<std::string, PadButton> names = {
+        {"a", PadButton::A},
+        {"b", PadButton::B},
+        {"x", PadButton::X},
+        {"y", PadButton::Y},
+        {"back", PadButton::Back},
+        {"guide", PadButton::Guide},
+        {"start", PadButton::Start},
+        {"leftstick", PadButton::LeftStick},
+        {"rightstick", PadButton::RightStick},
+        {"leftshoulder", PadButton::LeftShoulder},
+        {"rightshoulder", PadButton::RightShoulder},
+        {"dpup", PadButton::DpadUp},
+        {"dpdown", PadButton::DpadDown},
+        {"dpleft", PadButton::DpadLeft},
+        {"dpright", PadButton::DpadRight},
+    };
+    auto it = names.find(name);
+    return it == names.end() ? PadButton::None : it->second;
+}
+
 bool Input::GetKeyDown(KeyCode key) {
     return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+}
+
+bool Input::GetButtonDown(PadButton button) {
+    return std::find(buttons_.begin(), buttons_.end(), button) != buttons_.end();
+}
+
+void Input::ConsumeKey(KeyCode key) {
+    keys_.erase(std::remove(keys_.begin(), keys_.end(), key), keys_.end());
+}
+
+void Input::ConsumeButton(PadButton button) {
+    buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), button), buttons_.end());
 }
 
 void Input::BeginFrame() {
@@ -43,6 +79,7 @@ void Input::BeginFrame() {
         held_ = false;
     }
     keys_.clear();
+    buttons_.clear();
     text_.clear();
 }
 
@@ -69,6 +106,10 @@ void Input::FeedRelease(Vector2 screen) {
 
 void Input::FeedKey(KeyCode key) {
     if (key != KeyCode::None) keys_.push_back(key);
+}
+
+void Input::FeedButton(PadButton button) {
+    if (button != PadButton::None) buttons_.push_back(button);
 }
 
 void Input::FeedText(const std::string& utf8) {

@@ -27,11 +27,41 @@ enum class KeyCode {
     P,
     R,
     M,
-    Paste  // Ctrl+V (Cmd+V, Shift+Insert) or the keyboard's own paste key
+    Paste,  // Ctrl+V (Cmd+V, Shift+Insert) or the keyboard's own paste key
+    A,
+    D
+};
+
+// A game controller's buttons, as SDL's game controller API names them (the script
+// format writes those names: "a", "b", "dpleft", "start"...).
+enum class PadButton {
+    None,
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight
 };
 
 // Key names as the script format writes them (SDL's names): "Escape", "Left", "Return"...
 KeyCode KeyFromName(const std::string& name);
+// SDL's game controller button names: "a", "b", "x", "y", "back", "guide", "start",
+// "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft",
+// "dpright".
+PadButton PadButtonFromName(const std::string& name);
+
+// What a key or a controller button asks of menus and panels.
+enum class NavAction { None, Up, Down, Left, Right, Submit, Cancel };
 
 class Input {
   public:
@@ -44,6 +74,14 @@ class Input {
     }
     static Vector2 mousePosition() { return position_; }
     static bool GetKeyDown(KeyCode key);
+    static bool GetButtonDown(PadButton button);
+    // The keys and buttons that went down this frame, in the order they came.
+    static const std::vector<KeyCode>& keysDown() { return keys_; }
+    static const std::vector<PadButton>& buttonsDown() { return buttons_; }
+    // Takes a key or button out of this frame once one part of the game has used it, so
+    // no other part acts on the same press.
+    static void ConsumeKey(KeyCode key);
+    static void ConsumeButton(PadButton button);
     // UTF-8 text typed this frame (after the input method composed it).
     static const std::string& inputString() { return text_; }
     static const std::string& compositionString() { return composition_; }
@@ -57,6 +95,7 @@ class Input {
     static void FeedMove(Vector2 screen);
     static void FeedRelease(Vector2 screen);
     static void FeedKey(KeyCode key);
+    static void FeedButton(PadButton button);
     static void FeedText(const std::string& utf8);
     static void FeedComposition(const std::string& utf8) { composition_ = utf8; }
     static void Reset();
@@ -81,6 +120,7 @@ class Input {
     static inline bool releaseNextFrame_ = false;
     static inline Vector2 position_;
     static inline std::vector<KeyCode> keys_;
+    static inline std::vector<PadButton> buttons_;
     static inline std::string text_;
     static inline std::string composition_;
     static inline bool consumed_ = false;

@@ -10,6 +10,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/key_navigation.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 
@@ -112,6 +113,7 @@ bool EventSystem::IsPointerOverUI() {
 void EventSystem::Process() {
     const Vector2 pos = Input::mousePosition();
     if (Input::RawPressed()) {
+        KeyNavigation::PointerPressed();
         Graphic* hit = RaycastGraphic(pos);
         // A backdrop gives way to a world collider drawn in front of it, unless the backdrop
         // is a live control itself (one that catches every tap around an open panel).
@@ -132,4 +134,5 @@ void EventSystem::Process() {
         Graphic* hit = RaycastGraphic(pos);
         if (hit && SelectableFor(hit->gameObject()) == was) was->OnPointerClick();
     }
+    KeyNavigation::Process();
 }

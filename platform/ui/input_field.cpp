@@ -183,6 +183,15 @@ void InputField::StopTextInput() {
     Input::FeedComposition("");
 }
 
+bool InputField::OnMove(NavAction direction) {
+    if (!focused_ || (direction != NavAction::Left && direction != NavAction::Right)) return false;
+    caret_ = direction == NavAction::Left ? PreviousCodePoint(text_, caret_)
+                                          : NextCodePoint(text_, caret_);
+    blinkFrom_ = Time::unscaledTime;
+    Show();
+    return true;
+}
+
 void InputField::OnDeselect() {
     Selectable::OnDeselect();
     if (!focused_) return;

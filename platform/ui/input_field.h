@@ -36,6 +36,10 @@ class InputField : public Selectable {
 
     void OnSelect() override;
     void OnDeselect() override;
+    // While editing, left and right move the caret; Return is the field's own submit.
+    bool OnMove(NavAction direction) override;
+    bool EditsWithKeys() const override { return focused_; }
+    bool OnSubmit() override { return false; }
     // A press places the caret at the nearest boundary between two characters.
     void OnPointerDown(Vector2 screen) override;
     void Awake() override;

@@ -5,6 +5,7 @@
 #include "platform/base/color.h"
 #include "platform/base/vector.h"
 #include "platform/scene/component.h"
+#include "platform/scene/input.h"
 #include "platform/scene/object.h"
 #include "platform/ui/graphic.h"
 
@@ -33,6 +34,18 @@ class Selectable : public Component {
     virtual void OnPointerUp(Vector2 screen) { pressed_ = false; }
     // Release over the same control the press began on.
     virtual void OnPointerClick() {}
+    // Keys and controller buttons (see key_navigation.h). OnMove: a direction while this
+    // control has the focus; true keeps it here (a slider's value, a text field's caret)
+    // instead of moving the focus. OnSubmit: Enter, Space or the controller's A; false
+    // leaves the key to the control's own handling (a text field's Return).
+    virtual bool OnMove(NavAction direction) { return false; }
+    // True while the control edits with the keys (a text field being typed in): they are
+    // its own from the first press, the ring shown or not.
+    virtual bool EditsWithKeys() const { return false; }
+    virtual bool OnSubmit() {
+        OnPointerClick();
+        return true;
+    }
     virtual void OnSelect() { selected_ = true; }
     virtual void OnDeselect() { selected_ = false; }
 

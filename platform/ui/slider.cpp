@@ -60,3 +60,12 @@ void Slider::Awake() {
     value_ = Clamp(value_);
     Show();
 }
+
+bool Slider::OnMove(NavAction direction) {
+    if (direction != NavAction::Left && direction != NavAction::Right) return false;
+    if (!IsInteractable()) return true;
+    const float step = wholeNumbers ? 1.0f : std::max(std::abs(maxValue - minValue) / 10.0f, 1e-6f);
+    const float sign = (direction == NavAction::Right) == (maxValue >= minValue) ? 1.0f : -1.0f;
+    SetValue(value_ + sign * step);
+    return true;
+}

@@ -24,6 +24,9 @@ class Slider : public Selectable {
 
     void OnPointerDown(Vector2 screen) override;
     void OnDrag(Vector2 screen) override;
+    // Left and right step the value by a tenth of its range (one for whole numbers).
+    bool OnMove(NavAction direction) override;
+    bool OnSubmit() override { return false; }
     void Awake() override;
 
   private:

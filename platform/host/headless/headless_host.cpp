@@ -111,6 +111,9 @@ void HeadlessHost::TapWorld(Vector2 world) {
 void HeadlessHost::Key(KeyCode key) {
     Input::FeedKey(key);
 }
+void HeadlessHost::Button(PadButton button) {
+    Input::FeedButton(button);
+}
 void HeadlessHost::Text(const std::string& utf8) {
     Input::FeedText(utf8);
 }

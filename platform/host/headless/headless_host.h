@@ -46,6 +46,7 @@ class HeadlessHost {
     // Press, one frame held, release: a tap on a world point.
     void TapWorld(Vector2 world);
     void Key(KeyCode key);
+    void Button(PadButton button);  // a game controller's button, pressed this frame
     void Text(const std::string& utf8);
 
     PrefStore& prefs() { return *prefs_; }

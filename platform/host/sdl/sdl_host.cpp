@@ -73,6 +73,10 @@ KeyCode MapKey(SDL_Keycode k) {
             return KeyCode::R;
         case SDLK_m:
             return KeyCode::M;
+        case SDLK_a:
+            return KeyCode::A;
+        case SDLK_d:
+            return KeyCode::D;
         case SDLK_PASTE:
             return KeyCode::Paste;
         default:
@@ -82,13 +86,63 @@ KeyCode MapKey(SDL_Keycode k) {
 
 // Keys that also type text: while an input field has the keyboard they are text only.
 bool TypesText(KeyCode k) {
-    return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M;
+    return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M ||
+           k == KeyCode::A || k == KeyCode::D;
 }
 // Keys that repeat while held (editing); the rest act once per press.
 bool Repeats(KeyCode k) {
     return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
-           k == KeyCode::RightArrow || k == KeyCode::Paste;
+           k == KeyCode::RightArrow || k == KeyCode::Paste || k == KeyCode::A || k == KeyCode::D ||
+           k == KeyCode::UpArrow || k == KeyCode::DownArrow;
 }
+
+PadButton MapPadButton(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return PadButton::None;
+    }
+}
+
+bool IsDpad(PadButton b) {
+    return b == PadButton::DpadUp || b == PadButton::DpadDown || b == PadButton::DpadLeft ||
+           b == PadButton::DpadRight;
+}
+
+// A held d-pad direction (or the left stick pushed past its dead zone) repeats as a held
+// arrow key does: first after a pause, then steadily.
+constexpr double kPadRepeatDelay = 0.4;
+constexpr double kPadRepeatEvery = 0.07;
+constexpr Sint16 kStickPush = 20000, kStickRest = 12000;
 
 bool SavePng(SDL_Surface* s, const std::string& path) {
     if (IMG_SavePNG(s, path.c_str()) != 0) {
@@ -118,6 +172,9 @@ class Window {
     void SetFocus(bool focus);
     void SaveShot();
     void ReportFirstFrame();
+    void HoldPad(PadButton b, bool down);
+    void RepeatPad();
+    void StickMoved(Uint8 axis, Sint16 value);
 
     SdlHost::Options options_;
     SDL_Window* window_ = nullptr;
@@ -125,6 +182,9 @@ class Window {
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<SdlAudioDevice> audio_;
     SDL_GameController* controller_ = nullptr;
+    PadButton padHeld_ = PadButton::None;  // the direction that repeats
+    double padNext_ = 0;                   // when it repeats next (seconds, SDL's clock)
+    PadButton stickX_ = PadButton::None, stickY_ = PadButton::None;
     SDL_Rect area_{0, 0, 540, 960};
     int outputW_ = 540, outputH_ = 960;
     bool quit_ = false;
@@ -349,17 +409,76 @@ void Window::Handle(const SDL_Event& e) {
             Input::FeedComposition(e.edit.text);
             break;
         case SDL_CONTROLLERDEVICEADDED:
-            if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+            if (!controller_) {
+                controller_ = SDL_GameControllerOpen(e.cdevice.which);
+                if (controller_)
+                    Log::Info(std::string("Game controller connected: ") +
+                              (SDL_GameControllerName(controller_)
+                                   ? SDL_GameControllerName(controller_)
+                                   : "unnamed"));
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const PadButton b = MapPadButton(e.cbutton.button);
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (down) Input::FeedButton(b);
+            if (IsDpad(b)) HoldPad(b, down);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            StickMoved(e.caxis.axis, e.caxis.value);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) ==
                                    e.cdevice.which) {
                 SDL_GameControllerClose(controller_);
                 controller_ = nullptr;
+                padHeld_ = stickX_ = stickY_ = PadButton::None;
+                Log::Info("Game controller disconnected");
             }
             break;
         default:
             break;
+    }
+}
+
+void Window::HoldPad(PadButton b, bool down) {
+    if (down) {
+        padHeld_ = b;
+        padNext_ = SDL_GetTicks() / 1000.0 + kPadRepeatDelay;
+    } else if (padHeld_ == b) {
+        padHeld_ = PadButton::None;
+    }
+}
+
+void Window::RepeatPad() {
+    if (padHeld_ == PadButton::None) return;
+    const double now = SDL_GetTicks() / 1000.0;
+    if (now < padNext_) return;
+    Input::FeedButton(padHeld_);
+    padNext_ = now + kPadRepeatEvery;
+}
+
+// The left stick works as the d-pad: a push past the dead zone is a press of that
+// direction, and it lets go once the stick is back near the middle.
+void Window::StickMoved(Uint8 axis, Sint16 value) {
+    if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    PadButton& state = horizontal ? stickX_ : stickY_;
+    PadButton next = state;
+    if (value > kStickPush)
+        next = horizontal ? PadButton::DpadRight : PadButton::DpadDown;
+    else if (value < -kStickPush)
+        next = horizontal ? PadButton::DpadLeft : PadButton::DpadUp;
+    else if (value > -kStickRest && value < kStickRest)
+        next = PadButton::None;
+    if (next == state) return;
+    if (state != PadButton::None) HoldPad(state, false);
+    state = next;
+    if (next != PadButton::None) {
+        Input::FeedButton(next);
+        HoldPad(next, true);
     }
 }
 
@@ -400,6 +519,7 @@ int Window::Loop() {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
+        RepeatPad();
         if (quit_) return false;
         // The sound device (and the mixer's libraries) after the first frame, which needs
         // neither; a looping sound asked for in that frame starts now.

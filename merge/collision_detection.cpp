@@ -40,11 +40,8 @@ void SetLabel(GameObject* candy, int number) {
             return;
         }
     }
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
-        Log::Warning("Candy '" + candy->name + "' has no value label as its first child");
-    }
+    Log::WarningOnce("candy without a label",
+                     "Candy '" + candy->name + "' has no value label as its first child");
 }
 }  // namespace
 

@@ -43,11 +43,8 @@ std::shared_ptr<Sprite> FactorController::GetSpriteFactor(int value) const {
                      " keeps its picture");
         return nullptr;
     }
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
-        Log::Warning("The candy picture table has " + std::to_string(sprites.size()) +
-                     " pictures, none for " + std::to_string(value) + "; using the last one");
-    }
+    Log::WarningOnce("short candy picture table",
+                     "The candy picture table has " + std::to_string(sprites.size()) +
+                         " pictures, none for " + std::to_string(value) + "; using the last one");
     return sprites.back();
 }

@@ -13,11 +13,8 @@ GameObject* VFXController::GetMergeEffect(int value) const {
     const size_t index = static_cast<size_t>(MergeEffectIndex(value));
     if (index < mergeEffect.size()) return mergeEffect[index].get();
     if (mergeEffect.empty()) return nullptr;
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
-        Log::Warning("The merge effect table has " + std::to_string(mergeEffect.size()) +
-                     " effects, none for " + std::to_string(value) + "; using the last one");
-    }
+    Log::WarningOnce("short merge effect table",
+                     "The merge effect table has " + std::to_string(mergeEffect.size()) +
+                         " effects, none for " + std::to_string(value) + "; using the last one");
     return mergeEffect.back().get();
 }

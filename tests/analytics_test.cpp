@@ -150,6 +150,14 @@ class LocalAnalyticsTest : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
+    // Whether a line ends in the file after its first `from` bytes.
+    bool LineEndsAfter(std::uintmax_t from) const {
+        std::ifstream in(File(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
+        for (char c; in.get(c);)
+            if (c == '\n') return true;
+        return false;
+    }
     fs::path dir;
 };
 
@@ -273,6 +281,7 @@ TEST_F(LocalAnalyticsTest, AfterAKillAtAnyMomentEveryCompleteLineIsOneEvent) {
     size_t lastCount = 0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
+        const std::uintmax_t before = fs::exists(File()) ? fs::file_size(File()) : 0;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -284,6 +293,11 @@ TEST_F(LocalAnalyticsTest, AfterAKillAtAnyMomentEveryCompleteLineIsOneEvent) {
                 if (i % 64 == 0) std::this_thread::yield();
             }
         }
+        // The kill comes at a random moment after the child has written a line of this
+        // round, so every round has something of its own to lose.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!LineEndsAfter(before) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(wait(chance)));
         kill(child, SIGKILL);
         int status = 0;
@@ -296,7 +310,7 @@ TEST_F(LocalAnalyticsTest, AfterAKillAtAnyMomentEveryCompleteLineIsOneEvent) {
         for (std::string line; std::getline(lines, line);)
             ASSERT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
         EXPECT_EQ(LocalAnalytics::ReadEvents(File()).size(), complete);
-        EXPECT_GE(complete, lastCount) << "earlier rounds' lines stay";
+        EXPECT_GT(complete, lastCount) << "earlier rounds' lines stay, and this one wrote";
         lastCount = complete;
     }
     EXPECT_GT(lastCount, 0u);

@@ -39,13 +39,10 @@ class GameControllerTest : public ::testing::Test {
         SceneManager::RegisterScene(kNoModeScene,
                                     [](Scene& s) { BuildPlayScene(s, GameMode::FreeStyle); });
     }
-    // The run-wide values survive from earlier tests; every test starts from these.
+    // Every test starts on the first level (the run-wide values are reset before each).
     void SetUp() override {
-        GameController::TargetName.clear();
         GameController::LevelNumber = 1;
         GameController::RequiredScore = GameController::RequiredScoreFor(1);
-        MainMenuController::candiesIndex = -1;
-        SavedPrefs::ResetWarnings();
     }
 };
 

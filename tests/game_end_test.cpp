@@ -48,7 +48,6 @@ class GameEndTest : public ::testing::Test {
         GameController::TargetName = "256";
         GameController::LevelNumber = 1;
         GameController::RequiredScore = GameController::RequiredScoreFor(1);
-        SavedPrefs::ResetWarnings();
     }
 };
 

@@ -29,7 +29,6 @@ class HudLayoutTest : public ::testing::Test {
         GameController::TargetName = "128";
         GameController::LevelNumber = 4;
         GameController::RequiredScore = GameController::RequiredScoreFor(4);
-        SavedPrefs::ResetWarnings();
     }
 };
 

@@ -73,7 +73,6 @@ class LocalizationTest : public ::testing::Test {
         WriteText(root / "Localization/English", Table("Hello", "Panel"));
         WriteText(root / "Localization/Korean", Table("안녕하세요", "패널"));
         Resources::SetRoot(root.string());
-        SavedPrefs::ResetWarnings();
     }
     void TearDown() override {
         Resources::SetRoot(oldRoot);

@@ -135,3 +135,17 @@ TEST_F(LogTest, WithoutRecordingNothingIsKeptInMemory) {
     EXPECT_EQ(Log::Count(LogLevel::Info, "a line a test reads"), 1);
 }
 }  // namespace
+
+namespace {
+TEST_F(LogTest, AOnceOnlyWarningIsWrittenOncePerKeyUntilTheKeysAreForgotten) {
+    for (int i = 0; i < 3; ++i) {
+        Log::WarningOnce("short table", "the table is short");
+        Log::WarningOnce("no label", "a candy has no label");
+    }
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "the table is short"), 1);
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "a candy has no label"), 1);
+    Log::ResetOnceWarnings();
+    Log::WarningOnce("short table", "the table is short");
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "the table is short"), 2);
+}
+}  // namespace

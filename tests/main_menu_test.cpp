@@ -37,11 +37,6 @@ class MainMenuTest : public ::testing::Test {
         RegisterMainMenuScene();
         RegisterPlayScenes();
     }
-    void SetUp() override {
-        MainMenuController::candiesIndex = -1;
-        GameController::LevelNumber = 0;
-        GameController::RequiredScore = 0;
-    }
     void Open(int unlocked = 0) {
         if (unlocked > 0) PlayerPrefs::SetInt(PrefKey::MaxUnlockLevels, unlocked);
         host.LoadScene("MainMenu");

@@ -28,7 +28,6 @@ class MergePlayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterPlayScenes();
-        GameController::TargetName.clear();
         host.LoadScene("FreeMode");
         host.Frame();
         // The dropper's own candy would fall into the tests' boards: hold it away.
@@ -236,7 +235,6 @@ TEST_F(MergePlayTest, TwoThousandFortyEightTakesTheAnyOtherRow) {
 // software renderer makes that easy): the candy still follows it and drops.
 TEST(QuickClickTest, APressAndReleaseWithinOneFrameDropsTheCandy) {
     RegisterPlayScenes();
-    GameController::TargetName.clear();
     HeadlessHost host;
     host.LoadScene("FreeMode");
     host.Seconds(1.5);

@@ -74,8 +74,6 @@ class PowerUpsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { RegisterPlayScenes(); }
     void SetUp() override {
-        GameController::TargetName.clear();
-        SavedPrefs::ResetWarnings();
         host.LoadScene("FreeMode");
         host.Frame();
         emitter()->SetEnabled(false);

@@ -21,6 +21,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "scenes/play_scene.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ std::string Read(const fs::path& p) {
 class ProgramEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sugarfall_end_test_" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        dir = FreshTempFolder("sugarfall_end_test");
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "data");
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -108,7 +109,11 @@ TEST_F(ProgramEndTest, TheRunIsSavedAndWrittenBeforeTheProcessEnds) {
     EXPECT_NE(trace.find("\"event\":\"merge\""), std::string::npos);
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n') << "the last line is whole";
-    EXPECT_NE(Read(dir / "data" / "log.txt").find("Sounds synthesised"), std::string::npos);
+    // A line the run's first frames write (whatever an earlier test in this process made).
+    const std::string log = Read(dir / "data" / "log.txt");
+    EXPECT_NE(log.find("Loading the rewarded ad."), std::string::npos) << log;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n') << "the log's last line is whole";
 }
 
 TEST_F(ProgramEndTest, AWarmUpJobStillRunningDoesNotHoldTheProcessBack) {

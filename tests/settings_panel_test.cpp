@@ -40,8 +40,6 @@ class SettingsPanelTest : public ::testing::Test {
         GameController::TargetName = "128";
         GameController::LevelNumber = 1;
         GameController::RequiredScore = GameController::RequiredScoreFor(1);
-        MainMenuController::candiesIndex = -1;
-        SavedPrefs::ResetWarnings();
     }
     void TearDown() override { Text::SetLanguage("English"); }
 

@@ -27,8 +27,6 @@ class UiControllerTest : public ::testing::Test {
         GameController::TargetName = "128";
         GameController::LevelNumber = 1;
         GameController::RequiredScore = GameController::RequiredScoreFor(1);
-        MainMenuController::candiesIndex = -1;
-        SavedPrefs::ResetWarnings();
     }
 };
 

@@ -161,7 +161,6 @@ TEST(WorldDecorationTest, AWorldObjectFollowingARectCoversItOnEveryShape) {
 class MenuDecorationTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { RegisterMainMenuScene(); }
-    void SetUp() override { MainMenuController::candiesIndex = -1; }
 };
 
 TEST_F(MenuDecorationTest, TheTitleCandyAnswersATapThatNothingCovers) {

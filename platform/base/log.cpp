@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <set>
 
 namespace {
 struct LogState {
@@ -23,6 +24,7 @@ struct LogState {
     std::size_t maxBytes = Log::kMaxFileBytes;
     std::size_t bytes = 0;  // the file's size as far as this run knows
     std::function<void(LogLevel, std::string_view)> listener;
+    std::set<std::string, std::less<>> warnedOnce;  // keys of WarningOnce already written
 };
 LogState& State() {
     static LogState state;
@@ -138,6 +140,14 @@ void Log::SetEcho(bool on) {
 
 const std::vector<LogLine>& Log::Captured() {
     return State().captured;
+}
+
+void Log::WarningOnce(std::string_view key, std::string_view text) {
+    if (State().warnedOnce.emplace(key).second) Warning(text);
+}
+
+void Log::ResetOnceWarnings() {
+    State().warnedOnce.clear();
 }
 
 void Log::ClearCapture() {

@@ -25,6 +25,10 @@ class Log {
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
+    // A warning written only the first time its key comes up in a run: a fault in the data
+    // that would otherwise repeat every frame. ResetOnceWarnings forgets the keys seen.
+    static void WarningOnce(std::string_view key, std::string_view text);
+    static void ResetOnceWarnings();
 
     // Appends to the file at path (log.txt in the data folder); an empty path closes it.
     // Only a regular file is written: a symbolic link, a FIFO or a folder of that name is

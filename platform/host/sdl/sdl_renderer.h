@@ -66,6 +66,8 @@ class SdlRenderer {
     void TakePrepared(bool exactSizes);
     // Pictures made by preparation that no renderer has taken yet.
     static std::size_t PreparedPicturesWaiting();
+    // Lets them go (a run that starts over: each test of one process).
+    static void DropPreparedPictures();
 
     // Colour of the bars around a letterboxed drawing area.
     static constexpr unsigned kLetterboxColor = 0x2B2320;

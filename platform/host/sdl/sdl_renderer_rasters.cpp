@@ -370,6 +370,10 @@ std::size_t SdlRenderer::PreparedPicturesWaiting() {
     return Prepared().Size();
 }
 
+void SdlRenderer::DropPreparedPictures() {
+    Prepared().Clear();
+}
+
 void SdlRenderer::PrepareActiveScene(Preparation& work, bool exactSizes) {
     DrawList now;
     now.Build();

@@ -13,7 +13,7 @@ SUGARFALL_PACKAGES=(
 # The tests, including the package test: GoogleTest, the validators of the menu entry and the
 # software-centre listing, and what cpack -G DEB runs (dpkg-shlibdeps, file).
 SUGARFALL_TEST_PACKAGES=(
-  googletest libgtest-dev libgmock-dev
+  googletest libgtest-dev libgmock-dev clang-format
   desktop-file-utils appstream dpkg-dev file
 )
 SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev xvfb time)

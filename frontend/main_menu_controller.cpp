@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "platform/base/motion.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
 #include "platform/scene/input.h"
@@ -82,7 +83,10 @@ void MainMenuController::Update() {
 
 void MainMenuController::SlideIn(RectTransform* panel, const char* name) {
     if (!panel) return;
-    Tween::MoveLocal(panel->gameObject(), UpperPos, kSlideSeconds).SetEase(Ease::Linear);
+    if (Motion::Reduced())
+        panel->gameObject()->transform.localPosition = UpperPos;  // no slide: it is there
+    else
+        Tween::MoveLocal(panel->gameObject(), UpperPos, kSlideSeconds).SetEase(Ease::Linear);
     FadeTo(BG, kShownAlpha, [bg = BG] { SetInteractable(bg, true); });
     Trace::Emit("menu", {{"panel", name}, {"shown", true}});
 }
@@ -90,7 +94,10 @@ void MainMenuController::SlideIn(RectTransform* panel, const char* name) {
 void MainMenuController::SlideOut(RectTransform* panel, const char* name) {
     if (!panel) return;
     FadeTo(BG, 1, nullptr);
-    Tween::MoveLocal(panel->gameObject(), LowerPos, kSlideSeconds).SetEase(Ease::InOutBack);
+    if (Motion::Reduced())
+        panel->gameObject()->transform.localPosition = LowerPos;
+    else
+        Tween::MoveLocal(panel->gameObject(), LowerPos, kSlideSeconds).SetEase(Ease::InOutBack);
     SetInteractable(BG, false);
     Trace::Emit("menu", {{"panel", name}, {"shown", false}});
 }

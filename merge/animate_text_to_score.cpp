@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "merge/emitter_controller.h"
+#include "platform/base/motion.h"
 #include "platform/base/time.h"
 #include "platform/graphics/tween_animation.h"
 #include "platform/scene/scene.h"
@@ -59,7 +60,8 @@ Routine AnimateTextToScore::Fly(Ref<GameObject> text, int targetIndex) {
     const Vector3 goal3 = target->transform().localPosition;
     const Vector2 goal{goal3.x, goal3.y};
     float elapsed = 0;
-    while (elapsed < moveDuration) {
+    // With less motion the "+1" does not fly: the slot takes it at once.
+    while (!Motion::Reduced() && elapsed < moveDuration) {
         elapsed += Time::deltaTime;
         const float t = std::clamp(elapsed / moveDuration, 0.0f, 1.0f);
         rect->SetAnchoredPosition(start + (goal - start) * t);

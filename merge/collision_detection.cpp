@@ -1,6 +1,8 @@
 // Merging equal candies, the floor thud and the overflow watch.
 #include "merge/collision_detection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "merge/animate_text_to_score.h"
@@ -10,6 +12,7 @@
 #include "merge/score_pop_controller.h"
 #include "merge/vfx_controller.h"
 #include "platform/base/log.h"
+#include "platform/base/motion.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
 #include "platform/graphics/sprite_renderer.h"
@@ -18,6 +21,7 @@
 #include "platform/sound/haptics.h"
 #include "platform/ui/text.h"
 #include "platform/ui/world_text.h"
+#include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
 
@@ -26,6 +30,9 @@ constexpr float kMergeSeconds = 0.2f;
 constexpr float kCountSeconds = 0.1f;
 constexpr float kEffectLifetime = 2.0f;
 constexpr double kOverflowGrace = 1.0;
+constexpr double kWarning = 1.0;        // above the line, with the warning assist
+constexpr double kLongerWarning = 3.0;  // and with the longer grace
+constexpr double kPi = 3.14159265358979323846;
 
 // Writes a number into the candy's value label (child 0), whichever kind of text it is.
 void SetLabel(GameObject* candy, int number) {
@@ -123,7 +130,7 @@ void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
         }
     }
     GameObject* effect = nullptr;
-    if (VFXController::Instance) {
+    if (VFXController::Instance && !Motion::Reduced()) {  // sparks and ring
         if (GameObject* templ = VFXController::Instance->GetMergeEffect(v))
             effect = Instantiate(templ, Vector3(at.x, at.y, at.z), 0, nullptr, 1);
     }
@@ -144,6 +151,34 @@ void CollisionDetection::OnDestroy() {
     if (absorbing_) Destroy(absorbing_->gameObject());
 }
 
+namespace {
+// The warning's pulse on the candy and on the overflow line: a red tint three times a
+// second; strength 0 leaves them as drawn.
+void Tint(GameObject* o, float strength) {
+    if (!o) return;
+    const Color warm = Color::FromHex(0xE8484F);
+    for (SpriteRenderer* r : o->GetComponentsInChildren<SpriteRenderer>()) {
+        // The candy's own value label (a world text) has no sprite renderer: it stays.
+        r->color = Color::Lerp(Color::White(), warm, strength);
+    }
+}
+
+float PulseStrength(double since) {
+    return 0.35f + 0.35f * static_cast<float>(std::sin((Time::time - since) * 6 * kPi));
+}
+}  // namespace
+
+void CollisionDetection::EndWarning(GameObject* line) {
+    if (warningSince_ < 0) return;
+    warningSince_ = -1;
+    if (GameController* game = GameController::Instance.get()) {
+        game->overflowWarnings = std::max(0, game->overflowWarnings - 1);
+        if (game->overflowWarnings == 0) Tint(line, 0);
+    }
+    if (auto* renderer = GetComponent<SpriteRenderer>()) renderer->color = Color::White();
+    Trace::Emit("overflowWarning", {{"value", gameObject()->name}, {"shown", false}});
+}
+
 void CollisionDetection::FixedUpdate() {
     GameController* game = GameController::Instance.get();
     if (!game || game->isGameFailed) return;
@@ -151,10 +186,33 @@ void CollisionDetection::FixedUpdate() {
     if (!(Time::time - timeElapsed > kOverflowGrace)) return;
     EmitterController* emitter = EmitterController::Instance.get();
     if (!emitter || !emitter->gamefailThreshold) return;
-    if (!(transform().position().y > emitter->gamefailThreshold->transform.position().y)) return;
+    GameObject* line = emitter->gamefailThreshold.get();
+    if (!(transform().position().y > line->transform.position().y)) {
+        EndWarning(line);  // back under the line in time
+        return;
+    }
+    // With the warning assist the candy may stay above the line for a while, pulsing with
+    // the line, before the jar counts as full.
+    if (SavedPrefs::OverflowWarning() || SavedPrefs::LongerGrace()) {
+        const double allowed = SavedPrefs::LongerGrace() ? kLongerWarning : kWarning;
+        if (warningSince_ < 0) {
+            warningSince_ = Time::time;
+            ++game->overflowWarnings;
+            Trace::Emit("overflowWarning",
+                        {{"value", gameObject()->name}, {"shown", true}, {"seconds", allowed}});
+        }
+        if (Time::time - warningSince_ < allowed) {
+            const float strength = Motion::Reduced() ? 0.6f : PulseStrength(warningSince_);
+            if (auto* renderer = GetComponent<SpriteRenderer>())
+                renderer->color = Color::Lerp(Color::White(), Color::FromHex(0xE8484F), strength);
+            Tint(line, strength);
+            return;
+        }
+        EndWarning(line);
+    }
     Trace::Emit("overflow", {{"value", gameObject()->name}, {"y", transform().position().y}});
     game->FailByOverflow();
-    if (VFXController::Instance && VFXController::Instance->GameFailEffect)
+    if (VFXController::Instance && VFXController::Instance->GameFailEffect && !Motion::Reduced())
         Instantiate(VFXController::Instance->GameFailEffect.get(), gameObject(), 1);
     if (auto* renderer = GetComponent<SpriteRenderer>()) renderer->color = Color(0, 0, 0, 1);
     Log::Info("Game FAILED");

@@ -18,6 +18,7 @@
 #include "platform/scene/tween.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
 
@@ -47,7 +48,8 @@ void EmitterController::GetObject() {
             }
         }
         if (taken >= 0) {
-            AvailablesCount[taken]--;
+            // Relaxed free play keeps the stock as it is: the game ends only by overflow.
+            if (!SavedPrefs::RelaxedFreePlay()) AvailablesCount[taken]--;
             if (taken < static_cast<int>(AvailablesCountText.size()) && AvailablesCountText[taken])
                 AvailablesCountText[taken]->text = std::to_string(AvailablesCount[taken]);
             TraceStock();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/base/motion.h"
 #include "platform/base/trace.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
@@ -19,10 +20,13 @@ void ScorePopController::Spawn(Vector3 worldPosition, int points) {
     }
     text->text = "+" + std::to_string(points);
     const Color ink = text->color, outline = text->outlineColor;
-    pop->transform.SetUniformScale(0.5f);
-    Tween::Scale(pop, Vector3(1, 1, 1), duration * 0.3f).SetEase(Ease::OutBack);
-    Tween::Move(pop, Vector3(worldPosition.x, worldPosition.y + rise, 0), duration)
-        .SetEase(Ease::OutQuad);
+    // With less motion the "+N" stands where the merge was and only fades.
+    if (!Motion::Reduced()) {
+        pop->transform.SetUniformScale(0.5f);
+        Tween::Scale(pop, Vector3(1, 1, 1), duration * 0.3f).SetEase(Ease::OutBack);
+        Tween::Move(pop, Vector3(worldPosition.x, worldPosition.y + rise, 0), duration)
+            .SetEase(Ease::OutQuad);
+    }
     // Holds its colour for the first half, then fades out.
     Ref<WorldText> label(text);
     Tween::Value(pop, 1.0f, 0.0f, duration * 0.5f, [label, ink, outline](float a) {

@@ -22,6 +22,11 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::ProfilePhoto, PrefKind::Int, SavedPrefs::kNoProfilePhoto, 0, ""},
         {PrefKey::RateUsPressed, PrefKind::String, 0, 0, "false"},
         {PrefKey::UserRated, PrefKind::String, 0, 0, ""},
+        {PrefKey::ClockAssist, PrefKind::String, 0, 0, "normal"},
+        {PrefKey::OverflowWarning, PrefKind::String, 0, 0, "false"},
+        {PrefKey::LongerGrace, PrefKind::String, 0, 0, "false"},
+        {PrefKey::RelaxedFreePlay, PrefKind::String, 0, 0, "false"},
+        {PrefKey::ReduceMotion, PrefKind::String, 0, 0, ""},
     };
     return keys;
 }
@@ -101,6 +106,35 @@ int SavedPrefs::LanguageIndex() {
 }
 void SavedPrefs::SetLanguageIndex(int index) {
     PlayerPrefs::SetInt(PrefKey::LanguageIndex, index);
+}
+
+std::string SavedPrefs::ClockAssist() {
+    const std::string mode = PlayerPrefs::GetString(PrefKey::ClockAssist, "normal");
+    return mode == "double" || mode == "off" ? mode : "normal";
+}
+void SavedPrefs::SetClockAssist(const std::string& mode) {
+    PlayerPrefs::SetString(PrefKey::ClockAssist, mode);
+}
+bool SavedPrefs::OverflowWarning() {
+    return IsOn(PlayerPrefs::GetString(PrefKey::OverflowWarning, "false"));
+}
+void SavedPrefs::SetOverflowWarning(bool on) {
+    PlayerPrefs::SetString(PrefKey::OverflowWarning, on ? "true" : "false");
+}
+bool SavedPrefs::LongerGrace() {
+    return IsOn(PlayerPrefs::GetString(PrefKey::LongerGrace, "false"));
+}
+void SavedPrefs::SetLongerGrace(bool on) {
+    PlayerPrefs::SetString(PrefKey::LongerGrace, on ? "true" : "false");
+}
+bool SavedPrefs::RelaxedFreePlay() {
+    return IsOn(PlayerPrefs::GetString(PrefKey::RelaxedFreePlay, "false"));
+}
+void SavedPrefs::SetRelaxedFreePlay(bool on) {
+    PlayerPrefs::SetString(PrefKey::RelaxedFreePlay, on ? "true" : "false");
+}
+bool SavedPrefs::AnyAssistOn() {
+    return ClockAssist() != "normal" || OverflowWarning() || LongerGrace() || RelaxedFreePlay();
 }
 
 int SavedPrefs::IndexInTable(const char* key, int storedValue, int count, int first) {

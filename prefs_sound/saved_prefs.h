@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/motion.h"
 #include "platform/base/pref_store.h"
 
 namespace PrefKey {
@@ -25,6 +26,12 @@ inline constexpr const char* PlayerName = "PlayerName";
 inline constexpr const char* ProfilePhoto = "ProfilePhoto";
 inline constexpr const char* RateUsPressed = "RateUsPressed";
 inline constexpr const char* UserRated = "USER_RATED";
+// Assists and comfort, all off until the player turns them on.
+inline constexpr const char* ClockAssist = "ClockAssist";  // "normal", "double" or "off"
+inline constexpr const char* OverflowWarning = "OverflowWarning";
+inline constexpr const char* LongerGrace = "LongerGrace";
+inline constexpr const char* RelaxedFreePlay = "RelaxedFreePlay";
+inline constexpr const char* ReduceMotion = Motion::kPrefKey;  // unset: as the system asks
 }  // namespace PrefKey
 
 struct PrefKeyInfo {
@@ -35,7 +42,7 @@ struct PrefKeyInfo {
     const char* stringDefault;
 };
 
-// The fifteen keys with their kinds and reading defaults. "PlayerName" has no default of
+// Every key with its kind and reading default. "PlayerName" has no default of
 // its own (its existence is what counts; it shows "Zembo" when missing); "ProfilePhoto"
 // reads 100 first, meaning no picture chosen yet.
 const std::vector<PrefKeyInfo>& AllPrefKeys();
@@ -64,6 +71,19 @@ class SavedPrefs {
     static void SetLanguage(const std::string& name);
     static int LanguageIndex();
     static void SetLanguageIndex(int index);
+
+    // The time challenge's clock: "normal", "double" (twice the time) or "off" (no clock);
+    // anything else reads "normal".
+    static std::string ClockAssist();
+    static void SetClockAssist(const std::string& mode);
+    static bool OverflowWarning();  // the line and the candy pulse before the jar fails
+    static void SetOverflowWarning(bool on);
+    static bool LongerGrace();  // the warning lasts three seconds instead of one
+    static void SetLongerGrace(bool on);
+    static bool RelaxedFreePlay();  // free play without the stock limit
+    static void SetRelaxedFreePlay(bool on);
+    // Any assist that changes how a game is won or lost (reduced motion does not).
+    static bool AnyAssistOn();
 
     // Exactly "true" is on; "TRUE", "" and anything else is off.
     static bool IsOn(const std::string& text) { return text == "true"; }

@@ -9,6 +9,7 @@
 #include "merge/candy_value.h"
 #include "merge/vfx_controller.h"
 #include "platform/base/log.h"
+#include "platform/base/motion.h"
 #include "platform/base/random.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
@@ -128,7 +129,16 @@ void GameController::SetUpTimeChallenge() {
             }
         }
     }
-    StartCoroutine(TimeCounter(100 * chosen + 100));
+    // The clock assist doubles the time or takes the clock away (the target stays).
+    const std::string clock = SavedPrefs::ClockAssist();
+    if (clock == "off") {
+        if (text) text->text = "--:--";
+        Trace::Emit("clock", {{"assist", clock}, {"seconds", 0}});
+        return;
+    }
+    const int seconds = (100 * chosen + 100) * (clock == "double" ? 2 : 1);
+    Trace::Emit("clock", {{"assist", clock}, {"seconds", seconds}});
+    StartCoroutine(TimeCounter(seconds));
 }
 
 void GameController::MakeObstacleVisible() {
@@ -208,7 +218,10 @@ void GameController::FinishOutcome(const char* kind) {
     isGameFailed = true;
     FreezeBoard();
     if (sfx && sfx->VibrationEnabled()) Haptics::Medium();
-    Trace::Emit("outcome", {{"kind", kind}, {"mode", ModeName(CurrentMode())}, {"score", score}});
+    Trace::Emit("outcome", {{"kind", kind},
+                            {"mode", ModeName(CurrentMode())},
+                            {"score", score},
+                            {"assists", SavedPrefs::AnyAssistOn()}});
 }
 
 void GameController::FreezeBoard() {
@@ -290,24 +303,28 @@ Routine GameController::GameWinTimeBasedAnimation() {
         GameObject* candy = AllActiveContainer->GetChild(i);
         if (candy->name != TargetName && !candy->IsPendingDestroy()) others.emplace_back(candy);
     }
+    // With less motion the chain is short: no sparks, quick pops, the panel soon after.
+    const bool reduced = Motion::Reduced();
     for (const Ref<GameObject>& other : others) {
         GameObject* candy = other.get();
         if (!candy) continue;
-        if (VFXController::Instance) {
+        if (VFXController::Instance && !reduced) {
             if (GameObject* effect = VFXController::Instance->GetMergeEffect(target))
                 Instantiate(effect, candy->transform.position(), 0, nullptr, 1);
         }
         if (SFXController::Instance) SFXController::Instance->PlayMergeSound(target);
-        Tween::Scale(candy, Vector3(0, 0, 0), 0.3f);
-        co_await WaitForSeconds(0.2);
+        Tween::Scale(candy, Vector3(0, 0, 0), reduced ? 0.1f : 0.3f);
+        co_await WaitForSeconds(reduced ? 0.05 : 0.2);
     }
-    co_await WaitForSeconds(1.0);
+    co_await WaitForSeconds(reduced ? 0.3 : 1.0);
     if (uiController) uiController->ShowTimeBasedGameWinPanel();
     sfx = SFXController::Instance.get();
     if (sfx) sfx->PlayGameComplete();
     if (sfx && sfx->VibrationEnabled()) Haptics::Medium();
-    Trace::Emit("outcome",
-                {{"kind", "win"}, {"mode", ModeName(GameMode::TimeChallenge)}, {"score", score}});
+    Trace::Emit("outcome", {{"kind", "win"},
+                            {"mode", ModeName(GameMode::TimeChallenge)},
+                            {"score", score},
+                            {"assists", SavedPrefs::AnyAssistOn()}});
 }
 
 Routine GameController::TimeCounter(int seconds) {

@@ -25,6 +25,7 @@ class GameController : public Component {
     Ref<GameObject> pausePanel;
     bool isPaused = false;
     bool isGameFailed = false;  // set by every outcome: the game has ended
+    int overflowWarnings = 0;   // candies pulsing above the line (the warning assist)
     Ref<Text> text;             // the countdown clock
     Ref<GameObject> TargetContainer;
     Ref<GameObject> AllActiveContainer;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/assists_mark.h"
 #include "frontend/stand_in.h"
 #include "frontend/ui_controller.h"
 #include "merge/animate_text_to_score.h"
@@ -113,6 +114,14 @@ void Buttons(GameObject* card, float y,
     if (!made.empty() && card->parent())
         card->parent()->AddComponent<BackButton>()->button =
             made[back < 0 ? made.size() - 1 : static_cast<size_t>(back)];
+}
+
+// A result card's "played with assists" line, in the margin under its last button.
+void MarkAssists(GameObject* card) {
+    GameObject* mark = MakeKeyLabel("AssistsMark", card, {0.5f, 0}, {0, 34}, {700, 44},
+                                    "result.assists_on", 30, Palette::CocoaLight);
+    mark->SetActive(false);
+    card->AddComponent<AssistsMark>()->mark = mark;
 }
 
 // What every part of the HUD is built with: the scene's components to fill and the layers
@@ -232,6 +241,13 @@ void StockWells(const Hud& h, GameObject* bottom) {
         pulse->ease = Ease::OutBack;
         GameObject* candy = MakeRect("Candy", well, kCenter, {0, 0}, {120, 120});
         packs->DropableCandies.emplace_back(AddImage(candy, nullptr));
+        // The value on the candy, as the board prints it, so the slot reads without its
+        // colour.
+        Text* value = MakeLabel("Value", candy, kCenter, {0, 2}, {110, 70}, std::to_string(2 << k),
+                                44, Color::White())
+                          ->GetComponent<Text>();
+        value->outlineWidth = 4;
+        value->wrap = false;
         GameObject* badge = MakeRect("Badge", well, kCenter, {56, 56}, {76, 76});
         AddImage(badge, Art("ui/badge.svg", {1, 1}, 64, 64))->raycastTarget = false;
         GameObject* count =
@@ -411,6 +427,7 @@ void FreeStyleResult(const Hud& h) {
     Buttons(p.card, y,
             {{"RestartButton", "green", "result.play_again", "restart", restart},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    MarkAssists(p.card);
     ui->gameFailPanel = p.root;
 }
 
@@ -435,6 +452,7 @@ void TimeResults(const Hud& h) {
                   if (g) g->OnGetNewChallenge();
               }},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    MarkAssists(win.card);
     ui->timeBasedGameWinPanel = win.root;
     Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "result.time_up");
     MakeKeyLabel("Hint", fail.card, kTop, {0, -240}, {700, 110}, "result.time_fail_hint", 40,
@@ -449,6 +467,7 @@ void TimeResults(const Hud& h) {
                   if (g) g->OnGetNewChallenge();
               }},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    MarkAssists(fail.card);
     ui->timeBasedGameFailPanel = fail.root;
 }
 
@@ -474,6 +493,7 @@ void StageResults(const Hud& h) {
                   if (g) g->OnRePlayLevel();
               }},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    MarkAssists(win.card);
     ui->levelsGameWinPanel = win.root;
     Panel fail = MakePanel("LevelsGameFailPanel", canvas, "result.jar_full");
     y = LevelLine(fail.card, game, -100);
@@ -484,6 +504,7 @@ void StageResults(const Hud& h) {
                   if (g) g->OnRePlayLevel();
               }},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
+    MarkAssists(fail.card);
     ui->levelsGameFailPanel = fail.root;
 }
 

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "frontend/assists_panel_controller.h"
 #include "frontend/settings_panel_controller.h"
 #include "localization/language_button.h"
 #include "localization/localization_manager.h"
 #include "platform/graphics/tween_animation.h"
 #include "platform/ui/key_navigation.h"
 #include "platform/ui/slider.h"
+#include "scenes/assists_panel.h"
 #include "scenes/scene_kit.h"
 
 using namespace Kit;
@@ -21,7 +23,8 @@ constexpr float kBelowLast = 64;  // card under its last row of buttons, as ever
 constexpr float kFirstRow = -235;
 constexpr float kRowHeight = 130;
 constexpr int kColumns = 4;
-constexpr Vector2 kLanguageButton{204, 150};
+constexpr Vector2 kLanguageButton{204, 130};
+constexpr float kAssistsBand = 130;  // the assists button between vibration and language
 constexpr float kGap = 10;
 
 // An icon and a caption at the left of a row; the control goes on the right.
@@ -110,10 +113,20 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
         (on ? controller->vibrationHandleOn : controller->vibrationHandleOff) = handle;
     }
 
+    // The assists (clock, overflow warning, relaxed play, motion) have a panel of their own,
+    // drawn over this one.
+    AssistsPanelController* assists = BuildAssistsPanel(canvas);
+    Ref<AssistsPanelController> a(assists);
+    MakeButton("AssistsButton", p.card, kTop, {0, kFirstRow - 3 * kRowHeight - 5}, {820, 110},
+               "cream", "settings.assists", "assists", [a] {
+                   if (a) a->Open();
+               });
+
     // The language in use, then a button per language: its flag, its own name and, as its
     // first child, the mark that only the current language's button shows.
-    GameObject* languageRow = Row("LanguageRow", p.card, kFirstRow - 3 * kRowHeight - 20,
-                                  "language", "settings.language");
+    GameObject* languageRow =
+        Row("LanguageRow", p.card, kFirstRow - 3 * kRowHeight - 20 - kAssistsBand, "language",
+            "settings.language");
     GameObject* current = MakeRect("Current", languageRow, {1, 0.5f}, {-230, 0}, {420, 100});
     AddImage(current, SlicedArt("ui/well.svg", 64), Color(1, 1, 1, 0.8f))->raycastTarget = false;
     controller->languagesImage =
@@ -126,7 +139,7 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
 
     const auto& languages = LocalizationManager::LanguageCodes;
     const int rows = (static_cast<int>(languages.size()) + kColumns - 1) / kColumns;
-    const float gridTop = kFirstRow - 3 * kRowHeight - 85;
+    const float gridTop = kFirstRow - 3 * kRowHeight - 85 - kAssistsBand;
     const float gridHeight = rows * (kLanguageButton.y + kGap) - kGap;
     GameObject* grid = MakeRect("Languages", p.card, kTop, {0, gridTop - gridHeight / 2},
                                 {kCardWidth - 80, gridHeight});
@@ -143,9 +156,9 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
         AddImage(mark, Art("ui/check.svg", {1, 1}, 64, 64))->raycastTarget = false;
         mark->SetActive(false);
         auto sprite = Art("flags/" + language + ".svg", {1, 1}, 120, 80);
-        AddImage(MakeRect("Flag", b, kCenter, {0, 33}, {84, 56}), sprite)->raycastTarget = false;
+        AddImage(MakeRect("Flag", b, kCenter, {0, 28}, {84, 56}), sprite)->raycastTarget = false;
         // Short enough that a name on two lines shrinks clear of the border.
-        MakeKeyLabel("Name", b, kCenter, {0, -34}, {kLanguageButton.x - 16, 58},
+        MakeKeyLabel("Name", b, kCenter, {0, -30}, {kLanguageButton.x - 16, 54},
                      LocalizationManager::LanguageNameKey(language), 30);
         auto* languageButton = b->AddComponent<LanguageButton>();
         languageButton->language = language;

@@ -12,6 +12,7 @@
 #include "frontend/main_menu_controller.h"
 #include "merge/candies_pack_controller.h"
 #include "platform/base/log.h"
+#include "platform/base/motion.h"
 #include "platform/base/pref_store.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/sound/audio.h"
@@ -96,6 +97,20 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         {"USER_RATED", PrefKind::String,
          [] { return PlayerPrefs::GetString(PrefKey::UserRated, ""); },
          [] { PlayerPrefs::SetString(PrefKey::UserRated, "TRUE"); }, "", "TRUE"},
+        {"ClockAssist", PrefKind::String, [] { return SavedPrefs::ClockAssist(); },
+         [] { SavedPrefs::SetClockAssist("off"); }, "normal", "off"},
+        {"OverflowWarning", PrefKind::String,
+         [] { return std::string(SavedPrefs::OverflowWarning() ? "on" : "off"); },
+         [] { SavedPrefs::SetOverflowWarning(true); }, "off", "on"},
+        {"LongerGrace", PrefKind::String,
+         [] { return std::string(SavedPrefs::LongerGrace() ? "on" : "off"); },
+         [] { SavedPrefs::SetLongerGrace(true); }, "off", "on"},
+        {"RelaxedFreePlay", PrefKind::String,
+         [] { return std::string(SavedPrefs::RelaxedFreePlay() ? "on" : "off"); },
+         [] { SavedPrefs::SetRelaxedFreePlay(true); }, "off", "on"},
+        {"ReduceMotion", PrefKind::String,
+         [] { return std::string(Motion::Reduced() ? "on" : "off"); },
+         [] { PlayerPrefs::SetString(PrefKey::ReduceMotion, "true"); }, "off", "on"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");

@@ -60,6 +60,14 @@ std::vector<SceneShot> EveryScreenShot() {
          [] { FindObjectOfType<MainMenuController>()->ShowAllCandies(); }},
         {"menu_settings.png", "MainMenu", 0, 0,
          [] { FindObjectOfType<SettingsPanelController>()->OpenSettings(); }},
+        {"menu_assists.png", "MainMenu", 0, 0,
+         [] {
+             FindObjectOfType<SettingsPanelController>()->OpenSettings();
+             SceneManager::GetActiveScene()
+                 .FindRoot("Canvas")
+                 ->FindChild("AssistsPanel")
+                 ->SetActive(true);
+         }},
         {"free_play.png", "FreeMode", 120, 300, nullptr},
         {"free_pause.png", "FreeMode", 120, 300, [] { GameController::Instance->PauseGame(); }},
         {"free_settings.png", "FreeMode", 120, 300,

@@ -1,5 +1,6 @@
 // A tween the layout attaches to an object (a pulse on a label, a bob on an icon), that
-// plays when the object starts and that code can restart.
+// plays when the object starts and that code can restart. With reduced motion
+// (platform/base/motion.h) a play puts the object at its end at once.
 #pragma once
 
 #include "platform/base/vector.h"

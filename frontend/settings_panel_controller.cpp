@@ -26,6 +26,21 @@ void SettingsPanelController::Start() {
     UpdateLanguage();
 }
 
+void SettingsPanelController::OnEnable() {
+    if (!FollowsLanguageChanges() || !LocalizationManager::instance) return;
+    languageSource_ = LocalizationManager::instance;
+    languageSubscription_ =
+        languageSource_->languageChanged.Subscribe([this] { UpdateLanguage(); });
+}
+
+void SettingsPanelController::OnDisable() {
+    // A manager gone before the panel took its handlers with it.
+    if (LocalizationManager* source = languageSource_.get())
+        source->languageChanged.Unsubscribe(languageSubscription_);
+    languageSource_ = nullptr;
+    languageSubscription_ = 0;
+}
+
 void SettingsPanelController::OpenSettings() {
     Click();
     SetActive(settingsPanel, true);

@@ -15,6 +15,8 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
+class LocalizationManager;
+
 class SettingsPanelController : public Component {
   public:
     Ref<GameObject> settingsPanel;
@@ -48,10 +50,19 @@ class SettingsPanelController : public Component {
 
     // Start-up order: vibration, volumes, language.
     void Start() override;
+    // While live the panel follows the language manager's loads (languageChanged).
+    void OnEnable() override;
+    void OnDisable() override;
 
   protected:
     void UpdateVibrationStatus();
+    // The play scene's panel is refreshed by the language manager's own call to its UI
+    // controller, so it does not listen as well.
+    virtual bool FollowsLanguageChanges() const { return true; }
 
   private:
     void ShowVibration(bool on);
+
+    Ref<LocalizationManager> languageSource_;  // the manager listened to, while live
+    int languageSubscription_ = 0;
 };

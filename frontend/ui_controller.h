@@ -60,6 +60,10 @@ class UIController : public SettingsPanelController {
     // The settings panel's start-up (vibration, volumes, language), then the profile.
     void Start() override;
 
+  protected:
+    // The language manager refreshes this panel itself, through the game controller.
+    bool FollowsLanguageChanges() const override { return false; }
+
   private:
     void ShowWithMark(GameObject* panel, GameObject* mark, int score, int highScore);
     int currentPowerUp_ = 0;

@@ -3,7 +3,6 @@
 
 #include <optional>
 
-#include "frontend/settings_panel_controller.h"
 #include "frontend/ui_controller.h"
 #include "localization/language_file.h"
 #include "localization/localized_text.h"
@@ -101,19 +100,16 @@ void LocalizationManager::LoadLocalizedText(const std::string& language, int ind
         Log::Error("Cannot find file: " + Printable(path));
     }
     Trace::Emit("language", {{"name", language}, {"index", index}, {"loaded", loaded}});
-    RefreshLanguageSections();
+    RefreshPlayScenePanel();
     UpdateAllLocalizedText();
+    languageChanged.Raise();
 }
 
-void LocalizationManager::RefreshLanguageSections() {
-    // The play scene's panel through its game controller; a scene without one (the main
-    // menu) has its settings panel found directly, and no panel is refreshed twice.
-    UIController* current =
-        GameController::Instance ? GameController::Instance->uiController.get() : nullptr;
-    if (current) current->UpdateLanguage();
-    for (SettingsPanelController* panel : FindObjectsOfType<SettingsPanelController>()) {
-        if (panel != current) panel->UpdateLanguage();
-    }
+void LocalizationManager::RefreshPlayScenePanel() {
+    // The play scene's panel through its game controller; other panels listen to
+    // languageChanged.
+    if (GameController::Instance && GameController::Instance->uiController)
+        GameController::Instance->uiController->UpdateLanguage();
 }
 
 std::string LocalizationManager::GetLocalizedValue(const std::string& key) const {

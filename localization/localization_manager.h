@@ -1,13 +1,15 @@
 // The language manager: one for the whole run. It remembers the player's language (the saved
 // "LANGUAGE"/"LANGUAGE_Index" pair), loads that language's table from
 // resources/Localization/<name>, answers the labels' key look-ups and, after every load,
-// refreshes the settings panels' language sections and every active localized label.
+// refreshes the play scene's UI controller and every active localized label and raises
+// `languageChanged` for whatever else shows the language (the menu's settings panel).
 #pragma once
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/signal.h"
 #include "platform/scene/component.h"
 
 struct LanguageCode {
@@ -46,6 +48,10 @@ class LocalizationManager : public Component {
     bool IsReady() const { return isReady; }
     std::string GetCurrentLanguage() const { return currentLanguage(); }
     int GetCurrentLanguageIndex() const { return currentLanguageIndex(); }
+    // Raised after every load that refreshes (a missing file too, not a broken one), once
+    // the play scene's UI controller and the labels show the new language. Subscribers
+    // unsubscribe before they go.
+    Signal<> languageChanged;
     // Grows with every table that is swapped in, so a label can tell that it shows an old one.
     int tableVersion() const { return tableVersion_; }
 
@@ -62,7 +68,7 @@ class LocalizationManager : public Component {
   private:
     std::string currentLanguage() const;
     int currentLanguageIndex() const;
-    void RefreshLanguageSections();
+    void RefreshPlayScenePanel();
 
     std::unordered_map<std::string, std::string> localizedText;
     bool isReady = false;

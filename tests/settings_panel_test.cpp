@@ -214,6 +214,13 @@ TEST_F(SettingsPanelTest, TheMenusPanelFollowsALanguageLoadToo) {
     Tap(host, "SettingsPanel/Card/CloseButton");
     EXPECT_FALSE(p.settingsPanel->activeSelf());
     EXPECT_EQ(Audio::CountOneShots("click_back"), 0);  // the menu has no sound controller
+    // The menu's panel listens while it lives; once a game replaces the menu only the
+    // play scene's panel follows, through the manager's own call.
+    EXPECT_FALSE(LocalizationManager::instance->languageChanged.Empty());
+    SettingsPanelController& play = Open(host, "FreeMode");
+    EXPECT_TRUE(LocalizationManager::instance->languageChanged.Empty());
+    LocalizationManager::instance->LoadLocalizedText("Japanese", 7);
+    ExpectSection(play, "日本語", 7);
 }
 
 TEST_F(SettingsPanelTest, AStoredIndexWithoutAFlagShowsTheFirstWithOneWarning) {

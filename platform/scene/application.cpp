@@ -2,21 +2,21 @@
 #include "platform/scene/application.h"
 
 #include <chrono>
-#include <map>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/base/recording.h"
+#include "platform/base/signal.h"
 #include "platform/base/time.h"
 
 namespace {
 // Set while the program is loaded, before main runs.
 const std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
 
-std::map<int, std::function<void(bool)>>& FocusListeners() {
-    static std::map<int, std::function<void(bool)>> listeners;
+Signal<bool>& FocusListeners() {
+    static Signal<bool> listeners;
     return listeners;
 }
-int nextFocusId = 1;
 }  // namespace
 
 double Application::SecondsSinceLaunch() {
@@ -38,18 +38,15 @@ std::string Application::StoreDetailsURL() {
 }
 
 int Application::AddFocusListener(std::function<void(bool)> listener) {
-    const int id = nextFocusId++;
-    FocusListeners()[id] = std::move(listener);
-    return id;
+    return FocusListeners().Subscribe(std::move(listener));
 }
 
 void Application::RemoveFocusListener(int id) {
-    FocusListeners().erase(id);
+    FocusListeners().Unsubscribe(id);
 }
 
 void Application::NotifyFocus(bool hasFocus) {
-    auto copy = FocusListeners();  // a listener may remove itself
-    for (auto& [id, fn] : copy) fn(hasFocus);
+    FocusListeners().Raise(hasFocus);  // a listener may remove itself
 }
 
 std::string UrlEncode(const std::string& value) {

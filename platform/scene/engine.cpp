@@ -200,13 +200,11 @@ void Engine::CancelInvokes(const Component* owner) {
 }
 
 int Engine::AddEndOfFrameListener(std::function<void()> listener) {
-    const int id = nextListenerId_++;
-    endOfFrameListeners_.emplace_back(id, std::move(listener));
-    return id;
+    return endOfFrame_.Subscribe(std::move(listener));
 }
 
 void Engine::RemoveEndOfFrameListener(int id) {
-    std::erase_if(endOfFrameListeners_, [id](const auto& l) { return l.first == id; });
+    endOfFrame_.Unsubscribe(id);
 }
 
 void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
@@ -435,10 +433,7 @@ void Engine::EndOfFramePhase() {
     CompactComponentLists();
 
     if (prefs && !hostSavesPrefs) prefs->SaveIfDirty();
-    if (!endOfFrameListeners_.empty()) {
-        auto listeners = endOfFrameListeners_;  // one may remove itself
-        for (auto& [id, listener] : listeners) listener();
-    }
+    endOfFrame_.Raise();  // a listener may remove itself
 
     // Scene loads. A plain load swaps now, the last one asked for winning over every
     // background load. A background load is built held back at the end of the frame it was

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/signal.h"
 #include "platform/scene/preparation.h"
 #include "platform/scene/routine.h"
 #include "platform/scene/scene.h"
@@ -123,8 +124,7 @@ class Engine {
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<PendingLoad> pendingLoads_;
-    std::vector<std::pair<int, std::function<void()>>> endOfFrameListeners_;
-    int nextListenerId_ = 1;
+    Signal<> endOfFrame_;
     double accumulator_ = 0;
     bool building_ = false;
     Routine::Handle runningRoutine_;

@@ -17,8 +17,6 @@
 #include "rules/game_controller.h"
 
 namespace {
-constexpr const char* kVideoSlot = "rewardedVideo";
-constexpr const char* kInterstitialSlot = "rewardedInterstitial";
 // How far the music goes down while an ad plays.
 constexpr float kMusicWhileAd = 0.25f;
 
@@ -52,6 +50,22 @@ std::function<void(Args...)> AdsManager::Relay(void (AdsManager::*handler)(Args.
     };
 }
 
+template <class... Args>
+std::function<void(Args...)> AdsManager::Relay(void (AdsManager::*handler)(AdSlot&, Args...),
+                                               AdSlot& slot) {
+    // The slots are members of the manager: alive exactly as long as the plain pointer.
+    std::weak_ptr<GameThreadQueue> queue = reports_;
+    AdsManager* self = this;
+    AdSlot* target = &slot;
+    return [queue, self, target, handler](Args... args) {
+        if (auto q = queue.lock()) {
+            q->Post([self, target, handler, ... copies = std::decay_t<Args>(args)]() mutable {
+                (self->*handler)(*target, std::move(copies)...);
+            });
+        }
+    };
+}
+
 void AdsManager::Awake() {
     if (Instance && Instance.get() != this) {
         duplicate_ = true;
@@ -77,8 +91,9 @@ void AdsManager::Update() {
 void AdsManager::OnDestroy() {
     if (duplicate_) return;
     EndFullScreen();
-    if (_rewardedAd) _rewardedAd->Destroy();
-    if (_rewardedInterstitialAd) _rewardedInterstitialAd->Destroy();
+    for (AdSlot* slot : {&video_, &interstitial_}) {
+        if (slot->ad) slot->ad->Destroy();
+    }
 }
 
 void AdsManager::OnInitialized(const AdInitStatus&) {
@@ -86,142 +101,125 @@ void AdsManager::OnInitialized(const AdInitStatus&) {
     LoadRewardedInterstitialAd();
 }
 
-// --- the rewarded video ----------------------------------------------------------------
+// --- the two slots ---------------------------------------------------------------------
+
+// What each slot says in the log; the trace calls them by name.
+const AdsManager::AdSlotTexts AdsManager::kVideoTexts = {
+    .traceName = "rewardedVideo",
+    .loading = "Loading the rewarded ad.",
+    .loadFailed = "Rewarded ad failed to load an ad with error : ",
+    .loaded = "Rewarded ad loaded with response : ",
+    .paid = "rewarded ad paid",
+    .closed = "Rewarded Ad full screen content closed.",
+    .openFailed = "Rewarded ad failed to open full screen content with error : ",
+    .rewarded = "Rewarded ad rewarded the user. Type: ",
+};
+const AdsManager::AdSlotTexts AdsManager::kInterstitialTexts = {
+    .traceName = "rewardedInterstitial",
+    .loading = "Loading the rewarded interstitial ad.",
+    .loadFailed = "rewarded interstitial ad failed to load an ad with error : ",
+    .loaded = "Rewarded interstitial ad loaded with response : ",
+    .rewarded = "Rewarded interstitial ad rewarded the user. Type: ",
+};
+
+void AdsManager::Load(AdSlot& slot) {
+    if (slot.ad) {
+        slot.ad->Destroy();
+        slot.ad = nullptr;
+    }
+    const std::string& unit = this->*slot.unit;
+    Log::Info(slot.texts.loading);
+    TraceAd(slot.texts.traceName, "requested", {{"unit", unit}});
+    network_->Load(slot.format, unit, AdRequest{}, Relay(&AdsManager::OnLoaded, slot));
+}
+
+void AdsManager::OnLoaded(AdSlot& slot, std::shared_ptr<FullScreenAd> ad,
+                          std::optional<AdError> error) {
+    const AdSlotTexts& texts = slot.texts;
+    if (!ad || error) {
+        const std::string text = error ? error->ToString() : "no ad was returned";
+        Log::Error(texts.loadFailed + text);
+        TraceAd(texts.traceName, "failed", {{"error", text}});
+        return;
+    }
+    Log::Info(texts.loaded + ad->GetResponseInfo());
+    TraceAd(texts.traceName, "loaded");
+    // Two loads can be under way (a fallback asks again); the later ad replaces the earlier.
+    if (slot.ad && slot.ad != ad) slot.ad->Destroy();
+    slot.ad = ad;
+    if (texts.paid) ad->OnAdPaid(Relay(&AdsManager::OnPaid, slot));
+    ad->OnAdFullScreenContentClosed(Relay(&AdsManager::OnClosed, slot));
+    ad->OnAdFullScreenContentFailed(Relay(&AdsManager::OnFailedToOpen, slot));
+}
+
+void AdsManager::OnPaid(AdSlot& slot, const AdValue&) {
+    Log::Info(slot.texts.paid);
+}
+
+void AdsManager::OnClosed(AdSlot& slot) {
+    if (slot.texts.closed) Log::Info(slot.texts.closed);
+    TraceAd(slot.texts.traceName, "closed");
+    EndFullScreen();
+    if (slot.reloadsAfterUse) Reload(slot);
+}
+
+void AdsManager::OnFailedToOpen(AdSlot& slot, const AdError& error) {
+    if (slot.texts.openFailed) Log::Error(slot.texts.openFailed + error.ToString());
+    TraceAd(slot.texts.traceName, "failed", {{"error", error.ToString()}});
+    EndFullScreen();
+    if (slot.reloadsAfterUse) Reload(slot);
+}
+
+void AdsManager::Reload(AdSlot& slot) {
+    if (&slot == &video_)
+        RequestRewardBasedVideo();
+    else
+        Load(slot);
+}
+
+bool AdsManager::Show(AdSlot& slot, RewardType rewardType, float rewardAmount) {
+    if (!slot.ad || !slot.ad->CanShowAd()) return false;
+    _rewardType = rewardType;
+    _rewardAmount = rewardAmount;
+    TraceAd(slot.texts.traceName, "shown",
+            {{"rewardType", RewardTypeName(rewardType)}, {"amount", rewardAmount}});
+    BeginFullScreen();
+    slot.ad->Show(Relay(&AdsManager::OnReward, slot));
+    return true;
+}
+
+void AdsManager::OnReward(AdSlot& slot, const AdReward& reward) {
+    TraceAd(slot.texts.traceName, "rewarded",
+            {{"rewardType", RewardTypeName(_rewardType)}, {"amount", _rewardAmount}});
+    // The game's own request, whatever the network says it paid.
+    onRewardedVideoResult.Raise(_rewardType, _rewardAmount);
+    Log::Info(slot.texts.rewarded + reward.Type + ", amount: " + AmountText(reward.Amount) + ".");
+}
+
+// --- what the game asks for ------------------------------------------------------------
 
 void AdsManager::RequestRewardBasedVideo() {
     if (testMode) rewardedVideoId = network_->TestRewardedUnitId();
-    if (_rewardedAd) {
-        _rewardedAd->Destroy();
-        _rewardedAd = nullptr;
-    }
-    Log::Info("Loading the rewarded ad.");
-    TraceAd(kVideoSlot, "requested", {{"unit", rewardedVideoId}});
-    network_->Load(AdFormat::RewardedVideo, rewardedVideoId, AdRequest{},
-                   Relay(&AdsManager::OnRewardedVideoLoaded));
+    Load(video_);
 }
 
-void AdsManager::OnRewardedVideoLoaded(std::shared_ptr<FullScreenAd> ad,
-                                       std::optional<AdError> error) {
-    if (!ad || error) {
-        const std::string text = error ? error->ToString() : "no ad was returned";
-        Log::Error("Rewarded ad failed to load an ad with error : " + text);
-        TraceAd(kVideoSlot, "failed", {{"error", text}});
-        return;
-    }
-    Log::Info("Rewarded ad loaded with response : " + ad->GetResponseInfo());
-    TraceAd(kVideoSlot, "loaded");
-    // Two loads can be under way (a fallback asks again); the later ad replaces the earlier.
-    if (_rewardedAd && _rewardedAd != ad) _rewardedAd->Destroy();
-    _rewardedAd = ad;
-    ad->OnAdPaid(Relay(&AdsManager::OnRewardedVideoPaid));
-    ad->OnAdFullScreenContentClosed(Relay(&AdsManager::OnRewardedVideoClosed));
-    ad->OnAdFullScreenContentFailed(Relay(&AdsManager::OnRewardedVideoFailedToOpen));
-}
-
-void AdsManager::OnRewardedVideoPaid(const AdValue&) {
-    Log::Info("rewarded ad paid");
-}
-
-void AdsManager::OnRewardedVideoClosed() {
-    Log::Info("Rewarded Ad full screen content closed.");
-    TraceAd(kVideoSlot, "closed");
-    EndFullScreen();
-    RequestRewardBasedVideo();
-}
-
-void AdsManager::OnRewardedVideoFailedToOpen(const AdError& error) {
-    Log::Error("Rewarded ad failed to open full screen content with error : " + error.ToString());
-    TraceAd(kVideoSlot, "failed", {{"error", error.ToString()}});
-    EndFullScreen();
-    RequestRewardBasedVideo();
+void AdsManager::LoadRewardedInterstitialAd() {
+    Load(interstitial_);
 }
 
 void AdsManager::ShowRewardedVideo(RewardType rewardType, float rewardAmount) {
-    if (_rewardedAd && _rewardedAd->CanShowAd()) {
-        _rewardType = rewardType;
-        _rewardAmount = rewardAmount;
-        TraceAd(kVideoSlot, "shown",
-                {{"rewardType", RewardTypeName(rewardType)}, {"amount", rewardAmount}});
-        BeginFullScreen();
-        _rewardedAd->Show(Relay(&AdsManager::OnVideoReward));
-        return;
-    }
+    if (Show(video_, rewardType, rewardAmount)) return;
     Log::Info("AdsLogs_RewardBasedVideoNotLoaded");
     ShowRewardedInterstitialAd(rewardType, rewardAmount);
     RequestRewardBasedVideo();
 }
 
-void AdsManager::OnVideoReward(const AdReward& reward) {
-    TraceAd(kVideoSlot, "rewarded",
-            {{"rewardType", RewardTypeName(_rewardType)}, {"amount", _rewardAmount}});
-    // The game's own request, whatever the network says it paid.
-    onRewardedVideoResult.Raise(_rewardType, _rewardAmount);
-    Log::Info("Rewarded ad rewarded the user. Type: " + reward.Type +
-              ", amount: " + AmountText(reward.Amount) + ".");
+void AdsManager::ShowRewardedInterstitialAd(RewardType rewardType, float rewardAmount) {
+    Show(interstitial_, rewardType, rewardAmount);
 }
 
 bool AdsManager::HasRewardedVideo() const {
-    if (_rewardedAd && _rewardedAd->CanShowAd()) return true;
-    return _rewardedInterstitialAd && _rewardedInterstitialAd->CanShowAd();
-}
-
-// --- the rewarded interstitial ---------------------------------------------------------
-
-void AdsManager::LoadRewardedInterstitialAd() {
-    if (_rewardedInterstitialAd) {
-        _rewardedInterstitialAd->Destroy();
-        _rewardedInterstitialAd = nullptr;
-    }
-    Log::Info("Loading the rewarded interstitial ad.");
-    TraceAd(kInterstitialSlot, "requested", {{"unit", rewardedInterstitial}});
-    network_->Load(AdFormat::RewardedInterstitial, rewardedInterstitial, AdRequest{},
-                   Relay(&AdsManager::OnRewardedInterstitialLoaded));
-}
-
-void AdsManager::OnRewardedInterstitialLoaded(std::shared_ptr<FullScreenAd> ad,
-                                              std::optional<AdError> error) {
-    if (!ad || error) {
-        const std::string text = error ? error->ToString() : "no ad was returned";
-        Log::Error("rewarded interstitial ad failed to load an ad with error : " + text);
-        TraceAd(kInterstitialSlot, "failed", {{"error", text}});
-        return;
-    }
-    Log::Info("Rewarded interstitial ad loaded with response : " + ad->GetResponseInfo());
-    TraceAd(kInterstitialSlot, "loaded");
-    if (_rewardedInterstitialAd && _rewardedInterstitialAd != ad)
-        _rewardedInterstitialAd->Destroy();
-    _rewardedInterstitialAd = ad;
-    // Not reloaded after use; these only give the game back its time and music.
-    ad->OnAdFullScreenContentClosed(Relay(&AdsManager::OnInterstitialClosed));
-    ad->OnAdFullScreenContentFailed(Relay(&AdsManager::OnInterstitialFailedToOpen));
-}
-
-void AdsManager::ShowRewardedInterstitialAd(RewardType rewardType, float rewardAmount) {
-    if (!_rewardedInterstitialAd || !_rewardedInterstitialAd->CanShowAd()) return;
-    _rewardType = rewardType;
-    _rewardAmount = rewardAmount;
-    TraceAd(kInterstitialSlot, "shown",
-            {{"rewardType", RewardTypeName(rewardType)}, {"amount", rewardAmount}});
-    BeginFullScreen();
-    _rewardedInterstitialAd->Show(Relay(&AdsManager::OnInterstitialReward));
-}
-
-void AdsManager::OnInterstitialReward(const AdReward& reward) {
-    TraceAd(kInterstitialSlot, "rewarded",
-            {{"rewardType", RewardTypeName(_rewardType)}, {"amount", _rewardAmount}});
-    onRewardedVideoResult.Raise(_rewardType, _rewardAmount);
-    Log::Info("Rewarded interstitial ad rewarded the user. Type: " + reward.Type +
-              ", amount: " + AmountText(reward.Amount) + ".");
-}
-
-void AdsManager::OnInterstitialClosed() {
-    TraceAd(kInterstitialSlot, "closed");
-    EndFullScreen();
-}
-
-void AdsManager::OnInterstitialFailedToOpen(const AdError& error) {
-    TraceAd(kInterstitialSlot, "failed", {{"error", error.ToString()}});
-    EndFullScreen();
+    return video_.CanShow() || interstitial_.CanShow();
 }
 
 void AdsManager::OpenAdInspector() {

@@ -82,26 +82,52 @@ class AdsManager : public Component {
     void OnDestroy() override;
 
   private:
+    // What a slot says in the log as its ad comes and goes; a null text is not said.
+    struct AdSlotTexts {
+        const char* traceName = "";  // the trace's "slot"
+        const char* loading = "";
+        const char* loadFailed = "";  // followed by the error
+        const char* loaded = "";      // followed by the network's response
+        const char* paid = nullptr;   // set: the slot hears what the ad paid
+        const char* closed = nullptr;
+        const char* openFailed = nullptr;  // followed by the error
+        const char* rewarded = "";         // followed by the reward's type and amount
+    };
+    static const AdSlotTexts kVideoTexts;
+    static const AdSlotTexts kInterstitialTexts;
+
+    // One kind of full-screen ad: its format, its unit, what it says, and the ad held.
+    struct AdSlot {
+        AdFormat format;
+        std::string AdsManager::*unit;
+        const AdSlotTexts& texts;
+        bool reloadsAfterUse;  // the video loads again once closed or failed to open
+        std::shared_ptr<FullScreenAd> ad;
+        bool CanShow() const { return ad && ad->CanShowAd(); }
+    };
+
     void RequestRewardBasedVideo();
+    void Load(AdSlot& slot);  // drops the held ad first
+    void Reload(AdSlot& slot);
+    // False when the slot holds no ad that can show.
+    bool Show(AdSlot& slot, RewardType rewardType, float rewardAmount);
 
     // The client's answers, run on the game thread.
     void OnInitialized(const AdInitStatus& status);
-    void OnRewardedVideoLoaded(std::shared_ptr<FullScreenAd> ad, std::optional<AdError> error);
-    void OnRewardedInterstitialLoaded(std::shared_ptr<FullScreenAd> ad,
-                                      std::optional<AdError> error);
-    void OnRewardedVideoPaid(const AdValue& value);
-    void OnRewardedVideoClosed();
-    void OnRewardedVideoFailedToOpen(const AdError& error);
-    void OnInterstitialClosed();
-    void OnInterstitialFailedToOpen(const AdError& error);
-    void OnVideoReward(const AdReward& reward);
-    void OnInterstitialReward(const AdReward& reward);
+    void OnLoaded(AdSlot& slot, std::shared_ptr<FullScreenAd> ad, std::optional<AdError> error);
+    void OnPaid(AdSlot& slot, const AdValue& value);
+    void OnClosed(AdSlot& slot);
+    void OnFailedToOpen(AdSlot& slot, const AdError& error);
+    void OnReward(AdSlot& slot, const AdReward& reward);
     void OnInspectorClosed(std::optional<AdError> error) {}
 
     // A callback for the client that hands its call to the game thread, where it runs the
-    // handler in this manager's next Update (and nowhere once the manager is gone).
+    // handler in this manager's next Update (and nowhere once the manager is gone); the
+    // second form passes the handler the slot it answers for.
     template <class... Args>
     std::function<void(Args...)> Relay(void (AdsManager::*handler)(Args...));
+    template <class... Args>
+    std::function<void(Args...)> Relay(void (AdsManager::*handler)(AdSlot&, Args...), AdSlot& slot);
 
     void BeginFullScreen();
     void EndFullScreen();
@@ -109,8 +135,11 @@ class AdsManager : public Component {
     bool duplicate_ = false;
     std::shared_ptr<AdNetwork> network_;
     std::shared_ptr<GameThreadQueue> reports_ = std::make_shared<GameThreadQueue>();
-    std::shared_ptr<FullScreenAd> _rewardedAd;
-    std::shared_ptr<FullScreenAd> _rewardedInterstitialAd;
+    AdSlot video_{AdFormat::RewardedVideo, &AdsManager::rewardedVideoId, kVideoTexts, true,
+                  nullptr};
+    // Not loaded again after use; it only gives the game back its time and music.
+    AdSlot interstitial_{AdFormat::RewardedInterstitial, &AdsManager::rewardedInterstitial,
+                         kInterstitialTexts, false, nullptr};
     RewardType _rewardType = RewardType::cash;
     float _rewardAmount = 0;
 

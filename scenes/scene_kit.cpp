@@ -80,23 +80,6 @@ GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
     return o;
 }
 
-GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
-                     Vector2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    auto* r = o->AddComponent<RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->sizeDelta = size;
-    r->SetAnchoredPosition(position);
-    return o;
-}
-
-GameObject* MakeStretch(const std::string& name, GameObject* parent, float inset) {
-    GameObject* o = GameObject::Create(name, parent);
-    auto* r = o->AddComponent<RectTransform>();
-    r->SetAnchorsAndOffsets({0, 0}, {1, 1}, {inset, inset}, {-inset, -inset});
-    return o;
-}
-
 Image* AddImage(GameObject* o, std::shared_ptr<Sprite> sprite, Color color) {
     auto* image = o->AddComponent<Image>();
     image->sprite = std::move(sprite);

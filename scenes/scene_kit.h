@@ -46,11 +46,9 @@ GameObject* MakeCanvas(const std::string& name, int sortingOrder);
 // A rectangle over the canvas's safe area (kept clear of a notch and a home bar), in which
 // a screen lays out what must stay whole.
 GameObject* MakeSafeArea(GameObject* canvas);
-// A rectangle centred on an anchor point of its parent (anchor (0.5, 1) is the top middle).
-GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
-                     Vector2 size);
-// A rectangle stretched over its parent with the given insets.
-GameObject* MakeStretch(const std::string& name, GameObject* parent, float inset = 0);
+// The rectangles everything here is placed in (platform/ui/rect_transform.h).
+using ::MakeRect;
+using ::MakeStretch;
 Image* AddImage(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Color::White());
 Text* AddText(GameObject* o, const std::string& text, float size, Color color = Palette::Cocoa,
               TextAnchor align = TextAnchor::MiddleCenter);

@@ -55,23 +55,6 @@ Picture ReadPicture(const nlohmann::json& creative, const char* field) {
     return {sprite};
 }
 
-GameObject* Place(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 at,
-                  Vector2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    auto* r = o->AddComponent<RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->sizeDelta = size;
-    r->SetAnchoredPosition(at);
-    return o;
-}
-
-GameObject* Stretch(const std::string& name, GameObject* parent, float inset = 0) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->AddComponent<RectTransform>()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {inset, inset},
-                                                           {-inset, -inset});
-    return o;
-}
-
 Image* AddPicture(GameObject* o, const Picture& p, Color color = Color::White(),
                   bool catches = false) {
     auto* image = o->AddComponent<Image>();
@@ -145,24 +128,25 @@ void HouseAdPlayer::Build() {
 
     GameObject* root = gameObject();
     // The backdrop takes every press, so nothing under the content hears the pointer.
-    GameObject* shade = Stretch("Shade", root);
+    GameObject* shade = MakeStretch("Shade", root);
     AddPicture(shade, ReadPicture(creative, "background"), Color::FromHex(0xFDF1E4), true);
-    AddPicture(Stretch("Tint", shade), {}, kShade);
+    AddPicture(MakeStretch("Tint", shade), {}, kShade);
 
-    GameObject* card = Place("Card", shade, {0.5f, 0.5f}, {0, 40}, {940, 1240});
+    GameObject* card = MakeRect("Card", shade, {0.5f, 0.5f}, {0, 40}, {940, 1240});
     AddPicture(card, ReadPicture(creative, "card"), Color::White());
-    GameObject* title = Place("Title", card, {0.5f, 1}, {0, -125}, {820, 150});
+    GameObject* title = MakeRect("Title", card, {0.5f, 1}, {0, -125}, {820, 150});
     Text* titleText = AddLabel(title, titleKey, 100, kInk);
     titleText->outlineWidth = 0;
-    GameObject* stage = Place("Stage", card, {0.5f, 0.5f}, {0, 10}, {820, 820});
+    GameObject* stage = MakeRect("Stage", card, {0.5f, 0.5f}, {0, 10}, {820, 820});
     // Every tier on a turning ring, and the merge chain in the middle.
     for (size_t i = 0; i < s.candies.size(); ++i) {
-        GameObject* c = Place("Ring" + std::to_string(i), stage, {0.5f, 0.5f}, {0, 0}, {118, 118});
+        GameObject* c =
+            MakeRect("Ring" + std::to_string(i), stage, {0.5f, 0.5f}, {0, 0}, {118, 118});
         AddPicture(c, {s.candies[i]});
         s.ring.emplace_back(c->GetComponent<RectTransform>());
     }
     auto mergeCandy = [&](const char* name, Ref<RectTransform>& rect, Ref<Image>& image) {
-        GameObject* c = Place(name, stage, {0.5f, 0.5f}, {0, 0}, {190, 190});
+        GameObject* c = MakeRect(name, stage, {0.5f, 0.5f}, {0, 0}, {190, 190});
         image = AddPicture(c, {s.candies.empty() ? nullptr : s.candies[0]});
         rect = c->GetComponent<RectTransform>();
         c->SetActive(!s.candies.empty());
@@ -170,18 +154,19 @@ void HouseAdPlayer::Build() {
     mergeCandy("MergeLeft", s.left, s.leftImage);
     mergeCandy("MergeRight", s.right, s.rightImage);
     mergeCandy("MergeResult", s.result, s.resultImage);
-    GameObject* headline = Place("Headline", card, {0.5f, 0}, {0, 150}, {820, 170});
+    GameObject* headline = MakeRect("Headline", card, {0.5f, 0}, {0, 150}, {820, 170});
     AddLabel(headline, headlineKey, 46, kInkLight);
 
     // The corner marks: what this is, and the way out.
     // Wide enough for the longest language's word for a (test) ad.
     const float badgeWidth = show_.testAd ? 470 : 260;
-    GameObject* badge = Place("Badge", shade, {0, 1}, {40 + badgeWidth / 2, -95}, {badgeWidth, 76});
+    GameObject* badge =
+        MakeRect("Badge", shade, {0, 1}, {40 + badgeWidth / 2, -95}, {badgeWidth, 76});
     AddPicture(badge, ReadPicture(creative, "badge"), kInk);
-    Text* badgeText = AddLabel(Stretch("Label", badge, 6),
+    Text* badgeText = AddLabel(MakeStretch("Label", badge, 6),
                                show_.testAd ? "ad.test_badge" : "ad.badge", 32, Color::White());
     badgeText->wrap = false;
-    GameObject* close = Place("CloseButton", shade, {1, 1}, {-100, -100}, {130, 130});
+    GameObject* close = MakeRect("CloseButton", shade, {1, 1}, {-100, -100}, {130, 130});
     Image* closeFace =
         AddPicture(close, ReadPicture(creative, "closeButton"), Color::White(), true);
     auto* button = close->AddComponent<Button>();
@@ -190,26 +175,26 @@ void HouseAdPlayer::Build() {
     button->onClick.AddListener([self] {
         if (self) self->Close();
     });
-    AddPicture(Place("Icon", close, {0.5f, 0.5f}, {0, 2}, {70, 70}),
+    AddPicture(MakeRect("Icon", close, {0.5f, 0.5f}, {0, 2}, {70, 70}),
                ReadPicture(creative, "closeIcon"), kInkLight);
 
     // The countdown: a caption, the seconds left on a badge, and a filling bar.
-    GameObject* countdown = Place("Countdown", shade, {0.5f, 0}, {0, 200}, {820, 170});
+    GameObject* countdown = MakeRect("Countdown", shade, {0.5f, 0}, {0, 200}, {820, 170});
     // The caption ends beside the seconds, so it reads "Reward in 3" in every language.
-    GameObject* caption = Place("Caption", countdown, {0.5f, 1}, {-60, -45}, {640, 80});
+    GameObject* caption = MakeRect("Caption", countdown, {0.5f, 1}, {-60, -45}, {640, 80});
     Text* captionText = AddLabel(caption, "ad.reward_in", 46, Color::White());
     captionText->outlineWidth = 3;
     captionText->alignment = TextAnchor::MiddleRight;
     s.caption = caption;
-    GameObject* secondsBadge = Place("Seconds", countdown, {0.5f, 1}, {345, -45}, {110, 110});
+    GameObject* secondsBadge = MakeRect("Seconds", countdown, {0.5f, 1}, {345, -45}, {110, 110});
     AddPicture(secondsBadge, ReadPicture(creative, "timer"));
-    GameObject* secondsLabel = Stretch("Label", secondsBadge);
+    GameObject* secondsLabel = MakeStretch("Label", secondsBadge);
     s.seconds = secondsLabel->AddComponent<Text>();
     s.seconds->fontSize = 50;
     s.seconds->color = kInk;
-    GameObject* track = Place("Track", countdown, {0.5f, 0}, {0, 35}, {820, 44});
+    GameObject* track = MakeRect("Track", countdown, {0.5f, 0}, {0, 35}, {820, 44});
     AddPicture(track, ReadPicture(creative, "track"), Color::White());
-    s.fill = AddPicture(Stretch("Fill", track, 8), {}, kFill);
+    s.fill = AddPicture(MakeStretch("Fill", track, 8), {}, kFill);
     s.fill->type = ImageType::Filled;
     s.fill->fillAmount = 0;
     Animate();

@@ -1,6 +1,7 @@
 // UI rectangles: anchors to corners, the localPosition link, and screen placement.
 #include "platform/ui/rect_transform.h"
 
+#include "platform/scene/game_object.h"
 #include "platform/ui/canvas.h"
 
 namespace {
@@ -150,4 +151,21 @@ Canvas* RectTransform::canvas() const {
         if (Canvas* c = o->GetComponent<Canvas>()) found = c;
     }
     return found;
+}
+
+GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                     Vector2 size) {
+    GameObject* o = GameObject::Create(name, parent);
+    auto* r = o->AddComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->sizeDelta = size;
+    r->SetAnchoredPosition(position);
+    return o;
+}
+
+GameObject* MakeStretch(const std::string& name, GameObject* parent, float inset) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->AddComponent<RectTransform>()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {inset, inset},
+                                                           {-inset, -inset});
+    return o;
 }

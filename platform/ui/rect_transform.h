@@ -2,6 +2,8 @@
 // position and size delta, the usual rectangle model of retained UI toolkits.
 #pragma once
 
+#include <string>
+
 #include "platform/base/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/screen.h"
@@ -60,3 +62,9 @@ class RectTransform : public Component {
 
 // The RectTransform of the object, or null.
 RectTransform* RectOf(const GameObject* object);
+// A new object under parent with a rectangle centred on an anchor point of the parent's
+// (anchor (0.5, 1) is the top middle), at position from it and of that size.
+GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position,
+                     Vector2 size);
+// A new object under parent with a rectangle stretched over the parent's, inset on every side.
+GameObject* MakeStretch(const std::string& name, GameObject* parent, float inset = 0);

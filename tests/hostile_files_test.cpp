@@ -21,6 +21,7 @@
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
 #include "tests/file_bytes.h"
+#include "tests/temp_folder.h"
 #include "tests/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -61,8 +62,8 @@ class HostileFilesTest : public ::testing::Test {
     void SetUp() override {
         Log::SetEcho(false);
         RegisterPlayScenes();
-        std::string pattern = (fs::temp_directory_path() / "hostile_files_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path pattern = FreshTempFolder("hostile_files");
+        ASSERT_FALSE(pattern.empty());
         base = pattern;
         data = base / "data";
         fs::create_directory(data);

@@ -28,6 +28,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,8 @@ class LocalizationTest : public ::testing::Test {
         SceneManager::RegisterScene("LabelsA", BuildLabels);
         SceneManager::RegisterScene("LabelsB", BuildLabels);
         oldRoot = Resources::Root();
-        std::string pattern = (fs::temp_directory_path() / "localization_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path pattern = FreshTempFolder("localization_test");
+        ASSERT_FALSE(pattern.empty());
         base = fs::canonical(pattern);
         root = base / "res";
         WriteText(root / "Localization/English", Table("Hello", "Panel"));

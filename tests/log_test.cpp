@@ -14,6 +14,7 @@
 #include "platform/scene/application.h"
 #include "platform/sound/haptics.h"
 #include "tests/file_bytes.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +22,8 @@ namespace {
 class LogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "log_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path pattern = FreshTempFolder("log_test");
+        ASSERT_FALSE(pattern.empty());
         dir = pattern;
         file = dir / "log.txt";
         Log::SetEcho(false);

@@ -20,6 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
 #include "tests/file_bytes.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,8 +42,8 @@ class PrefStoreTest : public ::testing::Test {
     void SetUp() override {
         Log::SetEcho(false);
         Log::ClearCapture();
-        std::string pattern = (fs::temp_directory_path() / "pref_store_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path pattern = FreshTempFolder("pref_store_test");
+        ASSERT_FALSE(pattern.empty());
         dir = pattern;
         path = (dir / "prefs.json").string();
     }

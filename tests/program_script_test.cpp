@@ -24,6 +24,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "scenes/gallery_scene.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -209,9 +210,8 @@ TEST(ProgramScriptTest, PlayerFeedsInputAtTheRightPlaces) {
 class ProgramRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sugarfall_program_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        dir_ = FreshTempFolder("sugarfall_program_test");
+        ASSERT_FALSE(dir_.empty());
         RegisterGalleryScene();
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

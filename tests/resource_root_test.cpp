@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/resource_root.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,8 @@ namespace {
 class ResourceRootTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resource_root_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path pattern = FreshTempFolder("resource_root_test");
+        ASSERT_FALSE(pattern.empty());
         base = fs::canonical(pattern);
         for (const char* dir : {"usr/bin", "usr/share/sugarfall", "src/resources", "build/bench",
                                 "build-old", "moved/bin", "plain-file-parent"})

@@ -10,6 +10,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/resources.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,8 @@ class ResourcesTest : public ::testing::Test {
         Log::SetEcho(false);
         Log::ClearCapture();
         oldRoot = Resources::Root();
-        std::string pattern = (fs::temp_directory_path() / "resources_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path pattern = FreshTempFolder("resources_test");
+        ASSERT_FALSE(pattern.empty());
         base = fs::canonical(pattern);
         root = base / "res";
         WriteText(root / "Localization/English.json", R"({"Play": "Play"})");

@@ -21,15 +21,12 @@
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
 std::string TempDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("sugarfall_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    return FreshTempFolder("sugarfall_" + name).string();
 }
 
 const char* KindName(PrefKind k) {

@@ -17,6 +17,9 @@ SUGARFALL_TEST_PACKAGES=(
   desktop-file-utils appstream dpkg-dev file
 )
 SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev xvfb time)
+# The leaderboard server (server/): its HTTP and PostgreSQL libraries, and the PostgreSQL its
+# tests and ./server/run start in a folder of their own.
+SUGARFALL_SERVER_PACKAGES=(libcpp-httplib-dev libpqxx-dev postgresql)
 
 # The browser build (./web): the compiler, fontconfig's generator, the font cutter, apt's
 # source unpacker and the browser the smoke test drives.

@@ -1,0 +1,292 @@
+#include "server/store.h"
+
+#include <mutex>
+#include <pqxx/pqxx>
+#include <utility>
+
+namespace {
+
+// Each step moves the schema one version on. A step is never changed once shipped: a
+// new version adds a new step.
+const char* const kMigrations[] = {
+    // 1: submitted games and their verification.
+    R"sql(
+    CREATE TABLE submissions (
+        id bigserial PRIMARY KEY,
+        recording_hash text NOT NULL UNIQUE,
+        player_id text NOT NULL,
+        player_name text NOT NULL,
+        mode text NOT NULL,
+        level integer NOT NULL DEFAULT 0,
+        daily text NOT NULL DEFAULT '',
+        build text NOT NULL,
+        platform text NOT NULL,
+        claimed_score integer NOT NULL,
+        claimed_outcome text NOT NULL,
+        recording text NOT NULL,
+        client text NOT NULL,
+        state text NOT NULL DEFAULT 'queued'
+            CHECK (state IN ('queued', 'verifying', 'verified', 'refused')),
+        reason text NOT NULL DEFAULT '',
+        verified_score integer,
+        created_at timestamptz NOT NULL DEFAULT now(),
+        claimed_at timestamptz,
+        decided_at timestamptz
+    );
+    CREATE INDEX submissions_waiting ON submissions (id) WHERE state IN ('queued', 'verifying');
+    CREATE INDEX submissions_boards ON submissions (mode, level, daily, verified_score DESC)
+        WHERE state = 'verified';
+    )sql",
+};
+
+// The best verified game of each player on one board, ranked (equal scores share a place;
+// the earlier game comes first in the list).
+const char* const kRanked = R"sql(
+    WITH best AS (
+        SELECT DISTINCT ON (player_id) player_id, player_name, verified_score, decided_at
+        FROM submissions
+        WHERE state = 'verified' AND mode = $1 AND level = $2 AND daily = $3
+        ORDER BY player_id, verified_score DESC, decided_at ASC
+    )
+    SELECT player_id, player_name, verified_score,
+           rank() OVER (ORDER BY verified_score DESC) AS place,
+           row_number() OVER (ORDER BY verified_score DESC, decided_at ASC, player_id) AS n
+    FROM best
+)sql";
+
+BoardRow Row(const pqxx::row& r) {
+    return {r["place"].as<int>(), r["player_id"].as<std::string>(),
+            r["player_name"].as<std::string>(), r["verified_score"].as<int>()};
+}
+
+SubmissionState State(const pqxx::row& r) {
+    SubmissionState s;
+    s.id = r["id"].as<std::int64_t>();
+    s.state = r["state"].as<std::string>();
+    s.reason = r["reason"].as<std::string>();
+    s.score = r["verified_score"].is_null() ? r["claimed_score"].as<int>()
+                                            : r["verified_score"].as<int>();
+    return s;
+}
+
+}  // namespace
+
+// Connections are opened when first needed and kept for the next caller; a broken one is
+// dropped.
+struct Store::Impl {
+    std::string conninfo;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<pqxx::connection>> idle;
+
+    template <class Work>
+    auto Run(Work work) {
+        std::unique_ptr<pqxx::connection> c;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!idle.empty()) {
+                c = std::move(idle.back());
+                idle.pop_back();
+            }
+        }
+        if (!c || !c->is_open()) c = std::make_unique<pqxx::connection>(conninfo);
+        auto give_back = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (c->is_open()) idle.push_back(std::move(c));
+        };
+        try {
+            auto result = work(*c);
+            give_back();
+            return result;
+        } catch (const pqxx::broken_connection&) {
+            throw;  // the connection goes with it
+        } catch (...) {
+            give_back();
+            throw;
+        }
+    }
+
+    // The rank of the board row of one player, with its list position.
+    std::optional<std::pair<BoardRow, long>> Place(pqxx::work& tx, const BoardKey& board,
+                                                   const std::string& playerId) {
+        const pqxx::result r =
+            tx.exec_params(std::string("SELECT * FROM (") + kRanked + ") b WHERE player_id = $4",
+                           board.mode, board.level, board.daily, playerId);
+        if (r.empty()) return std::nullopt;
+        return std::make_pair(Row(r[0]), r[0]["n"].as<long>());
+    }
+};
+
+Store::Store(std::string connection) : impl_(std::make_unique<Impl>()) {
+    impl_->conninfo = std::move(connection);
+}
+
+Store::~Store() = default;
+
+int Store::LatestVersion() {
+    return static_cast<int>(std::size(kMigrations));
+}
+
+int Store::Migrate() {
+    return impl_->Run([](pqxx::connection& c) {
+        pqxx::work tx(c);
+        // One migrating server at a time; the others wait here and then find nothing to do.
+        tx.exec("SELECT pg_advisory_xact_lock(727137)");
+        tx.exec("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)");
+        const pqxx::result r = tx.exec("SELECT max(version) FROM schema_version");
+        int version = r[0][0].is_null() ? 0 : r[0][0].as<int>();
+        for (; version < LatestVersion(); ++version) {
+            tx.exec(kMigrations[version]);
+            tx.exec_params("INSERT INTO schema_version (version) VALUES ($1)", version + 1);
+        }
+        tx.commit();
+        return version;
+    });
+}
+
+SubmissionState Store::Submit(const Submission& g) {
+    return impl_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        pqxx::result r = tx.exec_params(
+            "INSERT INTO submissions (recording_hash, player_id, player_name, mode, level, daily,"
+            " build, platform, claimed_score, claimed_outcome, recording, client)"
+            " VALUES (encode(sha256(convert_to($10, 'UTF8')), 'hex'), $1, $2, $3, $4, $5, $6,"
+            " $7, $8, $9, $10, $11)"
+            " ON CONFLICT (recording_hash) DO NOTHING"
+            " RETURNING id, state, reason, claimed_score, verified_score",
+            g.playerId, g.playerName, g.board.mode, g.board.level, g.board.daily, g.build,
+            g.platform, g.score, g.outcome, g.recording, g.client);
+        bool duplicate = false;
+        if (r.empty()) {
+            duplicate = true;
+            r = tx.exec_params(
+                "SELECT id, state, reason, claimed_score, verified_score FROM submissions"
+                " WHERE recording_hash = encode(sha256(convert_to($1, 'UTF8')), 'hex')",
+                g.recording);
+        }
+        SubmissionState s = State(r[0]);
+        s.duplicate = duplicate;
+        tx.commit();
+        return s;
+    });
+}
+
+std::optional<SubmissionState> Store::Find(std::int64_t id) {
+    return impl_->Run([&](pqxx::connection& c) -> std::optional<SubmissionState> {
+        pqxx::work tx(c);
+        const pqxx::result r = tx.exec_params(
+            "SELECT id, state, reason, claimed_score, verified_score, player_id, mode, level,"
+            " daily FROM submissions WHERE id = $1",
+            id);
+        if (r.empty()) return std::nullopt;
+        SubmissionState s = State(r[0]);
+        if (s.state == "verified") {
+            const BoardKey board{r[0]["mode"].as<std::string>(), r[0]["level"].as<int>(),
+                                 r[0]["daily"].as<std::string>()};
+            if (auto place = impl_->Place(tx, board, r[0]["player_id"].as<std::string>()))
+                s.rank = place->first.rank;
+        }
+        tx.commit();
+        return s;
+    });
+}
+
+std::optional<QueuedGame> Store::Claim(int staleSeconds) {
+    return impl_->Run([&](pqxx::connection& c) -> std::optional<QueuedGame> {
+        pqxx::work tx(c);
+        const pqxx::result r = tx.exec_params(
+            "UPDATE submissions SET state = 'verifying', claimed_at = now()"
+            " WHERE id = (SELECT id FROM submissions"
+            "   WHERE state = 'queued'"
+            "      OR (state = 'verifying' AND claimed_at < now() - make_interval(secs => $1))"
+            "   ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED)"
+            " RETURNING id, recording, build, platform, claimed_score, claimed_outcome",
+            staleSeconds);
+        tx.commit();
+        if (r.empty()) return std::nullopt;
+        QueuedGame q;
+        q.id = r[0]["id"].as<std::int64_t>();
+        q.recording = r[0]["recording"].as<std::string>();
+        q.build = r[0]["build"].as<std::string>();
+        q.platform = r[0]["platform"].as<std::string>();
+        q.score = r[0]["claimed_score"].as<int>();
+        q.outcome = r[0]["claimed_outcome"].as<std::string>();
+        return q;
+    });
+}
+
+void Store::Decide(std::int64_t id, bool verified, int score, const std::string& reason) {
+    impl_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        tx.exec_params(
+            "UPDATE submissions SET state = $2, verified_score = $3, reason = $4,"
+            " decided_at = now() WHERE id = $1 AND state = 'verifying'",
+            id, verified ? "verified" : "refused",
+            verified ? std::optional<int>(score) : std::optional<int>(), reason);
+        tx.commit();
+        return 0;
+    });
+}
+
+void Store::Release(std::int64_t id) {
+    impl_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        tx.exec_params(
+            "UPDATE submissions SET state = 'queued', claimed_at = NULL"
+            " WHERE id = $1 AND state = 'verifying'",
+            id);
+        tx.commit();
+        return 0;
+    });
+}
+
+std::vector<BoardRow> Store::Top(const BoardKey& board, int count) {
+    return impl_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        const pqxx::result r = tx.exec_params(std::string(kRanked) + " ORDER BY n LIMIT $4",
+                                              board.mode, board.level, board.daily, count);
+        std::vector<BoardRow> rows;
+        for (const auto& row : r) rows.push_back(Row(row));
+        tx.commit();
+        return rows;
+    });
+}
+
+std::vector<BoardRow> Store::Around(const BoardKey& board, const std::string& playerId,
+                                    int around) {
+    return impl_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        std::vector<BoardRow> rows;
+        if (const auto place = impl_->Place(tx, board, playerId)) {
+            const pqxx::result r = tx.exec_params(std::string("SELECT * FROM (") + kRanked +
+                                                      ") b WHERE n BETWEEN $4 AND $5 ORDER BY n",
+                                                  board.mode, board.level, board.daily,
+                                                  place->second - around, place->second + around);
+            for (const auto& row : r) rows.push_back(Row(row));
+        }
+        tx.commit();
+        return rows;
+    });
+}
+
+std::optional<BoardRow> Store::Best(const BoardKey& board, const std::string& playerId) {
+    return impl_->Run([&](pqxx::connection& c) -> std::optional<BoardRow> {
+        pqxx::work tx(c);
+        auto place = impl_->Place(tx, board, playerId);
+        tx.commit();
+        if (!place) return std::nullopt;
+        return place->first;
+    });
+}
+
+bool Store::Healthy() {
+    try {
+        return impl_->Run([](pqxx::connection& c) {
+            pqxx::work tx(c);
+            tx.exec("SELECT 1");
+            tx.commit();
+            return true;
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
+}

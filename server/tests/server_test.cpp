@@ -1,0 +1,633 @@
+// The leaderboard server against a real PostgreSQL (server/tests/postgres_cluster.h): the
+// schema, the boards, the queue, the HTTP API with hostile requests, the verifiers' verdicts
+// and a server killed while games are being submitted.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
+#include <set>
+#include <thread>
+
+#include "server/api.h"
+#include "server/store.h"
+#include "server/tests/postgres_cluster.h"
+#include "server/verifier.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// A recording as the game writes one; only what the server reads of it matters here.
+std::string RecordingText(int score, const std::string& outcome = "fail",
+                          const std::string& mode = "FreeStyle", int level = 0,
+                          const std::string& daily = "", long seed = 1) {
+    return json{{"format", "sugarfall-recording"},
+                {"version", 1},
+                {"build", "0.1.0"},
+                {"platform", "desktop"},
+                {"mode", mode},
+                {"seed", std::to_string(seed)},
+                {"clock", 0},
+                {"target", ""},
+                {"level", level},
+                {"pack", -1},
+                {"daily", daily},
+                {"frames", 600},
+                {"score", score},
+                {"merges", 3},
+                {"outcome", outcome},
+                {"events", json::array({json::array({60, "drop", 0.5})})}}
+        .dump();
+}
+
+Submission Game(const std::string& player, int score, const BoardKey& board, long seed) {
+    Submission s;
+    s.playerId = player;
+    s.playerName = "Name " + player;
+    s.board = board;
+    s.build = "0.1.0";
+    s.platform = "desktop";
+    s.score = score;
+    s.outcome = "fail";
+    s.recording = RecordingText(score, "fail", board.mode, board.level, board.daily, seed);
+    s.client = "127.0.0.1";
+    return s;
+}
+
+class ServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PostgresCluster& cluster = PostgresCluster::Get();
+        if (cluster.conninfo().empty()) GTEST_SKIP() << cluster.error();
+        conninfo_ = cluster.FreshDatabase();
+        store_ = std::make_unique<Store>(conninfo_);
+        ASSERT_EQ(store_->Migrate(), Store::LatestVersion());
+    }
+
+    // Submits a game and gives it its verdict, as a verifier would.
+    std::int64_t Verified(const std::string& player, int score, const BoardKey& board) {
+        const SubmissionState s = store_->Submit(Game(player, score, board, ++seed_));
+        const auto claimed = store_->Claim(300);
+        EXPECT_TRUE(claimed && claimed->id == s.id);
+        store_->Decide(s.id, true, score, "");
+        return s.id;
+    }
+
+    std::string conninfo_;
+    std::unique_ptr<Store> store_;
+    long seed_ = 0;
+};
+
+TEST_F(ServerTest, MigrationsRunOnceEvenFromServersStartingTogether) {
+    EXPECT_EQ(store_->Migrate(), Store::LatestVersion());  // again: nothing to do
+    std::vector<std::future<int>> starts;
+    for (int i = 0; i < 4; ++i)
+        starts.push_back(
+            std::async(std::launch::async, [&] { return Store(conninfo_).Migrate(); }));
+    for (auto& s : starts) EXPECT_EQ(s.get(), Store::LatestVersion());
+    pqxx::connection c(conninfo_);
+    pqxx::work tx(c);
+    EXPECT_EQ(tx.exec("SELECT count(*) FROM schema_version")[0][0].as<int>(),
+              Store::LatestVersion());
+    EXPECT_TRUE(store_->Healthy());
+    EXPECT_FALSE(Store("host=/nonexistent-folder dbname=none").Healthy());
+}
+
+TEST_F(ServerTest, BoardsRankEachPlayersBestVerifiedGamePerModeLevelAndDay) {
+    const BoardKey free{"FreeStyle", 0, ""};
+    const BoardKey level3{"Stages", 3, ""};
+    const BoardKey daily{"FreeStyle", 0, "2027-01-01"};
+    Verified("player-aaaa", 500, free);
+    Verified("player-aaaa", 900, free);  // the player's best counts, once
+    Verified("player-bbbb", 700, free);
+    Verified("player-cccc", 700, free);  // equal scores share a place
+    Verified("player-dddd", 100, free);
+    Verified("player-bbbb", 50, level3);
+    Verified("player-eeee", 300, daily);
+    // Refused and unverified games are on no board.
+    const SubmissionState refused = store_->Submit(Game("player-zzzz", 99999, free, 100));
+    ASSERT_TRUE(store_->Claim(300));
+    store_->Decide(refused.id, false, 0, "the replay came to 10 points");
+    store_->Submit(Game("player-yyyy", 88888, free, 101));
+
+    const std::vector<BoardRow> top = store_->Top(free, 10);
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(top[0].playerId, "player-aaaa");
+    EXPECT_EQ(top[0].score, 900);
+    EXPECT_EQ(top[0].rank, 1);
+    EXPECT_EQ(top[1].rank, 2);
+    EXPECT_EQ(top[2].rank, 2);
+    EXPECT_EQ(top[3].playerId, "player-dddd");
+    EXPECT_EQ(top[3].rank, 4);
+    EXPECT_EQ(store_->Top(free, 2).size(), 2u);
+
+    ASSERT_EQ(store_->Top(level3, 10).size(), 1u);
+    EXPECT_EQ(store_->Top(level3, 10)[0].playerId, "player-bbbb");
+    EXPECT_TRUE(store_->Top({"Stages", 4, ""}, 10).empty());
+    ASSERT_EQ(store_->Top(daily, 10).size(), 1u);
+    EXPECT_EQ(store_->Top(daily, 10)[0].score, 300);
+    EXPECT_TRUE(store_->Top({"FreeStyle", 0, "2027-01-02"}, 10).empty());
+
+    const auto best = store_->Best(free, "player-dddd");
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->rank, 4);
+    EXPECT_FALSE(store_->Best(free, "player-zzzz"));
+    const std::vector<BoardRow> around = store_->Around(free, "player-dddd", 1);
+    ASSERT_EQ(around.size(), 2u);
+    EXPECT_EQ(around[1].playerId, "player-dddd");
+    EXPECT_TRUE(store_->Around(free, "player-nobody", 3).empty());
+
+    const auto state = store_->Find(refused.id);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->state, "refused");
+    EXPECT_EQ(state->reason, "the replay came to 10 points");
+    EXPECT_FALSE(state->rank);
+}
+
+TEST_F(ServerTest, TheSameRecordingTwiceIsOneGame) {
+    const Submission game = Game("player-aaaa", 400, {"FreeStyle", 0, ""}, 7);
+    const SubmissionState first = store_->Submit(game);
+    EXPECT_FALSE(first.duplicate);
+    Submission again = game;
+    again.playerId = "player-other";  // someone else sending the same game
+    const SubmissionState second = store_->Submit(again);
+    EXPECT_TRUE(second.duplicate);
+    EXPECT_EQ(second.id, first.id);
+    ASSERT_TRUE(store_->Claim(300));
+    EXPECT_FALSE(store_->Claim(300));  // only one game to verify
+}
+
+TEST_F(ServerTest, VerifiersClaimEachGameOnceAndTakeBackAbandonedOnes) {
+    std::set<std::int64_t> ids;
+    for (int i = 0; i < 20; ++i)
+        ids.insert(store_->Submit(Game("player-aaaa", i, {"FreeStyle", 0, ""}, 1000 + i)).id);
+    std::mutex mutex;
+    std::multiset<std::int64_t> claimed;
+    std::vector<std::thread> verifiers;
+    for (int t = 0; t < 4; ++t)
+        verifiers.emplace_back([&] {
+            Store mine(conninfo_);
+            while (const auto game = mine.Claim(300)) {
+                std::lock_guard<std::mutex> lock(mutex);
+                claimed.insert(game->id);
+            }
+        });
+    for (auto& t : verifiers) t.join();
+    EXPECT_EQ(std::set<std::int64_t>(claimed.begin(), claimed.end()), ids);
+    EXPECT_EQ(claimed.size(), ids.size());
+
+    // A game released goes back; one claimed long ago (its verifier died) is claimed again.
+    const std::int64_t first = *ids.begin();
+    store_->Release(first);
+    auto again = store_->Claim(300);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, first);
+    EXPECT_FALSE(store_->Claim(300));
+    {
+        pqxx::connection c(conninfo_);
+        pqxx::work tx(c);
+        tx.exec_params(
+            "UPDATE submissions SET claimed_at = now() - interval '1 hour' WHERE id = $1",
+            *ids.rbegin());
+        tx.commit();
+    }
+    again = store_->Claim(300);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, *ids.rbegin());
+}
+
+// The API on a port of its own, with tight limits so the tests reach them quickly.
+class ApiTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        ApiSettings settings;
+        settings.maxBodyBytes = 256 * 1024;
+        settings.submitsPerMinute = 600;
+        settings.readsPerMinute = 6000;
+        settings.threads = 8;
+        settings.timeoutSeconds = 1;
+        Start(settings);
+    }
+    void TearDown() override { Stop(); }
+
+    void Start(const ApiSettings& settings) {
+        api_ = std::make_unique<Api>(*store_, nullptr, settings);
+        port_ = api_->Bind("127.0.0.1", 0);
+        ASSERT_GT(port_, 0);
+        listening_ = std::thread([this] { api_->Listen(); });
+    }
+    void Stop() {
+        if (!api_) return;
+        api_->Stop();
+        listening_.join();
+        api_.reset();
+    }
+
+    httplib::Client Client() {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(10, 0);
+        return c;
+    }
+    static std::string Body(const std::string& player, const std::string& name,
+                            const std::string& recording) {
+        return json{{"player", {{"id", player}, {"name", name}}}, {"recording", recording}}.dump();
+    }
+
+    // Sends raw bytes and reads until the server closes the connection (or 10 s pass).
+    std::string Raw(const std::string& bytes, bool waitForClose = true) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port_));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return "no connection";
+        }
+        timeval limit{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        std::string answer;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            answer.append(buffer, n);
+            if (!waitForClose) break;
+        }
+        if (n < 0) answer += "[still open]";
+        close(fd);
+        return answer;
+    }
+
+    std::unique_ptr<Api> api_;
+    int port_ = 0;
+    std::thread listening_;
+};
+
+TEST_F(ApiTest, AGameIsAcknowledgedQueuedAndFoundByItsId) {
+    auto client = Client();
+    auto res = client.Post("/v1/games", Body("player-aaaa", "  Ana  ", RecordingText(420)),
+                           "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 202) << res->body;
+    const json answer = json::parse(res->body);
+    EXPECT_EQ(answer["state"], "queued");
+    EXPECT_EQ(answer["score"], 420);
+
+    res = client.Get("/v1/games/" + std::to_string(answer["id"].get<long>()));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(json::parse(res->body)["state"], "queued");
+
+    // Sent again (a client that never saw the answer): the same game, not a second one.
+    res = client.Post("/v1/games", Body("player-aaaa", "Ana", RecordingText(420)),
+                      "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(json::parse(res->body)["id"], answer["id"]);
+    EXPECT_EQ(json::parse(res->body)["duplicate"], true);
+
+    // Verified, it has its rank; the boards and the player's best show it.
+    ASSERT_TRUE(store_->Claim(300));
+    store_->Decide(answer["id"].get<long>(), true, 420, "");
+    res = client.Get("/v1/games/" + std::to_string(answer["id"].get<long>()));
+    EXPECT_EQ(json::parse(res->body)["rank"], 1);
+    res = client.Get("/v1/boards/FreeStyle?top=5&player=player-aaaa");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const json board = json::parse(res->body);
+    ASSERT_EQ(board["top"].size(), 1u);
+    EXPECT_EQ(board["top"][0]["name"], "Ana");  // trimmed by the name field's rules
+    EXPECT_EQ(board["around"][0]["player"], "player-aaaa");
+    res = client.Get("/v1/players/player-aaaa/best?mode=FreeStyle");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["score"], 420);
+    res = client.Get("/v1/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(json::parse(res->body)["ok"], true);
+}
+
+TEST_F(ApiTest, MalformedAndHostileRequestsAreRefusedWithAReason) {
+    const std::string huge(300 * 1024, 'x');
+    struct Case {
+        const char* what;
+        std::string path, body;
+        int status;
+    } cases[] = {
+        {"not JSON", "/v1/games", "{\"player\": ", 400},
+        {"not an object", "/v1/games", "[1, 2]", 400},
+        {"another version", "/v2/games", Body("player-aaaa", "Ana", RecordingText(1)), 404},
+        {"no player id", "/v1/games", json{{"recording", RecordingText(1)}}.dump(), 400},
+        {"a bad player id", "/v1/games", Body("x'; DROP--", "Ana", RecordingText(1)), 400},
+        {"an empty name", "/v1/games", Body("player-aaaa", " \t ", RecordingText(1)), 400},
+        {"no recording", "/v1/games",
+         json{{"player", {{"id", "player-aaaa"}, {"name", "A"}}}}.dump(), 400},
+        {"a recording that is not JSON", "/v1/games", Body("player-aaaa", "Ana", "{{{"), 422},
+        {"a recording of another version", "/v1/games",
+         Body("player-aaaa", "Ana", json{{"version", 99}}.dump()), 422},
+        {"a game left before its end", "/v1/games",
+         Body("player-aaaa", "Ana", RecordingText(5, "left")), 422},
+        {"a mode that differs from the recording's", "/v1/games",
+         json{{"player", {{"id", "player-aaaa"}, {"name", "A"}}},
+              {"mode", "Stages"},
+              {"recording", RecordingText(5)}}
+             .dump(),
+         422},
+        {"a body over the limit", "/v1/games", Body("player-aaaa", "Ana", huge), 413},
+    };
+    auto client = Client();
+    for (const Case& c : cases) {
+        const auto res = client.Post(c.path, c.body, "application/json");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        const json answer = json::parse(res->body, nullptr, false);
+        EXPECT_TRUE(answer.is_object() && answer["error"].is_string())
+            << c.what << ": " << res->body;
+    }
+    // Reads with bad parameters.
+    for (const char* path :
+         {"/v1/boards/Chess", "/v1/boards/FreeStyle?daily=tomorrow",
+          "/v1/boards/FreeStyle?player=a%27%3B%20DROP%20TABLE", "/v1/players/short/best"}) {
+        const auto res = client.Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 400) << path << ": " << res->body;
+    }
+    EXPECT_EQ(client.Get("/v1/games/999999")->status, 404);
+    EXPECT_EQ(client.Get("/v1/games/99999999999999999999999")->status, 404);
+
+    // SQL in a name is a name like any other.
+    const std::string name = "Robert'); DROP TABLE submissions;--";
+    auto res =
+        client.Post("/v1/games", Body("player-bbbb", name, RecordingText(3)), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 202) << res->body;
+    pqxx::connection c(conninfo_);
+    pqxx::work tx(c);
+    EXPECT_EQ(tx.exec("SELECT player_name FROM submissions")[0][0].as<std::string>(),
+              name.substr(0, 16));
+    EXPECT_EQ(tx.exec("SELECT count(*) FROM submissions")[0][0].as<int>(), 1);
+}
+
+TEST_F(ApiTest, AHundredMegabyteBodyIsRefused) {
+    const std::string answer =
+        Raw("POST /v1/games HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+            "Content-Length: 104857600\r\n\r\n{\"player\":",
+            false);
+    EXPECT_NE(answer.find(" 413 "), std::string::npos) << answer;
+}
+
+TEST_F(ApiTest, ASlowClientIsCutOffAtTheReadTimeout) {
+    // Half a request line, then nothing: the server closes the connection after its read
+    // timeout (1 s here) instead of holding a thread for it.
+    const auto started = std::chrono::steady_clock::now();
+    const std::string answer = Raw("POST /v1/ga");
+    EXPECT_EQ(answer.find("[still open]"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+    // And the server still answers others.
+    const auto res = Client().Get("/v1/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(ApiTest, SubmissionsBeyondTheRateOfOneAddressAreRefused) {
+    Stop();
+    ApiSettings settings;
+    settings.submitsPerMinute = 6;  // a burst of 5, then one each ten seconds
+    settings.timeoutSeconds = 1;
+    Start(settings);
+    auto client = Client();
+    int accepted = 0, limited = 0;
+    for (int i = 0; i < 8; ++i) {
+        const auto res =
+            client.Post("/v1/games",
+                        Body("player-aaaa", "Ana", RecordingText(i, "fail", "FreeStyle", 0, "", i)),
+                        "application/json");
+        ASSERT_TRUE(res);
+        if (res->status == 202) ++accepted;
+        if (res->status == 429) {
+            ++limited;
+            EXPECT_TRUE(res->has_header("Retry-After"));
+        }
+    }
+    EXPECT_EQ(accepted, 5);
+    EXPECT_EQ(limited, 3);
+    // Reads have their own allowance.
+    EXPECT_EQ(client.Get("/v1/health")->status, 200);
+}
+
+// A stand-in for the game program: it "replays" a recording by reporting the score and
+// outcome in its field "replays_to" (or hangs, or crashes), as the real game's trace would.
+class VerifierTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        folder_ = FreshTempFolder("sugarfall_verifier");
+        ASSERT_FALSE(folder_.empty());
+        settings_.game = (folder_ / "stand-in-game").string();
+        settings_.build = "0.1.0";
+        settings_.timeoutSeconds = 2;
+        std::ofstream script(settings_.game);
+        script << R"sh(#!/bin/sh
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --replay) replay=$2; shift ;;
+    --trace) trace=$2; shift ;;
+  esac
+  shift
+done
+case "$(cat "$replay")" in
+  *hang*) sleep 60 ;;
+  *crash*) exit 3 ;;
+  *refuse*) echo '{"event":"replay","state":"refused","reason":"damaged"}' > "$trace" ;;
+  *) to=$(sed -n 's/.*"replays_to":"\([0-9]*\) \([a-z]*\)".*/\1 \2/p' "$replay")
+     echo "{\"event\":\"replay\",\"state\":\"started\"}" > "$trace"
+     echo "{\"event\":\"replay\",\"state\":\"finished\",\"score\":${to% *},\"outcome\":\"${to#* }\",\"matches\":true}" >> "$trace" ;;
+esac
+)sh";
+        script.close();
+        fs::permissions(settings_.game, fs::perms::owner_all);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+
+    static QueuedGame Queued(int claimed, const std::string& replaysTo) {
+        QueuedGame g;
+        g.id = 1;
+        g.build = "0.1.0";
+        g.platform = "desktop";
+        g.outcome = "fail";
+        g.score = claimed;
+        g.recording = json{{"replays_to", replaysTo}}.dump();
+        return g;
+    }
+
+    fs::path folder_;
+    VerifierSettings settings_;
+};
+
+TEST_F(VerifierTest, OnlyAReplayEndingAsClaimedIsVerified) {
+    struct Case {
+        const char* what;
+        QueuedGame game;
+        bool verified;
+        const char* reason;  // a part of it
+    } cases[] = {
+        {"the same end", Queued(300, "300 fail"), true, ""},
+        {"a score edited", Queued(3000, "300 fail"), false, "came to 300 points"},
+        {"another outcome", Queued(300, "300 win"), false, "and win"},
+        {"a damaged recording", Queued(300, "refuse"), false, "refused the recording: damaged"},
+        {"a crash", Queued(300, "crash"), false, "without a result"},
+        {"a hang", Queued(300, "hang"), false, "did not end within 2 s"},
+    };
+    for (const Case& c : cases) {
+        const Verdict v = VerifyRecording(settings_, c.game);
+        EXPECT_EQ(v.verified, c.verified) << c.what << ": " << v.reason;
+        EXPECT_NE(v.reason.find(c.reason), std::string::npos) << c.what << ": " << v.reason;
+    }
+    QueuedGame other = Queued(300, "300 fail");
+    other.build = "0.0.9";
+    EXPECT_NE(VerifyRecording(settings_, other).reason.find("no verifier for build 0.0.9"),
+              std::string::npos);
+    other = Queued(300, "300 fail");
+    other.platform = "web";
+    EXPECT_FALSE(VerifyRecording(settings_, other).verified);
+    settings_.game = (folder_ / "missing").string();
+    const Verdict missing = VerifyRecording(settings_, Queued(300, "300 fail"));
+    EXPECT_FALSE(missing.verified);
+    EXPECT_TRUE(missing.retry);  // the server's fault: the game stays queued
+}
+
+TEST_F(VerifierTest, ThePoolDecidesEveryQueuedGame) {
+    std::vector<std::int64_t> honest, edited;
+    for (int i = 0; i < 6; ++i) {
+        Submission s = Game("player-" + std::to_string(1000 + i), 100 + i, {"FreeStyle", 0, ""}, i);
+        const int replayed = i % 2 ? 100 + i : 7;
+        s.recording = json{{"replays_to", std::to_string(replayed) + " fail"}, {"n", i}}.dump();
+        (i % 2 ? honest : edited).push_back(store_->Submit(s).id);
+    }
+    settings_.threads = 3;
+    {
+        VerifierPool pool(*store_, settings_);
+        pool.Wake();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto decided = [&] {
+            for (auto list : {honest, edited})
+                for (auto id : list)
+                    if (const auto s = store_->Find(id);
+                        !s || (s->state != "verified" && s->state != "refused"))
+                        return false;
+            return true;
+        };
+        while (!decided() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (auto id : honest) EXPECT_EQ(store_->Find(id)->state, "verified");
+    for (auto id : edited) {
+        EXPECT_EQ(store_->Find(id)->state, "refused");
+        EXPECT_NE(store_->Find(id)->reason.find("came to 7 points"), std::string::npos);
+    }
+    EXPECT_EQ(store_->Top({"FreeStyle", 0, ""}, 10).size(), honest.size());
+}
+
+// The real server program, killed with SIGKILL while clients submit: every game it
+// acknowledged is in the database, whole, and no row is half written.
+TEST_F(ServerTest, AServerKilledMidSubmissionLosesNoAcknowledgedGame) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execl(SUGARFALL_SERVER_PROGRAM, SUGARFALL_SERVER_PROGRAM, "--port", "0", "--verifiers", "0",
+              "--database", conninfo_.c_str(), "--submits-per-minute", "1000000",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string banner;
+    char ch;
+    while (read(out[0], &ch, 1) == 1 && ch != '\n') banner += ch;
+    close(out[0]);
+    const auto colon = banner.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << banner;
+    const int port = std::stoi(banner.substr(colon + 1));
+
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<std::pair<std::int64_t, std::string>> acknowledged;  // id, recording
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 6; ++t)
+        clients.emplace_back([&, t] {
+            httplib::Client client("127.0.0.1", port);
+            for (int i = 0; !stop; ++i) {
+                const std::string recording =
+                    RecordingText(i, "fail", "FreeStyle", 0, "", t * 1000000L + i);
+                const auto res = client.Post(
+                    "/v1/games",
+                    json{{"player", {{"id", "player-" + std::to_string(1000 + t)}, {"name", "P"}}},
+                         {"recording", recording}}
+                        .dump(),
+                    "application/json");
+                if (!res) return;  // the server is gone
+                if (res->status == 202) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    acknowledged.emplace_back(json::parse(res->body)["id"].get<std::int64_t>(),
+                                              recording);
+                }
+            }
+        });
+    // Let games flow, then kill the server in the middle of them.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (acknowledged.size() >= 60) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(server, SIGKILL);
+    int status = 0;
+    waitpid(server, &status, 0);
+    stop = true;
+    for (auto& t : clients) t.join();
+
+    pqxx::connection c(conninfo_);
+    pqxx::work tx(c);
+    for (const auto& [id, recording] : acknowledged) {
+        const pqxx::result r =
+            tx.exec_params("SELECT recording, state FROM submissions WHERE id = $1", id);
+        ASSERT_EQ(r.size(), 1u) << "game " << id << " was acknowledged and lost";
+        EXPECT_EQ(r[0][0].as<std::string>(), recording);
+        EXPECT_EQ(r[0][1].as<std::string>(), "queued");
+    }
+    EXPECT_EQ(
+        tx.exec("SELECT count(*) FROM submissions WHERE recording = '' OR player_id = ''"
+                " OR recording_hash <> encode(sha256(convert_to(recording, 'UTF8')), 'hex')")[0][0]
+            .as<int>(),
+        0);
+}
+
+}  // namespace

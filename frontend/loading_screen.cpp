@@ -6,6 +6,7 @@
 
 #include "platform/base/pref_store.h"
 #include "platform/base/trace.h"
+#include "platform/scene/application.h"
 #include "prefs_sound/saved_prefs.h"
 
 namespace {
@@ -21,13 +22,11 @@ void LoadingScreen::Start() {
 Routine LoadingScreen::LoadAsyncOperation() {
     // The first frame only shows the screen, as soon as it can; the loading (building the
     // next scene, the workers' pictures and sounds) starts in the next one.
-    co_await NextFrame();
-    load_ = SceneManager::LoadSceneAsync(nextSceneName);
-    load_->allowSceneActivation = false;
+    // One bar from the start: the host's share (the page's download in the browser), then
+    // the preparation's; it never goes back. The first frame shows the host's share.
+    const float before = std::clamp(Application::loadedBeforeStart, 0.0f, 1.0f);
     float shown = -1;
-    for (;;) {
-        if (load_->isDone) co_return;
-        const float value = std::clamp(load_->progress / kHeldProgress, 0.0f, 1.0f);
+    auto show = [&](float value) {
         if (loadingSlider) loadingSlider->SetValue(value);
         if (loadingProgess)
             loadingProgess->text = std::to_string(static_cast<int>(value * 100)) + "%";
@@ -35,6 +34,15 @@ Routine LoadingScreen::LoadAsyncOperation() {
             shown = value;
             Trace::Emit("loading", {{"progress", value}});
         }
+    };
+    if (before > 0) show(before);
+    co_await NextFrame();
+    load_ = SceneManager::LoadSceneAsync(nextSceneName);
+    load_->allowSceneActivation = false;
+    for (;;) {
+        if (load_->isDone) co_return;
+        const float own = std::clamp(load_->progress / kHeldProgress, 0.0f, 1.0f);
+        show(std::max(shown, before + (1 - before) * own));
         if (load_->progress >= kHeldProgress) {
             ShowPlayerNamePanel();
             co_return;

@@ -66,12 +66,20 @@ void GameController::Awake() {
 
 void GameController::OnDestroy() {
     Application::RemoveFocusListener(focusListener_);
+    Application::SetKeepAwake(false);
+}
+
+void GameController::UpdateKeepAwake() {
+    bool modeScene = false;
+    CurrentMode(&modeScene);
+    Application::SetKeepAwake(modeScene && !isPaused && !isGameFailed);
 }
 
 void GameController::Start() {
     bool modeScene = false;
     const GameMode mode = CurrentMode(&modeScene);
     if (!modeScene) return;
+    UpdateKeepAwake();
     switch (mode) {
         case GameMode::FreeStyle:
             score = 0;
@@ -198,6 +206,7 @@ void GameController::PauseGame() {
     if (pausePanel) pausePanel->SetActive(true);
     isPaused = true;
     Trace::Emit("pause", {{"paused", true}});
+    UpdateKeepAwake();
 }
 
 void GameController::ResumeGame() {
@@ -207,6 +216,7 @@ void GameController::ResumeGame() {
     if (pausePanel) pausePanel->SetActive(false);
     isPaused = false;
     Trace::Emit("pause", {{"paused", false}});
+    UpdateKeepAwake();
 }
 
 // --- outcomes --------------------------------------------------------------------------
@@ -216,6 +226,7 @@ void GameController::FinishOutcome(const char* kind) {
     if (sfx && sfx->musicAudioSource) sfx->musicAudioSource->Stop();
     if (sfx) sfx->PlayGameComplete();
     isGameFailed = true;
+    UpdateKeepAwake();
     FreezeBoard();
     if (sfx && sfx->VibrationEnabled()) Haptics::Medium();
     Trace::Emit("outcome", {{"kind", kind},
@@ -291,6 +302,7 @@ void GameController::GameWinTimeBased() {
 Routine GameController::GameWinTimeBasedAnimation() {
     if (isGameFailed) co_return;
     isGameFailed = true;
+    UpdateKeepAwake();
     FreezeBoard();
     SFXController* sfx = SFXController::Instance.get();
     if (sfx && sfx->musicAudioSource) sfx->musicAudioSource->Stop();

@@ -86,6 +86,8 @@ class GameController : public Component {
     void OnDestroy() override;
 
   private:
+    // Keeps the screen on while the game runs (a mode scene, not paused, not over).
+    void UpdateKeepAwake();
     GameMode CurrentMode(bool* isModeScene = nullptr) const;
     void FinishOutcome(const char* kind);
     // Stops every candy where it is: the board behind a result panel is a picture of the

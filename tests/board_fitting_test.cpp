@@ -145,6 +145,35 @@ TEST(InitializorTest, FramesTheCameraWhenCreatedAndAgainInTheFrameAfterTheScreen
     EXPECT_NEAR(cam->transform().position().y, 1 + 50 * 2 * cam->orthographicSize / 1080, 1e-4f);
 }
 
+// The safe area is what neither a simulated notch nor the device's own insets (a phone
+// browser's env(safe-area-inset-*)) cover, whichever is larger at each edge.
+TEST(ScreenTest, TheSafeAreaKeepsClearOfTheLargerOfTheNotchAndTheDeviceInsets) {
+    struct Case {
+        const char* what;
+        int notchTop, notchBottom;
+        ScreenInsets insets;
+        Rect expected;  // on a 1170x2532 screen, origin bottom left
+    };
+    const Case cases[] = {
+        {"nothing covered", 0, 0, {}, {0, 0, 1170, 2532}},
+        {"a phone's notch and home bar", 0, 0, {141, 102, 0, 0}, {0, 102, 1170, 2289}},
+        {"the larger of both at each edge", 200, 50, {141, 102, 0, 0}, {0, 102, 1170, 2230}},
+        {"a turned phone's notch at the side", 0, 0, {0, 63, 141, 141}, {141, 63, 888, 2469}},
+        {"insets larger than the screen", 0, 0, {2000, 2000, 900, 900}, {900, 2000, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen::width = 1170;
+        Screen::height = 2532;
+        Notch notch(c.notchTop, c.notchBottom);
+        Screen::deviceInsets = c.insets;
+        const Rect safe = Screen::safeArea();
+        Screen::deviceInsets = {};
+        EXPECT_EQ(safe, c.expected)
+            << safe.x << "," << safe.y << " " << safe.width << "x" << safe.height;
+    }
+}
+
 TEST(SafeAreaSpriteTest, CoversTheWholeScreenSafeAreaCentredPlusItsOffset) {
     HeadlessHost host(Sized(1080, 1920));
     GameObject* picture = nullptr;

@@ -570,6 +570,31 @@ TEST_F(GameControllerTest, LosingFocusPausesAGameThatHasNotEnded) {
     }
 }
 
+TEST_F(GameControllerTest, TheScreenStaysAwakeOnlyWhileAGameRuns) {
+    HeadlessHost host;
+    std::vector<bool> asked;
+    Application::keepAwakeHandler = [&asked](bool on) { asked.push_back(on); };
+    host.LoadScene("MainMenu");
+    host.Frames(2);
+    EXPECT_FALSE(Application::KeepAwake()) << "the menu keeps the screen on";
+    GameController& game = Play(host, "FreeMode");
+    EXPECT_TRUE(Application::KeepAwake());
+    game.PauseGame();
+    EXPECT_FALSE(Application::KeepAwake()) << "a paused game keeps the screen on";
+    game.ResumeGame();
+    EXPECT_TRUE(Application::KeepAwake());
+    game.BoxIsFilled();
+    EXPECT_FALSE(Application::KeepAwake()) << "an ended game keeps the screen on";
+    game.OnRestart();
+    host.Frames(2);
+    EXPECT_TRUE(Application::KeepAwake());
+    GameController::Instance->OnMainMenu();
+    host.Frames(2);
+    EXPECT_FALSE(Application::KeepAwake()) << "leaving for the menu keeps the screen on";
+    EXPECT_EQ(asked, (std::vector<bool>{true, false, true, false, true, false}));
+    Application::keepAwakeHandler = nullptr;
+}
+
 TEST_F(GameControllerTest, MainMenuFromThePausePanelRunsTheMenuAtFullSpeed) {
     HeadlessHost host;
     GameController::TargetName = "128";

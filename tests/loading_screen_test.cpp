@@ -4,6 +4,7 @@
 // alone in PlayerNameController.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/base/random.h"
 #include "platform/base/trace.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/scene/application.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/rect_transform.h"
 #include "prefs_sound/saved_prefs.h"
@@ -182,6 +184,30 @@ TEST_F(LoadingScreenTest, TheFirstFrameOnlyShowsTheScreenAndTheLoadingStartsInTh
     EXPECT_EQ(Screen()->loadingProgess->text, "0%");
     EXPECT_TRUE(tracesLoading(host, "second.jsonl"));
     FramesUntil(host, [&] { return PanelShown(); });
+}
+
+TEST_F(LoadingScreenTest, TheBarGoesOnFromWhatTheHostFilledAndNeverGoesBack) {
+    const std::string tracePath = dir.File("trace.jsonl");
+    HeadlessHost host(Options());
+    Application::loadedBeforeStart = 0.8f;  // the page's download and compile
+    ASSERT_TRUE(Trace::Open(tracePath));
+    host.LoadScene("Loading");
+    host.Frame();
+    EXPECT_EQ(Screen()->loadingProgess->text, "80%") << "the first frame starts the bar again";
+    FramesUntil(host, [&] { return PanelShown(); });
+    Trace::Close();
+    Application::loadedBeforeStart = 0;
+    EXPECT_EQ(Screen()->loadingProgess->text, "100%");
+    std::istringstream lines(ReadFile(tracePath));
+    std::vector<double> shown;
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["event"] == "loading") shown.push_back(j["progress"].get<double>());
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shown.front(), 0.8, 1e-6);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_DOUBLE_EQ(shown.back(), 1);
 }
 
 TEST_F(LoadingScreenTest, ANameIsStoredWithoutTheSpaceAroundIt) {

@@ -22,3 +22,17 @@ bool AudioWaitsForGesture();
 // need. False in the browser, whose first screen reads the page's hold on sound from the
 // device (AudioWaitsForGesture), so the device is there from the start.
 bool AudioOpensAfterFirstFrame();
+
+// The page around the game, where there is one (the browser); the desktop has none, and
+// each of these does nothing there (and says so by returning false).
+//
+// While the game's text field is edited, the page lays a real input element over it, at
+// (x, y) from the window's top left with that width and height, all in the window's points
+// (CSS pixels), so a phone opens its on-screen keyboard and an input method composes in
+// place; what is typed there comes back as the same text input a keyboard makes. Off takes
+// the element away and the focus back to the game.
+bool PageTextInput(bool on, float x, float y, float w, float h);
+// One pulse of the device's vibration, for that many milliseconds.
+bool PageVibrate(int milliseconds);
+// Asks the page to keep the screen awake (true) or to let it sleep again.
+bool PageKeepAwake(bool on);

@@ -8,6 +8,7 @@
 #include "platform/base/recording.h"
 #include "platform/base/signal.h"
 #include "platform/base/time.h"
+#include "platform/base/trace.h"
 
 namespace {
 // Set while the program is loaded, before main runs.
@@ -35,6 +36,13 @@ void Application::OpenURL(const std::string& url) {
 
 std::string Application::StoreDetailsURL() {
     return storeDetailsAddress + "?id=" + UrlEncode(identifier);
+}
+
+void Application::SetKeepAwake(bool on) {
+    if (on == keepAwake_) return;
+    keepAwake_ = on;
+    Trace::Emit("keepAwake", {{"on", on}});
+    if (keepAwakeHandler) keepAwakeHandler(on);
 }
 
 int Application::AddFocusListener(std::function<void(bool)> listener) {

@@ -38,9 +38,22 @@ class Application {
     // The host's way of opening an address (none headless).
     static inline std::function<void(const std::string&)> urlOpener;
 
+    // Whether the screen should stay on: set while a game runs (not paused, not over), so
+    // a phone does not dim in the middle of one. Each change is traced (`keepAwake`) and
+    // handed to the host's handler (the browser's wake lock; none headless).
+    static void SetKeepAwake(bool on);
+    static bool KeepAwake() { return keepAwake_; }
+    static inline std::function<void(bool)> keepAwakeHandler;
+
+    // The share of the player's loading bar the host filled before the program started
+    // (the page's download and compile in the browser; 0 elsewhere): the game's own bar
+    // goes on from there instead of starting again at nothing.
+    static inline float loadedBeforeStart = 0;
+
   private:
     static inline std::vector<std::string> opened_;
     static inline bool quitRequested_ = false;
+    static inline bool keepAwake_ = false;
 };
 
 // Percent-encodes a value for a URL query (RFC 3986 unreserved characters stay).

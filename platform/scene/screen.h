@@ -2,11 +2,18 @@
 // covers (the whole surface on the desktop unless a notch is simulated).
 #pragma once
 
+#include <algorithm>
+
 #include "platform/base/vector.h"
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // origin bottom left
     bool operator==(const Rect&) const = default;
+};
+
+struct ScreenInsets {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    bool operator==(const ScreenInsets&) const = default;
 };
 
 class Screen {
@@ -16,11 +23,21 @@ class Screen {
     // Pixels kept clear at the top and bottom to simulate a phone's notch and home bar.
     static inline int simulatedNotchTop = 0;
     static inline int simulatedNotchBottom = 0;
+    // What the device itself covers, in pixels from each edge, as its host reports it (the
+    // browser's safe-area insets on a phone); the host draws nothing over these.
+    static inline ScreenInsets deviceInsets;
 
     static Vector2 size() { return {static_cast<float>(width), static_cast<float>(height)}; }
+    // The surface less the larger of the simulated notch and the device's own insets at
+    // each edge; never less than nothing, whatever the insets say.
     static Rect safeArea() {
-        return Rect{0, static_cast<float>(simulatedNotchBottom), static_cast<float>(width),
-                    static_cast<float>(height - simulatedNotchTop - simulatedNotchBottom)};
+        const int top = std::max(simulatedNotchTop, deviceInsets.top);
+        const int bottom = std::max(simulatedNotchBottom, deviceInsets.bottom);
+        const int left = std::max(deviceInsets.left, 0), right = std::max(deviceInsets.right, 0);
+        const int w = std::max(width - left - right, 0), h = std::max(height - top - bottom, 0);
+        return Rect{static_cast<float>(std::min(left, width)),
+                    static_cast<float>(std::clamp(bottom, 0, std::max(height, 0))),
+                    static_cast<float>(w), static_cast<float>(h)};
     }
 };
 

@@ -23,6 +23,10 @@ HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {
     Haptics::ClearRecords();
     Application::ClearRecords();
     Application::urlOpener = nullptr;
+    Application::keepAwakeHandler = nullptr;
+    Application::SetKeepAwake(false);
+    Application::loadedBeforeStart = 0;
+    Screen::deviceInsets = {};
     Log::ClearCapture();
     Log::SetEcho(!options_.quietLog);
     Screen::width = options_.width;

@@ -26,3 +26,15 @@ bool AudioWaitsForGesture() {
 bool AudioOpensAfterFirstFrame() {
     return true;
 }
+
+bool PageTextInput(bool, float, float, float, float) {
+    return false;
+}
+
+bool PageVibrate(int) {
+    return false;
+}
+
+bool PageKeepAwake(bool) {
+    return false;
+}

@@ -203,6 +203,7 @@ Window::~Window() {
     Input::textInputListener = nullptr;
     Haptics::device = nullptr;
     Application::urlOpener = nullptr;
+    Application::keepAwakeHandler = nullptr;
     Audio::Install(nullptr);
     audio_.reset();
     renderer_.reset();
@@ -246,6 +247,7 @@ bool Window::Open() {
             Log::Warning("Could not open " + url + ": " + SDL_GetError());
     };
     Haptics::device = [this](HapticPulse p) {
+        if (PageVibrate(p == HapticPulse::Light ? 15 : 40)) return;
         if (!controller_) return;
         if (p == HapticPulse::Light)
             SDL_GameControllerRumble(controller_, 0x3000, 0x1800, 40);
@@ -254,6 +256,7 @@ bool Window::Open() {
     };
     Input::textInputListener = [this](bool on, float x, float y, float w, float h) {
         if (!on) {
+            PageTextInput(false, 0, 0, 0, 0);
             SDL_StopTextInput();
             return;
         }
@@ -267,7 +270,11 @@ bool Window::Open() {
                    static_cast<int>(h * sy)};
         SDL_SetTextInputRect(&r);
         SDL_StartTextInput();
+        PageTextInput(true, static_cast<float>(r.x), static_cast<float>(r.y),
+                      static_cast<float>(r.w), static_cast<float>(r.h));
     };
+    Application::keepAwakeHandler = [](bool on) { PageKeepAwake(on); };
+    PageKeepAwake(Application::KeepAwake());
     Clipboard::reader = [] {
         std::string text;
         if (char* t = SDL_GetClipboardText()) {

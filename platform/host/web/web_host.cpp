@@ -1,21 +1,94 @@
 // The browser's side of platform/base/target.h: the frame loop on the page's animation frames
-// (the display's own rate, with the page back in control between frames) and the page's
-// hold on sound; and word from the page that the saved data has reached the browser's
-// storage (page_runtime.js).
+// (the display's own rate, with the page back in control between frames), the page's
+// hold on sound, and the page's phone services (its input element for typing, vibration,
+// the wake lock: page_phone.js); and word from the page: the saved data has reached the
+// browser's storage (page_runtime.js), the device's safe-area insets, typed text.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <optional>
+#include <string>
 #include <utility>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/base/log.h"
 #include "platform/base/target.h"
 #include "platform/base/trace.h"
+#include "platform/scene/application.h"
+#include "platform/scene/input.h"
+#include "platform/scene/screen.h"
 
 namespace {
 std::function<bool()> current;
 bool drawnOnce = false;
 
+// The insets in the screen's pixels for the canvas as it is now (a turn changes both), so
+// the screen's safe area keeps clear of the notch and the home bar.
+void ApplyInsets() {
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssW <= 0 || cssH <= 0)
+        return;
+    // The page's phone services read env(safe-area-inset-*) in CSS pixels (0 where none).
+    // clang-format off
+    const double top = EM_ASM_DOUBLE({ return Module['phone'] ? Module['phone'].inset(0) : 0; });
+    const double right = EM_ASM_DOUBLE({ return Module['phone'] ? Module['phone'].inset(1) : 0; });
+    const double bottom = EM_ASM_DOUBLE({ return Module['phone'] ? Module['phone'].inset(2) : 0; });
+    const double left = EM_ASM_DOUBLE({ return Module['phone'] ? Module['phone'].inset(3) : 0; });
+    // clang-format on
+    const double sx = Screen::width / cssW, sy = Screen::height / cssH;
+    auto px = [](double v, double scale) {
+        return std::isfinite(v) && v > 0 ? static_cast<int>(std::ceil(v * scale)) : 0;
+    };
+    const ScreenInsets insets{px(top, sy), px(bottom, sy), px(left, sx), px(right, sx)};
+    if (insets == Screen::deviceInsets) return;
+    Screen::deviceInsets = insets;
+    Trace::Emit("insets", {{"top", insets.top},
+                           {"bottom", insets.bottom},
+                           {"left", insets.left},
+                           {"right", insets.right}});
+}
+
+// A string the page hands over, or nothing: its length in UTF-8 first, then the bytes into
+// our buffer. `which` 0 takes what was typed (an on-screen keyboard, an input method's
+// result, a paste: "" when nothing was), 1 the input method's text while it composes
+// (nothing when it has not changed).
+std::optional<std::string> TakePageText(int which) {
+    // clang-format off
+    const int n = EM_ASM_INT({
+        var phone = Module['phone'];
+        if (!phone) return -1;
+        var t = $0 === 0 ? phone.takeTyped() : phone.takeComposition();
+        if (t === null) return -1;
+        Module['pageText'] = t;
+        return lengthBytesUTF8(t);
+    }, which);
+    // clang-format on
+    if (n < 0) return std::nullopt;
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    EM_ASM({ stringToUTF8(Module['pageText'], $0, $1); }, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+// What was typed into the page's input element since the last frame becomes the game's
+// text input, as a keyboard's would.
+void TakeTyping() {
+    const std::optional<std::string> composing = TakePageText(1);
+    const std::optional<std::string> typed = TakePageText(0);
+    if (typed && !typed->empty()) {
+        Input::FeedText(*typed);
+        Input::FeedComposition("");
+    }
+    if (composing) Input::FeedComposition(*composing);
+}
+
 void OneFrame() {
     if (!current) return;
+    ApplyInsets();
+    TakeTyping();
     const bool more = current();
     if (!drawnOnce) {
         drawnOnce = true;
@@ -33,6 +106,9 @@ void OneFrame() {
 
 void RunFrameLoop(std::function<bool()> frame) {
     current = std::move(frame);
+    // The page's bar has filled this much (download, compile); the game's goes on from it.
+    Application::loadedBeforeStart =
+        static_cast<float>(EM_ASM_DOUBLE({ return Module['loadedShare'] || 0; }));
     // Frames on requestAnimationFrame; simulating an endless loop leaves the caller here.
     emscripten_set_main_loop(OneFrame, 0, 1);
 }
@@ -49,6 +125,37 @@ bool AudioWaitsForGesture() {
 
 bool AudioOpensAfterFirstFrame() {
     return false;
+}
+
+bool PageTextInput(bool on, float x, float y, float w, float h) {
+    // clang-format off
+    return EM_ASM_INT({
+        var phone = Module['phone'];
+        if (!phone) return 0;
+        phone.textInput($0 !== 0, $1, $2, $3, $4);
+        return 1;
+    }, on ? 1 : 0, x, y, w, h) != 0;
+    // clang-format on
+}
+
+bool PageVibrate(int milliseconds) {
+    // clang-format off
+    return EM_ASM_INT({
+        var phone = Module['phone'];
+        return phone ? (phone.vibrate($0) ? 1 : 0) : 0;
+    }, milliseconds) != 0;
+    // clang-format on
+}
+
+bool PageKeepAwake(bool on) {
+    // clang-format off
+    return EM_ASM_INT({
+        var phone = Module['phone'];
+        if (!phone) return 0;
+        phone.keepAwake($0 !== 0);
+        return 1;
+    }, on ? 1 : 0) != 0;
+    // clang-format on
 }
 
 // Called by the page each time it has written the data folder to IndexedDB.

@@ -22,8 +22,8 @@ SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev xvfb time)
 SUGARFALL_SERVER_PACKAGES=(libcpp-httplib-dev libpqxx-dev postgresql)
 
 # The browser build (./web): the compiler, fontconfig's generator, the font cutter, apt's
-# source unpacker and the browser the smoke test drives.
-SUGARFALL_WEB_PACKAGES=(emscripten gperf fonttools fontconfig dpkg-dev chromium nodejs)
+# source unpacker, the icons' renderer and the browser the smoke test drives.
+SUGARFALL_WEB_PACKAGES=(emscripten gperf fonttools fontconfig dpkg-dev chromium nodejs librsvg2-bin)
 
 sugarfall_installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

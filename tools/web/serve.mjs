@@ -1,8 +1,15 @@
-// Serves the site on 127.0.0.1 with the headers its threads need (a cross-origin isolated
-// page: COOP same-origin, COEP require-corp). Any static host can send the same two.
-// usage: node serve.mjs SITE_DIR [PORT]   (port 0 picks a free one)
-// As a module: startServer(dir, port, extra) resolves to { server, url }; `extra` maps
-// URL paths to file paths served beside the site (the smoke test's script).
+// Serves the site on 127.0.0.1 as a good static host would: the headers its threads need
+// (a cross-origin isolated page: COOP same-origin, COEP require-corp), the build's Brotli or
+// gzip copy of a file when the browser takes it (Content-Encoding), a year's caching for
+// the files whose names carry a content hash, and an ETag on the rest, so a page that has
+// not changed answers 304.
+// usage: node serve.mjs SITE_DIR [PORT] [--plain]   (port 0 picks a free one; --plain sends
+//        none of the isolation headers, as most free static hosts do)
+// As a module: startServer(dir, port, extra, { isolation, compression }) resolves to
+// { server, url, stats, setSite }; `extra` maps URL paths to file paths served beside the
+// site (the smoke test's script); `stats.bytes` counts the body bytes sent; setSite(dir)
+// serves another folder from then on.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -12,19 +19,38 @@ const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.txt': 'text/plain; charset=utf-8', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json',
 };
+const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;
 
-export function startServer(dir, port = 0, extra = {}) {
-  const root = resolve(dir);
+// The encodings the browser takes, best first, of those the build made.
+function encodings(header) {
+  const taken = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (q && Number(q.slice(2)) === 0) continue;
+    taken.add(name);
+  }
+  return [['br', '.br'], ['gzip', '.gz']].filter(([name]) => taken.has(name));
+}
+
+export function startServer(dir, port = 0, extra = {}, { isolation = true, compression = true } = {}) {
+  let root = resolve(dir);
+  const stats = { bytes: 0, requests: 0 };
   const server = createServer(async (req, res) => {
+    stats.requests++;
     const send = (code, body, headers = {}) => {
       res.writeHead(code, {
-        'Cross-Origin-Opener-Policy': 'same-origin',
-        'Cross-Origin-Embedder-Policy': 'require-corp',
-        'Cross-Origin-Resource-Policy': 'same-origin',
+        ...(isolation ? {
+          'Cross-Origin-Opener-Policy': 'same-origin',
+          'Cross-Origin-Embedder-Policy': 'require-corp',
+          'Cross-Origin-Resource-Policy': 'same-origin',
+        } : {}),
         'Cache-Control': 'no-cache',
         ...headers,
       });
+      if (body) stats.bytes += body.length;
       res.end(body);
     };
     if (req.method !== 'GET' && req.method !== 'HEAD') return send(405, 'method not allowed');
@@ -43,11 +69,36 @@ export function startServer(dir, port = 0, extra = {}) {
     }
     try {
       if (!(await stat(file)).isFile()) return send(404, 'not found');
-      const body = await readFile(file);
-      send(200, req.method === 'HEAD' ? undefined : body, {
+      const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
-        'Content-Length': body.length,
-      });
+        Vary: 'Accept-Encoding',
+      };
+      let body = null;
+      if (compression) {
+        for (const [name, suffix] of encodings(req.headers['accept-encoding'])) {
+          try {
+            if (!(await stat(file + suffix)).isFile()) continue;
+            body = await readFile(file + suffix);
+            headers['Content-Encoding'] = name;
+            break;
+          } catch {}
+        }
+      }
+      if (!body) body = await readFile(file);
+      headers['Content-Length'] = body.length;
+      if (HASHED.test(file)) {
+        headers['Cache-Control'] = 'public, max-age=31536000, immutable';
+      } else {
+        const tag = '"' + createHash('sha256').update(body).digest('base64url').slice(0, 22) +
+          (headers['Content-Encoding'] ? '-' + headers['Content-Encoding'] : '') + '"';
+        headers.ETag = tag;
+        const asked = String(req.headers['if-none-match'] || '').split(',').map((t) => t.trim());
+        if (asked.includes(tag)) {
+          delete headers['Content-Length'];
+          return send(304, undefined, headers);
+        }
+      }
+      send(200, req.method === 'HEAD' ? undefined : body, headers);
     } catch {
       send(404, 'not found');
     }
@@ -55,20 +106,25 @@ export function startServer(dir, port = 0, extra = {}) {
   return new Promise((ok, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', () => {
-      ok({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      // setSite serves another folder at the same address (a new build deployed).
+      const setSite = (next) => { root = resolve(next); };
+      ok({ server, url: `http://127.0.0.1:${server.address().port}/`, stats, setSite });
     });
   });
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [dir, port] = process.argv.slice(2);
+  const argv = process.argv.slice(2);
+  const plain = argv.includes('--plain');
+  const [dir, port] = argv.filter((a) => a !== '--plain');
   if (!dir) {
-    console.error('usage: node serve.mjs SITE_DIR [PORT]');
+    console.error('usage: node serve.mjs SITE_DIR [PORT] [--plain]');
     process.exit(2);
   }
   try {
-    const { url } = await startServer(dir, Number(port ?? 8080));
-    console.log(`Sugarfall is served at ${url}index.html (Ctrl+C stops)`);
+    const { url } = await startServer(dir, Number(port ?? 8080), {}, { isolation: !plain });
+    console.log(`Sugarfall is served at ${url}index.html (Ctrl+C stops)` +
+                (plain ? ' without the isolation headers' : ''));
   } catch (e) {
     console.error(`serve: cannot listen on 127.0.0.1:${port ?? 8080}: ${e.code || e.message}` +
                   (e.code === 'EADDRINUSE' ? ' (the port is taken; name another: ./web serve PORT)' : ''));

@@ -1,11 +1,15 @@
-// The page around the game: turns the address's query into the program's options, shows
-// the download's progress, then hands the canvas to the game.
+// The page around the game: turns the address's query into the program's options, makes
+// the page cross-origin isolated (tools/web/serve.mjs's headers, or the service worker's),
+// downloads the program and the packed files side by side with one loading bar while the
+// program compiles, then hands the canvas to the game. Where the game cannot start it
+// says why, in the browser's language.
 'use strict';
 (function () {
   const fill = document.getElementById('fill');
   const status = document.getElementById('status');
   const loading = document.getElementById('loading');
   const canvas = document.getElementById('canvas');
+  const bar = document.getElementById('bar');
 
   // Options a page address may set (index.html?scene=FreeMode&seed=3&trace=1). Paths are
   // not among them: the script is fetched from this site, the trace goes to the console.
@@ -34,82 +38,75 @@
     }
   }
 
-  // Progress: the program and the packed files, by the bytes that have arrived.
-  const parts = {};
-  function progress(name, done, total) {
-    parts[name] = { done: done, total: total };
+  // The build's record (written into index.html by tools/web/pack_site.mjs): each file's
+  // hashed name and size, and the page's texts in every language.
+  const site = self.sugarfallSite || { files: {}, bytes: {}, texts: {} };
+  const fileUrl = (name) => site.files[name] || name;
+
+  // The page's words in the browser's language where the game has it, else English.
+  function say(key) {
+    const texts = site.texts || {};
+    for (const lang of navigator.languages || [navigator.language || 'en']) {
+      const l = String(lang);
+      const traditional = /^zh-(TW|HK|MO|Hant)/i.test(l);
+      for (const code of [traditional ? 'zh-TW' : l, l.split('-')[0]]) {
+        if (texts[code] && texts[code][key]) return texts[code][key];
+      }
+    }
+    return (texts.en && texts.en[key]) || key;
+  }
+
+  // One bar from navigation to the menu, never going back: the downloads (by the bytes
+  // the build says each file has) fill the first 70 %, the compile of the program and its
+  // start the next 10 %; the game's own preparation fills the rest on its loading screen,
+  // from where this bar stopped (Module.loadedShare).
+  const DOWNLOAD = 0.7, STARTED = 0.8;
+  const totals = site.bytes || {};
+  const arrived = {};
+  let shown = 0;
+  let compiled = false;
+  function progress() {
     let d = 0, t = 0;
-    for (const k in parts) { d += parts[k].done; t += parts[k].total; }
-    const share = t > 0 ? Math.min(1, d / t) : 0;
-    fill.style.width = (share * 100).toFixed(1) + '%';
-    status.textContent = Math.round(share * 100) + '%';
+    for (const k in totals) {
+      t += totals[k];
+      d += Math.min(arrived[k] || 0, totals[k]);
+    }
+    let share = t > 0 ? DOWNLOAD * d / t : 0;
+    if (compiled) share = Math.max(share, STARTED);
+    shown = Math.max(shown, Math.min(share, STARTED));
+    fill.style.width = (shown * 100).toFixed(1) + '%';
+    status.textContent = Math.round(shown * 100) + '%';
+    bar.setAttribute('aria-valuenow', String(Math.round(shown * 100)));
   }
-  function fail(text) {
-    status.textContent = '\u26a0';
-    console.error('sugarfall: ' + text);
+  function fail(key, detail) {
+    status.textContent = '\u26a0 ' + say(key);
+    status.classList.add('failed');
+    if (detail) console.error('sugarfall: ' + detail);
   }
 
-  async function fetchWithProgress(url, name) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url + ': ' + response.status);
-    // A compressing host announces fewer bytes than arrive: the share stops at the end.
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    if (!response.body || !total) return new Uint8Array(await response.arrayBuffer());
+  // A body read as it arrives, counted against the file's known size.
+  function counted(response, name) {
+    if (!response.ok) throw new Error(name + ': ' + response.status);
+    if (!response.body) return response;
     const reader = response.body.getReader();
-    const chunks = [];
-    let done = 0;
-    for (;;) {
-      const chunk = await reader.read();
-      if (chunk.done) break;
-      chunks.push(chunk.value);
-      done += chunk.value.length;
-      progress(name, Math.min(done, total), total);
-    }
-    const bytes = new Uint8Array(done);
-    let at = 0;
-    for (const c of chunks) {
-      bytes.set(c, at);
-      at += c.length;
-    }
-    return bytes;
+    const stream = new ReadableStream({
+      async pull(controller) {
+        const chunk = await reader.read();
+        if (chunk.done) {
+          controller.close();
+          return;
+        }
+        arrived[name] = (arrived[name] || 0) + chunk.value.length;
+        progress();
+        controller.enqueue(chunk.value);
+      },
+      cancel(reason) { return reader.cancel(reason); },
+    });
+    return new Response(stream, { headers: response.headers });
   }
-
-  if (!self.crossOriginIsolated) {
-    // Threads need shared memory, which browsers give only to isolated pages.
-    fail('this page must be served with the headers Cross-Origin-Opener-Policy: same-origin ' +
-         'and Cross-Origin-Embedder-Policy: require-corp (./web serve sends them)');
-    return;
+  function download(name) {
+    return fetch(fileUrl(name)).then((r) => counted(r, name));
   }
-
-  const started = performance.now();
-  window.Module = {
-    canvas: canvas,
-    arguments: args,
-    print: (line) => console.log(line),
-    printErr: (line) => console.warn(line),
-    // The packed files report "Downloading data... (done/total)".
-    setStatus: (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-      if (m) progress('data', Number(m[1]), Number(m[2]));
-    },
-    instantiateWasm: (imports, receive) => {
-      fetchWithProgress('sugarfall.wasm', 'program')
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
-        .then((result) => receive(result.instance, result.module))
-        .catch((e) => fail('the program could not start: ' + e));
-      return {};
-    },
-    preRun: [],
-    // Called by the game after it has drawn its first frame.
-    onFirstFrame: () => {
-      window.sugarfallFirstFrameMs = performance.now() - started;
-      loading.classList.add('done');
-      canvas.focus();
-    },
-    onAbort: (what) => fail('the game stopped: ' + what),
-  };
-  progress('program', 0, 1);
-  progress('data', 0, 1);
 
   function load(src) {
     return new Promise((resolve, reject) => {
@@ -121,14 +118,109 @@
     });
   }
 
+  // The service worker keeps the site for offline play and, on a host that sends no
+  // isolation headers, adds them; the first visit there reloads once it has taken over.
+  const RELOADED = 'sugarfall-isolation-reload';
+  async function register() {
+    if (!('serviceWorker' in navigator) || !self.isSecureContext) return null;
+    try {
+      return await navigator.serviceWorker.register('sw.js', { scope: './' });
+    } catch (e) {
+      console.warn('sugarfall: no offline play: the service worker did not register: ' + e);
+      return null;
+    }
+  }
+  async function isolate() {
+    if (self.crossOriginIsolated) {
+      sessionStorage.removeItem(RELOADED);
+      return true;
+    }
+    const registration = await register();
+    if (registration && !sessionStorage.getItem(RELOADED)) {
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => {
+          navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+          setTimeout(resolve, 10000);  // a worker that never activates: say so below
+        });
+      }
+      if (navigator.serviceWorker.controller) {
+        sessionStorage.setItem(RELOADED, '1');
+        location.reload();
+        return false;
+      }
+    }
+    sessionStorage.removeItem(RELOADED);
+    // Threads need shared memory, which browsers give only to isolated pages.
+    fail('web.no_shared_memory', 'this page is not cross-origin isolated: serve it with ' +
+         'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp, ' +
+         'or from a secure origin where its service worker can add them');
+    return false;
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('web.no_wasm', 'this browser has no WebAssembly');
+    return;
+  }
+
+  const started = performance.now();
+  let wasmModule = null;
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    phone: window.sugarfallPhone,
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    locateFile: (path) => fileUrl(path),
+    setStatus: () => {},
+    // The program was compiled while the packed files arrived.
+    instantiateWasm: (imports, receive) => {
+      wasmModule.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        receive(instance, module);
+      })).catch((e) => fail('web.stopped', 'the program could not start: ' + e));
+      return {};
+    },
+    preRun: [],
+    // Called by the game after it has drawn its first frame.
+    onFirstFrame: () => {
+      window.sugarfallFirstFrameMs = performance.now() - started;
+      loading.classList.add('done');
+      canvas.focus();
+      // Cached for offline play once the game is up, from what the browser already has.
+      register();
+    },
+    onAbort: (what) => fail('web.stopped', 'the game stopped: ' + what),
+    loadedShare: STARTED,
+  };
+  progress();
+
   (async () => {
+    if (!(await isolate())) return;
+    // The program compiles as it downloads, beside the packed files and the scripts.
+    const compile = download('sugarfall.wasm').then(async (response) => {
+      const streamed = new Response(response.body, { headers: { 'Content-Type': 'application/wasm' } });
+      return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(streamed)
+                                          : WebAssembly.compile(await streamed.arrayBuffer());
+    });
+    wasmModule = compile.then((module) => {
+      compiled = true;
+      progress();
+      return module;
+    });
+    const data = download('sugarfall.data').then((r) => r.arrayBuffer());
+    const scripts = ['sugarfall-data.js', 'sugarfall.js', 'sugarfall.worker.js'].map((name) =>
+      download(name).then((r) => r.arrayBuffer()));
+    let script = null;
     if (scriptUrl) {
       const response = await fetch(scriptUrl);
       if (!response.ok) throw new Error('the script ' + scriptUrl + ': ' + response.status);
-      const text = await response.text();
-      Module.preRun.push(() => FS.writeFile('/script.txt', text));
+      script = await response.text();
+      Module.preRun.push(() => FS.writeFile('/script.txt', script));
     }
-    await load('sugarfall-data.js');
-    await load('sugarfall.js');
-  })().catch((e) => fail(String(e.message || e)));
+    const packed = await data;
+    // The packed files' loader takes the bytes already here instead of fetching them again.
+    Module.getPreloadedPackage = () => packed;
+    await Promise.all(scripts);  // in the browser's cache now: the tags below load at once
+    await load(fileUrl('sugarfall-data.js'));
+    await load(fileUrl('sugarfall.js'));
+  })().catch((e) => fail('web.stopped', String(e.message || e)));
 })();

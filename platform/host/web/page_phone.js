@@ -1,0 +1,162 @@
+// What a phone adds to the page: the safe-area insets the game keeps clear of, a real
+// input element over the game's text field while it is edited (so the on-screen keyboard
+// opens and an input method composes in place), vibration, the screen kept awake while a
+// game runs, and full screen in portrait after the first tap where the browser allows.
+// The game's side is platform/host/web/web_host.cpp, which calls these through
+// Module.phone and takes what was typed at the start of each frame.
+'use strict';
+window.sugarfallPhone = (function () {
+  // env(safe-area-inset-*) can only be read through a style: a hidden element padded by it.
+  const probe = document.createElement('div');
+  probe.setAttribute('aria-hidden', 'true');
+  probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+    'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
+    'env(safe-area-inset-bottom) env(safe-area-inset-left)';
+  document.documentElement.appendChild(probe);
+  let insets = [0, 0, 0, 0];
+  function readInsets() {
+    const s = getComputedStyle(probe);
+    insets = [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft]
+      .map((v) => Math.max(0, parseFloat(v) || 0));
+  }
+  readInsets();
+  // A turn or a resize moves the notch; the game reads the insets once a frame.
+  addEventListener('resize', readInsets);
+  if (screen.orientation) screen.orientation.addEventListener('change', readInsets);
+
+  // --- typing ------------------------------------------------------------------------
+  // What was typed since the game last looked, and the input method's text in progress;
+  // the game takes both at the start of each frame.
+  let field = null;
+  let typed = '';
+  let composition = '';
+  let compositionSeen = true;
+  function text(value, composing) {
+    if (composing) {
+      composition = value;
+      compositionSeen = false;
+    } else {
+      typed += value;
+    }
+  }
+  function takeTyped() {
+    const t = typed;
+    typed = '';
+    return t;
+  }
+  function takeComposition() {
+    if (compositionSeen) return null;
+    compositionSeen = true;
+    return composition;
+  }
+  function makeField() {
+    const input = document.createElement('input');
+    input.id = 'typing';
+    input.type = 'text';
+    input.autocomplete = 'off';
+    input.spellcheck = false;
+    input.setAttribute('autocapitalize', 'words');
+    input.setAttribute('enterkeyhint', 'done');
+    input.setAttribute('aria-label', document.title);
+    // Invisible over the game's own field, which draws the text and the caret.
+    input.style.cssText = 'position:fixed;z-index:2;margin:0;padding:0;border:0;outline:0;' +
+      'background:transparent;color:transparent;caret-color:transparent;font-size:16px;' +
+      'opacity:0.01;display:none';
+    let composing = false;
+    // Whatever lands in the element goes to the game as typed text and the element is
+    // emptied again, so it never holds more than what is being composed.
+    const flush = () => {
+      const value = input.value;
+      input.value = '';
+      text(value, false);
+    };
+    input.addEventListener('compositionstart', () => { composing = true; });
+    input.addEventListener('compositionupdate', (e) => text(e.data || '', true));
+    input.addEventListener('compositionend', () => {
+      composing = false;
+      text('', true);
+      flush();
+    });
+    input.addEventListener('input', (e) => {
+      if (!composing && !e.isComposing) flush();
+    });
+    document.body.appendChild(input);
+    return input;
+  }
+  function textInput(on, x, y, w, h) {
+    if (!field) field = makeField();
+    if (!on) {
+      field.style.display = 'none';
+      field.value = '';
+      field.blur();
+      const canvas = document.getElementById('canvas');
+      if (canvas) canvas.focus({ preventScroll: true });
+      return;
+    }
+    Object.assign(field.style, {
+      display: 'block', left: x + 'px', top: y + 'px',
+      width: Math.max(w, 1) + 'px', height: Math.max(h, 1) + 'px',
+    });
+    field.focus({ preventScroll: true });
+  }
+
+  // --- vibration, wake lock -------------------------------------------------------------
+  function vibrate(ms) {
+    if (typeof navigator.vibrate !== 'function') return false;
+    // Browsers refuse (and complain) until the player has touched the page once.
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return true;
+    try {
+      return navigator.vibrate(ms) !== false;
+    } catch {
+      return false;
+    }
+  }
+
+  let wantAwake = false;
+  let lock = null;
+  async function holdWakeLock() {
+    if (!wantAwake || lock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    try {
+      lock = await navigator.wakeLock.request('screen');
+      lock.addEventListener('release', () => { lock = null; });
+      if (!wantAwake) release();
+    } catch {
+      lock = null;  // refused (battery saver, a hidden page): the screen may dim
+    }
+  }
+  function release() {
+    if (lock) lock.release().catch(() => {});
+    lock = null;
+  }
+  function keepAwake(on) {
+    wantAwake = on;
+    if (on) holdWakeLock();
+    else release();
+  }
+  // The browser drops the lock when the page is hidden; it comes back with the page.
+  document.addEventListener('visibilitychange', holdWakeLock);
+
+  // --- full screen ----------------------------------------------------------------------
+  // A phone's first tap on the game takes the page to full screen and holds it upright,
+  // where the browser allows both; an installed app is already there.
+  let triedFullScreen = false;
+  function onFirstTouch(e) {
+    if (triedFullScreen || e.pointerType !== 'touch') return;
+    triedFullScreen = true;
+    removeEventListener('pointerup', onFirstTouch, true);
+    if (!matchMedia('(display-mode: browser)').matches) return;
+    const root = document.documentElement;
+    if (!root.requestFullscreen || document.fullscreenElement) return;
+    root.requestFullscreen({ navigationUI: 'hide' })
+      .then(() => screen.orientation && screen.orientation.lock
+        ? screen.orientation.lock('portrait').catch(() => {}) : undefined)
+      .catch(() => {});
+  }
+  addEventListener('pointerup', onFirstTouch, true);
+
+  return {
+    inset: (i) => insets[i] || 0,
+    textInput, takeTyped, takeComposition, vibrate, keepAwake,
+    get awake() { return lock !== null; },
+  };
+})();

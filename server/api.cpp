@@ -1,6 +1,7 @@
 #include "server/api.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -166,6 +167,7 @@ struct Api::Impl {
     RateLimit submits, reads;
     // Stop may come before Listen has begun (or instead of it): neither waits for ever.
     std::atomic<bool> listening{false}, stopping{false}, ended{false};
+    int socket = -1;  // the listening socket, once bound
 
     Impl(Store& s, VerifierPool* v, ApiSettings a)
         : store(s),
@@ -267,6 +269,12 @@ Api::Api(Store& store, VerifierPool* verifiers, ApiSettings settings)
     http.set_write_timeout(settings.timeoutSeconds, 0);
     http.set_keep_alive_max_count(100);
     http.set_keep_alive_timeout(2);
+    // httplib listens with a backlog of 5, so a burst of new clients would wait for SYN
+    // retries (1 s, 3 s): the socket is kept here and listened on again with a real backlog.
+    http.set_socket_options([self](int sock) {
+        httplib::default_socket_options(sock);
+        self->socket = sock;
+    });
     http.set_pre_routing_handler([self](const httplib::Request& req, httplib::Response& res) {
         RateLimit& limit = req.method == "POST" ? self->submits : self->reads;
         if (!limit.Allow(req.remote_addr)) {
@@ -308,8 +316,10 @@ Api::Api(Store& store, VerifierPool* verifiers, ApiSettings settings)
 Api::~Api() = default;
 
 int Api::Bind(const std::string& host, int port) {
-    if (port == 0) return impl_->http.bind_to_any_port(host);
-    return impl_->http.bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? impl_->http.bind_to_any_port(host)
+                                : (impl_->http.bind_to_port(host, port) ? port : -1);
+    if (bound > 0 && impl_->socket >= 0) ::listen(impl_->socket, 1024);
+    return bound;
 }
 
 void Api::Listen() {

@@ -1,5 +1,6 @@
 #include "server/store.h"
 
+#include <algorithm>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <utility>
@@ -37,26 +38,39 @@ const char* const kMigrations[] = {
     CREATE INDEX submissions_boards ON submissions (mode, level, daily, verified_score DESC)
         WHERE state = 'verified';
     )sql",
+    // 2: each player's best verified game per board, kept as games are verified, so a
+    // board read is an index range instead of a ranking of every game.
+    R"sql(
+    CREATE TABLE bests (
+        mode text NOT NULL,
+        level integer NOT NULL,
+        daily text NOT NULL,
+        player_id text NOT NULL,
+        player_name text NOT NULL,
+        score integer NOT NULL,
+        decided_at timestamptz NOT NULL,
+        PRIMARY KEY (mode, level, daily, player_id)
+    );
+    CREATE INDEX bests_order ON bests (mode, level, daily, score DESC, decided_at, player_id);
+    INSERT INTO bests
+        SELECT DISTINCT ON (mode, level, daily, player_id) mode, level, daily, player_id,
+               player_name, verified_score, decided_at
+        FROM submissions WHERE state = 'verified'
+        ORDER BY mode, level, daily, player_id, verified_score DESC, decided_at ASC;
+    )sql",
 };
 
-// The best verified game of each player on one board, ranked (equal scores share a place;
-// the earlier game comes first in the list).
-const char* const kRanked = R"sql(
-    WITH best AS (
-        SELECT DISTINCT ON (player_id) player_id, player_name, verified_score, decided_at
-        FROM submissions
-        WHERE state = 'verified' AND mode = $1 AND level = $2 AND daily = $3
-        ORDER BY player_id, verified_score DESC, decided_at ASC
-    )
-    SELECT player_id, player_name, verified_score,
-           rank() OVER (ORDER BY verified_score DESC) AS place,
-           row_number() OVER (ORDER BY verified_score DESC, decided_at ASC, player_id) AS n
-    FROM best
-)sql";
+// A board's rows in their order: the higher score first, of equal ones the earlier game.
+// A row's place is one more than the number of better scores (equal scores share it).
+const char* const kBoard = "mode = $1 AND level = $2 AND daily = $3";
+const char* const kOrder = " ORDER BY score DESC, decided_at ASC, player_id ASC";
+const char* const kPlace =
+    "(SELECT count(*) FROM bests o WHERE o.mode = $1 AND o.level = $2 AND o.daily = $3"
+    " AND o.score > b.score) + 1 AS place";
 
 BoardRow Row(const pqxx::row& r) {
     return {r["place"].as<int>(), r["player_id"].as<std::string>(),
-            r["player_name"].as<std::string>(), r["verified_score"].as<int>()};
+            r["player_name"].as<std::string>(), r["score"].as<int>()};
 }
 
 SubmissionState State(const pqxx::row& r) {
@@ -105,12 +119,17 @@ struct Store::Impl {
         }
     }
 
-    // The rank of the board row of one player, with its list position.
+    // The board row of one player, with its position in the list (0 first).
     std::optional<std::pair<BoardRow, long>> Place(pqxx::work& tx, const BoardKey& board,
                                                    const std::string& playerId) {
-        const pqxx::result r =
-            tx.exec_params(std::string("SELECT * FROM (") + kRanked + ") b WHERE player_id = $4",
-                           board.mode, board.level, board.daily, playerId);
+        const pqxx::result r = tx.exec_params(
+            std::string("SELECT player_id, player_name, score, ") + kPlace +
+                ", (SELECT count(*) FROM bests o WHERE o.mode = $1 AND o.level = $2 AND"
+                " o.daily = $3 AND (o.score > b.score OR (o.score = b.score AND"
+                " (o.decided_at, o.player_id) < (b.decided_at, b.player_id)))) AS n"
+                " FROM bests b WHERE " +
+                kBoard + " AND player_id = $4",
+            board.mode, board.level, board.daily, playerId);
         if (r.empty()) return std::nullopt;
         return std::make_pair(Row(r[0]), r[0]["n"].as<long>());
     }
@@ -217,11 +236,22 @@ std::optional<QueuedGame> Store::Claim(int staleSeconds) {
 void Store::Decide(std::int64_t id, bool verified, int score, const std::string& reason) {
     impl_->Run([&](pqxx::connection& c) {
         pqxx::work tx(c);
-        tx.exec_params(
+        const pqxx::result r = tx.exec_params(
             "UPDATE submissions SET state = $2, verified_score = $3, reason = $4,"
-            " decided_at = now() WHERE id = $1 AND state = 'verifying'",
+            " decided_at = now() WHERE id = $1 AND state = 'verifying'"
+            " RETURNING mode, level, daily, player_id, player_name, decided_at",
             id, verified ? "verified" : "refused",
             verified ? std::optional<int>(score) : std::optional<int>(), reason);
+        // The player's best on the board moves up in the same transaction.
+        if (verified && !r.empty())
+            tx.exec_params(
+                "INSERT INTO bests VALUES ($1, $2, $3, $4, $5, $6, $7)"
+                " ON CONFLICT (mode, level, daily, player_id) DO UPDATE"
+                " SET score = EXCLUDED.score, player_name = EXCLUDED.player_name,"
+                " decided_at = EXCLUDED.decided_at WHERE bests.score < EXCLUDED.score",
+                r[0]["mode"].as<std::string>(), r[0]["level"].as<int>(),
+                r[0]["daily"].as<std::string>(), r[0]["player_id"].as<std::string>(),
+                r[0]["player_name"].as<std::string>(), score, r[0]["decided_at"].as<std::string>());
         tx.commit();
         return 0;
     });
@@ -242,8 +272,10 @@ void Store::Release(std::int64_t id) {
 std::vector<BoardRow> Store::Top(const BoardKey& board, int count) {
     return impl_->Run([&](pqxx::connection& c) {
         pqxx::work tx(c);
-        const pqxx::result r = tx.exec_params(std::string(kRanked) + " ORDER BY n LIMIT $4",
-                                              board.mode, board.level, board.daily, count);
+        const pqxx::result r =
+            tx.exec_params(std::string("SELECT player_id, player_name, score, ") + kPlace +
+                               " FROM bests b WHERE " + kBoard + kOrder + " LIMIT $4",
+                           board.mode, board.level, board.daily, count);
         std::vector<BoardRow> rows;
         for (const auto& row : r) rows.push_back(Row(row));
         tx.commit();
@@ -257,10 +289,11 @@ std::vector<BoardRow> Store::Around(const BoardKey& board, const std::string& pl
         pqxx::work tx(c);
         std::vector<BoardRow> rows;
         if (const auto place = impl_->Place(tx, board, playerId)) {
-            const pqxx::result r = tx.exec_params(std::string("SELECT * FROM (") + kRanked +
-                                                      ") b WHERE n BETWEEN $4 AND $5 ORDER BY n",
-                                                  board.mode, board.level, board.daily,
-                                                  place->second - around, place->second + around);
+            const long first = std::max(0L, place->second - around);
+            const pqxx::result r = tx.exec_params(
+                std::string("SELECT player_id, player_name, score, ") + kPlace +
+                    " FROM bests b WHERE " + kBoard + kOrder + " OFFSET $4 LIMIT $5",
+                board.mode, board.level, board.daily, first, place->second - first + around + 1);
             for (const auto& row : r) rows.push_back(Row(row));
         }
         tx.commit();

@@ -3,6 +3,7 @@
 #include "scenes/loading_scene.h"
 
 #include "frontend/loading_screen.h"
+#include "frontend/saves_notice.h"
 #include "frontend/sound_hint.h"
 #include "platform/graphics/tween_animation.h"
 #include "platform/scene/camera.h"
@@ -132,6 +133,10 @@ void BuildLoading(Scene&) {
     MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 160}, {1000, 70}, "common.sound_hint", 38,
                  Palette::CocoaLight)
         ->AddComponent<SoundHint>();
+    // Another run holds the data folder: this one says that it will not save.
+    MakeKeyLabel("SavesNotice", root, {0.5f, 0}, {0, 280}, {980, 130}, "common.saves_elsewhere", 38,
+                 Palette::Coral)
+        ->AddComponent<SavesNotice>();
 
     const NamePanel panel = MakeNamePanel(canvas);
     screen->playerNamePanel = panel.root;

@@ -10,6 +10,7 @@
 #include "frontend/grayscale_image.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/profile_badge.h"
+#include "frontend/saves_notice.h"
 #include "frontend/settings_panel_controller.h"
 #include "frontend/sound_hint.h"
 #include "merge/custom_button.h"
@@ -265,6 +266,10 @@ void BuildMainMenu(Scene&) {
     MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 70}, {1000, 70}, "common.sound_hint", 38,
                  Palette::CocoaLight)
         ->AddComponent<SoundHint>();
+    // Between the title and the ways in: another run holds the data folder.
+    MakeKeyLabel("SavesNotice", root, kCenter, {0, 64}, {980, 110}, "common.saves_elsewhere", 36,
+                 Palette::Coral)
+        ->AddComponent<SavesNotice>();
     MakeLevels(root, m);
     MakePacks(root, m);
     // Over everything else, the panel it is opened from included.

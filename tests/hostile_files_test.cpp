@@ -223,7 +223,9 @@ TEST_F(HostileFilesTest,
         fs::create_symlink(outside, data / name);
     ASSERT_EQ(PlayOnce(20), "");
     EXPECT_EQ(ReadBytes(outside), before);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(data / "prefs.json.tmp")));
+    // Not a name any save uses now: it stays as it is, and so does its target.
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(data / "prefs.json.tmp")));
+    EXPECT_TRUE(Named(data, "prefs.json.tmp-").empty()) << "the save's own temporary went";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "prefs.json.bak")));
     EXPECT_EQ(PrefStore(prefs.string()).GetInt("HighScore"), 20);
 

@@ -321,7 +321,14 @@ TEST_F(PrefStoreTest, SaveCutShortBeforeTheRenameLeavesTheOldFile) {
         store.Save();
         EXPECT_FALSE(store.Dirty());
         EXPECT_EQ(PrefStore(path).GetInt("HighScore"), 13);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        // Only a save killed before its rename leaves its temporary file behind.
+        size_t temporaries = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            temporaries += entry.path().filename().string().rfind("prefs.json.tmp", 0) == 0;
+        EXPECT_EQ(temporaries, c.killBeforeRename ? 1u : 0u);
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            if (entry.path().filename().string().rfind("prefs.json.tmp", 0) == 0)
+                fs::remove(entry.path());
     }
 }
 

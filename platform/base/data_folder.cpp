@@ -2,9 +2,14 @@
 #include "platform/base/data_folder.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -70,4 +75,38 @@ std::string OpenDataFolder(const std::string& dir) {
     }
     Log::SetFile((fs::path(dir) / "log.txt").string());
     return (fs::path(dir) / "prefs.json").string();
+}
+
+DataFolderLock::DataFolderLock(const std::string& dir) {
+    if (dir.empty()) {
+        error_ = "no data folder";
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string path = (fs::path(dir) / kFileName).string();
+    // Never through a planted link, and never blocking on a planted FIFO.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                 0644);
+    if (fd_ < 0) {
+        error_ = "cannot open " + path + ": " + std::strerror(errno);
+        return;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = path + " is not a regular file";
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        state_ = State::Held;
+        return;
+    } else if (errno == EWOULDBLOCK) {
+        state_ = State::HeldElsewhere;
+    } else {
+        error_ = "cannot lock " + path + ": " + std::strerror(errno);
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
 }

@@ -19,3 +19,33 @@ bool MoveOldSaves(const std::string& oldDir, const std::string& dir);
 // (the store kept in memory, no log file) when dir is empty or cannot be made a folder: a
 // file in the way, no permission, a read-only file system. That case logs one warning.
 std::string OpenDataFolder(const std::string& dir);
+
+// One data folder, one writer: the run that holds an advisory lock (flock) on
+// dir/instance.lock saves there; another run on the same folder plays with its preferences
+// in memory. The system releases the lock when its process ends, however it ends, so a
+// crash never leaves the folder locked.
+class DataFolderLock {
+  public:
+    enum class State {
+        Held,           // this run is the folder's writer
+        HeldElsewhere,  // another live run is: this one must not save
+        Unavailable,    // no lock could be taken (no folder, a planted file, no locks on this
+                        // file system): the run saves as it always did
+    };
+    // Makes dir if needed and tries the lock once, without waiting. An empty dir is
+    // Unavailable.
+    explicit DataFolderLock(const std::string& dir);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+    State state() const { return state_; }
+    // Why the lock is Unavailable, in words.
+    const std::string& error() const { return error_; }
+    static constexpr const char* kFileName = "instance.lock";
+
+  private:
+    int fd_ = -1;
+    State state_ = State::Unavailable;
+    std::string error_;
+};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -128,24 +129,48 @@ int CreateFileExclusively(const std::string& path, int mode) {
     return ::open(path.c_str(), kFlags, mode);
 }
 
-std::string WriteNewFileSynced(const std::string& path, const std::string& text) {
-    const int fd = CreateFileExclusively(path);
-    if (fd < 0) return "cannot create " + path + ": " + std::strerror(errno);
+namespace {
+// Writes, syncs and closes fd, made for path; a partial file is removed. Errors name the file
+// as shown.
+std::string WriteAllSynced(int fd, const std::string& path, const std::string& shown,
+                           const std::string& text) {
     std::string error;
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
+            error = "cannot write " + shown + ": " + std::strerror(errno);
             break;
         }
         done += static_cast<size_t>(n);
     }
     if (error.empty() && ::fsync(fd) != 0)
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + shown + ": " + std::strerror(errno);
     if (::close(fd) != 0 && error.empty())
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + shown + ": " + std::strerror(errno);
     if (!error.empty()) ::unlink(path.c_str());
+    return error;
+}
+}  // namespace
+
+std::string WriteNewFileSynced(const std::string& path, const std::string& text) {
+    const int fd = CreateFileExclusively(path);
+    if (fd < 0) return "cannot create " + path + ": " + std::strerror(errno);
+    return WriteAllSynced(fd, path, path, text);
+}
+
+std::string WriteUniqueFileSynced(const std::string& prefix, const std::string& text,
+                                  std::string& path) {
+    // mkostemp creates with O_CREAT | O_EXCL, which never follows a link, and tries other
+    // names while one is taken.
+    // Messages name the pattern, so that a disk that stays full repeats the same one.
+    const std::string shown = prefix + "XXXXXX";
+    std::string name = shown;
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    path.clear();
+    if (fd < 0) return "cannot create " + shown + ": " + std::strerror(errno);
+    std::string error = WriteAllSynced(fd, name, shown, text);
+    if (error.empty()) path = name;
     return error;
 }

@@ -37,3 +37,10 @@ int CreateFileExclusively(const std::string& path, int mode = 0666);
 // Writes text into a file made by CreateFileExclusively and forces it to the disk;
 // returns "" or what went wrong. A partial file is removed.
 std::string WriteNewFileSynced(const std::string& path, const std::string& text);
+
+// Writes text into a new file of a name no other process uses, prefix followed by six
+// random characters, created exclusively (never over anything already there, never through
+// a link; readable by its owner only), and forces it to the disk. Sets path to its name; returns ""
+// or what went wrong (a partial file is removed, and path is then empty).
+std::string WriteUniqueFileSynced(const std::string& prefix, const std::string& text,
+                                  std::string& path);

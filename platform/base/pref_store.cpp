@@ -235,7 +235,11 @@ void PruneCorruptFiles(const std::string& filePath, size_t keep) {
 }
 }  // namespace
 
-PrefStore::PrefStore(std::string filePath) : filePath_(std::move(filePath)) {
+PrefStore::PrefStore(std::string filePath) : PrefStore(std::move(filePath), Access::ReadWrite) {}
+
+PrefStore::PrefStore(std::string filePath, Access access)
+    : filePath_(std::move(filePath)), access_(access) {
+    if (HeldElsewhere()) saveBlocked_ = true;
     Load();
 }
 
@@ -298,6 +302,13 @@ void PrefStore::Load() {
     }
 
     std::string line = "Preferences file " + filePath_ + " could not be read (" + reason + ")";
+    if (HeldElsewhere()) {
+        // The folder's writer deals with it; this run only reads.
+        line += "; another run holds the data folder, so it is left as it is; " + LoadBackup();
+        Log::Warning(line);
+        TraceLoad(filePath_, "leftAlone", values_.size());
+        return;
+    }
     const std::string corruptPath = FreeCorruptPath(filePath_);
     if (std::rename(filePath_.c_str(), corruptPath.c_str()) == 0) {
         line += "; set aside as " + corruptPath;
@@ -405,10 +416,10 @@ void PrefStore::Save() {
     }
     // A file that could not be read is never replaced; the values stay in memory.
     if (saveBlocked_) return;
-    const std::string tempPath = filePath_ + ".tmp";
+    std::string tempPath;
     std::string error;
     try {
-        error = WriteNewFileSynced(tempPath, Serialize(values_));
+        error = WriteUniqueFileSynced(filePath_ + ".tmp-", Serialize(values_), tempPath);
         if (error.empty() && mainFileGood_ && NameExists(filePath_))
             error = KeepBackup(filePath_, filePath_ + ".bak");
         if (error.empty()) {
@@ -430,7 +441,7 @@ void PrefStore::Save() {
         lastSaveError_.clear();
         return;
     }
-    ::unlink(tempPath.c_str());
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());  // only ever this save's own
     // A disk that stays full would otherwise repeat the same line on every write.
     if (error != lastSaveError_)
         Log::Warning("Preferences could not be saved to " + filePath_ + " (" + error +

@@ -21,8 +21,9 @@
 // warning says so, the store starts from the backup or empty, and the file is neither
 // moved nor saved over for the rest of the run.
 //
-// Saving never follows a planted link: the temporary file is created exclusively (a link
-// or stale file of its name is unlinked first), and the rename puts a regular file where
+// Saving never follows a planted link: the temporary file ("<file>.tmp-" and six random
+// characters, a name no other process uses) is created exclusively, and the rename puts a
+// regular file where
 // "<file>" was, so a "<file>" that was a symbolic link is a regular file after one save and
 // the link's target is never written.
 #pragma once
@@ -47,6 +48,10 @@ class PrefStore {
     // Loads filePath (a missing file is an empty store, quietly). An empty path makes an
     // in-memory store that never touches the disk.
     explicit PrefStore(std::string filePath);
+    // While another run holds the data folder (DataFolderLock): the file is read as it is
+    // (a damaged one is not moved aside) and never written; the run's changes stay in memory.
+    enum class Access { ReadWrite, HeldElsewhere };
+    PrefStore(std::string filePath, Access access);
 
     // A key that is missing, or was written with another kind, reads as the default.
     int GetInt(const std::string& key, int def = 0) const;
@@ -76,6 +81,8 @@ class PrefStore {
 
     // Empty for an in-memory store.
     const std::string& FilePath() const { return filePath_; }
+    // True when another run holds the data folder, so this store never saves.
+    bool HeldElsewhere() const { return access_ == Access::HeldElsewhere; }
     // Every key with its kind, sorted by key.
     std::vector<std::pair<std::string, PrefKind>> Entries() const;
 
@@ -92,6 +99,7 @@ class PrefStore {
     void Write(const std::string& key, Value value);
 
     std::string filePath_;
+    Access access_ = Access::ReadWrite;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
     bool writesSinceAttempt_ = false;

@@ -146,6 +146,23 @@ std::string ChooseDataDir(const ProgramOptions& o, std::optional<TemporaryDataDi
     return dataDir;
 }
 
+// One writer per data folder: the run that holds dataDir's lock saves there, and a second
+// run on it reads the saves and never writes them. True when another run holds it.
+bool HeldElsewhere(const std::string& dataDir, std::optional<DataFolderLock>& lock) {
+    if (dataDir.empty()) return false;
+    lock.emplace(dataDir);
+    const bool elsewhere = lock->state() == DataFolderLock::State::HeldElsewhere;
+    if (elsewhere)
+        Log::Warning("The data folder " + dataDir +
+                     " is in use by another run of the game; this one plays with its "
+                     "preferences in memory and saves nothing");
+    else if (lock->state() == DataFolderLock::State::Unavailable)
+        Log::Info("The data folder cannot be locked (" + lock->error() +
+                  "); this run saves there without the lock");
+    Trace::Emit("dataLock", {{"dir", dataDir}, {"held", !elsewhere}});
+    return elsewhere;
+}
+
 // The house ad network serves this run; headless, it answers on the frames' clock so that
 // a script replays the same fills and failures. Analytics lines go to the data folder; a
 // run kept in memory keeps no file either.
@@ -168,12 +185,13 @@ void InstallServices(const ProgramOptions& o, const std::string& dataDir) {
 
 // Frames of exactly 1/60 s on the software renderer, to the run's limit; the exit code.
 int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer* script,
-                const std::string& dataDir) {
+                const std::string& dataDir, bool savesHeldElsewhere) {
     int code = 0;
     // The software renderer needs no display; the dummy driver keeps SDL from looking.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     HeadlessHost::Options ho;
     ho.dataDir = dataDir;
+    ho.savesHeldElsewhere = savesHeldElsewhere;
     ho.seed = o.seed.value_or(1);
     ho.width = o.width > 0 ? o.width : 1080;
     ho.height = o.height > 0 ? o.height : 1920;
@@ -212,8 +230,8 @@ int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer*
 
 // The game in a window until it quits or reaches the run's limit; the exit code.
 int RunWindow(const ProgramOptions& o, const std::string& scene, ScriptPlayer* script,
-              const std::string& dataDir, std::function<void()>& warmUp, ProgramEnd end,
-              const std::function<void(int)>& finish) {
+              const std::string& dataDir, bool savesHeldElsewhere, std::function<void()>& warmUp,
+              ProgramEnd end, const std::function<void(int)>& finish) {
     // Desktops tie the window to its menu entry and icon (com.sugarfall.game.desktop) by
     // this class; without it they see only the binary's name.
     setenv("SDL_VIDEO_X11_WMCLASS", Application::identifier.c_str(), 0);
@@ -224,6 +242,7 @@ int RunWindow(const ProgramOptions& o, const std::string& scene, ScriptPlayer* s
         so.height = o.height;
     }
     so.dataDir = dataDir;
+    so.savesHeldElsewhere = savesHeldElsewhere;
     so.seed = o.seed.value_or(static_cast<std::uint64_t>(std::time(nullptr)));
     so.startScene = scene;
     so.frames = o.frames;
@@ -296,6 +315,8 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
 
     std::optional<TemporaryDataDir> temporary;
     const std::string dataDir = ChooseDataDir(o, temporary);
+    std::optional<DataFolderLock> folderLock;
+    const bool savesHeldElsewhere = HeldElsewhere(dataDir, folderLock);
     InstallServices(o, dataDir);
 
     // What every end writes before the process goes; EndProcess then ends it there.
@@ -312,8 +333,9 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
         std::_Exit(exitCode);
     };
 
-    const int code = o.headless ? RunHeadless(o, scene, script.get(), dataDir)
-                                : RunWindow(o, scene, script.get(), dataDir, warmUp, end, finish);
+    const int code = o.headless ? RunHeadless(o, scene, script.get(), dataDir, savesHeldElsewhere)
+                                : RunWindow(o, scene, script.get(), dataDir, savesHeldElsewhere,
+                                            warmUp, end, finish);
     // Ending the process leaves the workers be; otherwise they end before the services go.
     if (end != ProgramEnd::EndProcess) Workers::Shutdown();
     finish(code);

@@ -33,7 +33,7 @@ HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {
     Screen::height = options_.height;
     Random::Seed(options_.seed);
     prefsPath_ = OpenDataFolder(options_.dataDir);
-    prefs_ = std::make_unique<PrefStore>(prefsPath_);
+    prefs_ = std::make_unique<PrefStore>(prefsPath_, PrefsAccess());
     PlayerPrefs::Use(prefs_.get());
     Engine::Get().prefs = prefs_.get();
 }
@@ -50,9 +50,14 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::RestartPrefs() {
     prefs_->Save();
-    prefs_ = std::make_unique<PrefStore>(prefsPath_);
+    prefs_ = std::make_unique<PrefStore>(prefsPath_, PrefsAccess());
     PlayerPrefs::Use(prefs_.get());
     Engine::Get().prefs = prefs_.get();
+}
+
+PrefStore::Access HeadlessHost::PrefsAccess() const {
+    return options_.savesHeldElsewhere ? PrefStore::Access::HeldElsewhere
+                                       : PrefStore::Access::ReadWrite;
 }
 
 void HeadlessHost::LoadScene(const std::string& name) {

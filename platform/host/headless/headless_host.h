@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/pref_store.h"
 #include "platform/base/vector.h"
 #include "platform/scene/input.h"
-
-class PrefStore;
 
 class HeadlessHost {
   public:
     struct Options {
         // Empty, or a folder that cannot be made: preferences in memory only, no log file.
         std::string dataDir;
+        bool savesHeldElsewhere = false;  // another run holds dataDir: read it, never save
         std::uint64_t seed = 1;
         int width = 1080, height = 1920;
         bool quietLog = true;
@@ -56,6 +56,7 @@ class HeadlessHost {
   private:
     Options options_;
     std::string prefsPath_;
+    PrefStore::Access PrefsAccess() const;
     std::unique_ptr<PrefStore> prefs_;
     Vector2 pointer_;
 };

@@ -573,7 +573,9 @@ int SdlHost::Run(const Options& options) {
         Engine::Get().Reset();
         Input::Reset();
         Random::Seed(options.seed);
-        PrefStore prefs(OpenDataFolder(options.dataDir));
+        PrefStore prefs(OpenDataFolder(options.dataDir), options.savesHeldElsewhere
+                                                             ? PrefStore::Access::HeldElsewhere
+                                                             : PrefStore::Access::ReadWrite);
         PlayerPrefs::Use(&prefs);
         Engine::Get().prefs = &prefs;
         Engine::Get().hostSavesPrefs = true;  // after each present (Window::Loop)

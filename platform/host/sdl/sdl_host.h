@@ -16,6 +16,7 @@ class SdlHost {
     struct Options {
         int width = 540, height = 960;  // window size in points
         std::string dataDir;            // prefs.json and log.txt (made when missing; "": in memory)
+        bool savesHeldElsewhere = false;  // another run holds dataDir: read it, never save
         std::uint64_t seed = 0;
         std::string startScene;
         long frames = -1;        // stop after this many frames (-1: run until closed)

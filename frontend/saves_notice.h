@@ -1,0 +1,11 @@
+// The word that this window will not save: another run of the game holds the data folder
+// (the first one opened keeps writing it), so this one plays with its preferences in memory.
+// The label this sits on shows only in such a run.
+#pragma once
+
+#include "platform/scene/component.h"
+
+class SavesNotice : public Component {
+  public:
+    void Start() override;
+};

@@ -3,13 +3,16 @@
 // keeps: its lines, its cap, its setting to be off, and what a kill -9 at any moment leaves.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,6 +26,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/local_analytics.h"
 #include "scenes/run_services.h"
+#include "tests/file_bytes.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -271,6 +275,77 @@ TEST_F(LocalAnalyticsTest, ATornLastLineIsSkippedWhenReadAndCutBeforeTheNextWrit
         EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
     EXPECT_EQ(n, 2);
     EXPECT_EQ(LocalAnalytics::ReadEvents(File()).back()["event_id"], "next");
+}
+
+// Whatever sits at analytics.jsonl, the client starts at once (the file is opened on the
+// writer thread, without waiting), writes nothing through it, touches no other file and
+// says once what it found.
+TEST_F(LocalAnalyticsTest, AHostileFileAtItsNameIsRefusedWithoutWaitingOrFollowing) {
+    const fs::path outside = dir / "outside.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(File().c_str(), 0644), 0); }, "a FIFO"},
+        {"a link to a file", [&] { fs::create_symlink(outside, File()); }, "a symbolic link"},
+        {"a dangling link", [&] { fs::create_symlink(dir / "nothing", File()); },
+         "a symbolic link"},
+        {"a loop of links", [&] { fs::create_symlink(File(), File()); }, "a symbolic link"},
+        {"a folder", [&] { fs::create_directory(File()); }, "a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(File());
+        std::ofstream(outside, std::ios::binary) << "not a line break in sight";
+        c.plant();
+        Log::ClearCapture();
+        {
+            LocalAnalytics client(dir.string(), Settings("flush_seconds=60"));
+            client.Initialize();
+            client.AddDesignEvent("first");
+            client.Flush();
+            client.AddDesignEvent("second");  // tells of the failure, once
+            client.AddDesignEvent("third");
+        }
+        EXPECT_EQ(ReadBytes(outside), "not a line break in sight");
+        std::vector<std::string> warnings;
+        for (const LogLine& line : Log::Captured())
+            if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(File()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.said), std::string::npos) << warnings[0];
+    }
+}
+
+// A huge file whose end has no line break: only its tail is read, it is ended with a line
+// break (what was there stays, skipped as a broken line), and being past the cap it moves
+// aside as the next event is written.
+TEST_F(LocalAnalyticsTest, AHugeFileWithoutALineBreakIsMendedFromItsTailAlone) {
+    constexpr off_t kHuge = off_t(4) << 30;  // sparse: no disk space is taken
+    {
+        const int fd = ::open(File().c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "x", 1, kHuge - 1), 1);
+        ::close(fd);
+    }
+    {
+        LocalAnalytics client(dir.string(), Settings("flush_seconds=60"));
+        client.Initialize();
+        client.AddDesignEvent("after");
+    }
+    const fs::path rotated = dir / LocalAnalytics::kRotatedName;
+    EXPECT_EQ(fs::file_size(rotated), static_cast<std::uintmax_t>(kHuge) + 1);
+    const int fd = ::open(rotated.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char end[2] = {};
+    EXPECT_EQ(::pread(fd, end, 2, kHuge - 1), 2);
+    ::close(fd);
+    EXPECT_EQ(std::string(end, 2), "x\n");
+    const auto events = LocalAnalytics::ReadEvents(File());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event_id"], "after");
 }
 
 // A child writes events as fast as it can and is killed with SIGKILL at a random moment,

@@ -380,8 +380,10 @@ TEST_P(FirstSceneTest, TheLoadingScenesTextsMadeAheadAreTheOnesItsFirstFrameDraw
     PixelImage drawn;
     ASSERT_TRUE(RenderScenePixels(o.width, o.height, drawn));
     // Left over: only the sound hint, which hides itself at its start where sound needs no
-    // first tap (here). Texts made as keys would leave the title and the caption too.
-    EXPECT_EQ(SdlRenderer::PreparedPicturesWaiting(), 1u);
+    // first tap (here), and the saves notice, which hides itself when this run holds its
+    // data folder (a headless host's). Texts made as keys would leave the title and the
+    // caption too.
+    EXPECT_EQ(SdlRenderer::PreparedPicturesWaiting(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutThreads, FirstSceneTest, ::testing::Values(2, 0),

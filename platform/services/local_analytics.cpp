@@ -2,14 +2,21 @@
 // repair after a crash.
 #include "platform/services/local_analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_text.h"
 #include "platform/base/time.h"
@@ -84,32 +91,52 @@ std::string UtcNow() {
     return text;
 }
 
-// Cuts a last line that has no line break (written in part when the process died), so the
-// next line starts on its own.
-void CutTornLine(const fs::path& path) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size == 0) return;
-    std::ifstream in(path, std::ios::binary);
-    // Look back from the end for the last line break.
-    constexpr std::uintmax_t kChunk = 4096;
-    std::uintmax_t end = size;
-    std::string chunk;
-    while (end > 0) {
-        const std::uintmax_t start = end > kChunk ? end - kChunk : 0;
-        chunk.resize(static_cast<size_t>(end - start));
-        in.seekg(static_cast<std::streamoff>(start));
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        if (!in) return;
-        const size_t at = chunk.rfind('\n');
-        if (at != std::string::npos) {
-            const std::uintmax_t keep = start + at + 1;
-            if (keep != size) fs::resize_file(path, keep, ec);
-            return;
-        }
-        end = start;
+// How far back from the end the torn-line repair looks: far more than any event's line.
+constexpr std::size_t kTailBytes = 64 * 1024;
+
+// Mends a last line that has no line break (written in part when the process died), so
+// the next line starts on its own: cut after the last line break of the file's tail, or,
+// with none in it (no file the game wrote looks so), ended with one, which the readers skip
+// as a broken line. Only the tail is read, whatever the file's size. Returns the size after.
+off_t MendTornLine(int fd, off_t size) {
+    if (size <= 0) return size;
+    const off_t start = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    const ssize_t n = ::pread(fd, tail.data(), tail.size(), start);
+    if (n != static_cast<ssize_t>(tail.size())) return size;
+    if (tail.back() == '\n') return size;
+    const std::size_t at = tail.rfind('\n');
+    if (at != std::string::npos) {
+        const off_t keep = start + static_cast<off_t>(at) + 1;
+        if (::ftruncate(fd, keep) == 0) return keep;
+        return size;
     }
-    fs::resize_file(path, 0, ec);  // one torn line and nothing else
+    if (start == 0 && ::ftruncate(fd, 0) == 0) return 0;  // one torn line and nothing else
+    return ::write(fd, "\n", 1) == 1 ? size + 1 : size;
+}
+
+// Opens path for appending: a regular file only (made when missing), never through a link,
+// never waiting on a FIFO or a device. Returns the descriptor, or -1 with what is wrong.
+int OpenForAppending(const std::string& path, std::string& error) {
+    const std::string planted = DescribeIfNotRegular(path);
+    if (!planted.empty()) {
+        error = "it is " + planted + ", not a regular file";
+        return -1;
+    }
+    const int fd =
+        ::open(path.c_str(),
+               O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno == ELOOP ? "it is a symbolic link, not a regular file" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "it is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 }  // namespace
 
@@ -131,7 +158,8 @@ LocalAnalytics::~LocalAnalytics() {
         if (listener_) Engine::Get().RemoveEndOfFrameListener(listener_);
         Flush();
     }
-    if (file_) std::fclose(file_);
+    WarnOfWriteFailure();
+    if (file_ >= 0) ::close(file_);
 }
 
 std::string LocalAnalytics::path() const {
@@ -141,31 +169,45 @@ std::string LocalAnalytics::path() const {
 bool LocalAnalytics::OpenFile() {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (!fs::is_directory(folder_, ec)) return false;
-    CutTornLine(path());
-    file_ = std::fopen(path().c_str(), "ab");
-    if (!file_) return false;
-    fileBytes_ = fs::file_size(path(), ec);
-    if (ec) fileBytes_ = 0;
+    if (!fs::is_directory(folder_, ec)) {
+        SetWriteError("");  // a data folder that cannot be made has said so already
+        return false;
+    }
+    std::string error;
+    file_ = OpenForAppending(path(), error);
+    if (file_ < 0) {
+        SetWriteError(error);
+        return false;
+    }
+    struct stat st;
+    fileBytes_ =
+        ::fstat(file_, &st) == 0 ? static_cast<std::uint64_t>(MendTornLine(file_, st.st_size)) : 0;
     return true;
+}
+
+void LocalAnalytics::SetWriteError(const std::string& error) {
+    {
+        std::lock_guard lock(mutex_);
+        if (writeFailed_) return;  // the first one is the one told
+        writeError_ = error;
+    }
+    writeFailed_ = true;
 }
 
 void LocalAnalytics::Initialize() {
     if (initialized_ || !settings_.enabled) return;
     initialized_ = true;
-    if (!OpenFile()) {
-        // A data folder that cannot be made has said so already.
-        std::error_code ec;
-        if (fs::is_directory(folder_, ec))
-            Log::Warning("Analytics cannot write " + path() + "; its events are dropped");
-        writeFailed_ = true;
-        warnedWriteFailure_ = true;
-        return;
-    }
     if (threaded_) {
-        writer_ = std::thread([this] { WriterLoop(); });
+        // The file is opened (and a torn line mended) on the writer's side, so the game
+        // never waits on the disk for it.
+        writer_ = std::thread([this] {
+            OpenFile();
+            WriterLoop();
+        });
         return;
     }
+    OpenFile();
+    WarnOfWriteFailure();
     // No thread: the end of a frame writes, every flushSeconds of real time.
     listener_ = Engine::Get().AddEndOfFrameListener([this] {
         if (Time::unscaledTime < nextWrite_) return;
@@ -174,12 +216,22 @@ void LocalAnalytics::Initialize() {
     });
 }
 
+void LocalAnalytics::WarnOfWriteFailure() {
+    if (!writeFailed_ || warnedWriteFailure_) return;
+    warnedWriteFailure_ = true;
+    std::string error;
+    {
+        std::lock_guard lock(mutex_);
+        error = writeError_;
+    }
+    if (!error.empty())
+        Log::Warning("Analytics cannot write " + path() + " (" + error +
+                     "); its events are dropped");
+}
+
 void LocalAnalytics::Add(nlohmann::json event) {
     if (!settings_.enabled) return;
-    if (writeFailed_ && !warnedWriteFailure_) {
-        warnedWriteFailure_ = true;
-        Log::Warning("Analytics could not write " + path() + "; its events are dropped");
-    }
+    WarnOfWriteFailure();
     event["seq"] = ++sequence_;
     event["time"] = UtcNow();
     event["session"] = session_;
@@ -267,32 +319,45 @@ void LocalAnalytics::WriterLoop() {
     }
 }
 
+bool LocalAnalytics::WriteBlock(const std::string& block) {
+    std::size_t done = 0;
+    while (done < block.size()) {
+        const ssize_t n = ::write(file_, block.data() + done, block.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetWriteError(std::strerror(errno));
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 void LocalAnalytics::Write(const std::vector<std::string>& lines) {
-    if (lines.empty() || !file_) return;
+    if (lines.empty() || file_ < 0) return;
     std::string block;
     for (const std::string& line : lines) {
         // Past the cap the file moves aside (replacing the one before) and a new one starts,
         // so the two together stay near twice the cap.
         if (fileBytes_ > 0 && fileBytes_ + block.size() + line.size() > settings_.maxFileBytes) {
-            if (!block.empty() && std::fwrite(block.data(), 1, block.size(), file_) != block.size())
-                writeFailed_ = true;
+            if (!block.empty()) WriteBlock(block);
             block.clear();
-            std::fclose(file_);
+            ::close(file_);
+            file_ = -1;
             std::error_code ec;
             fs::rename(path(), fs::path(folder_) / kRotatedName, ec);
-            file_ = std::fopen(path().c_str(), "wb");
+            std::string error;
+            file_ = OpenForAppending(path(), error);
             fileBytes_ = 0;
-            if (!file_) {
-                writeFailed_ = true;
+            if (file_ < 0) {
+                SetWriteError(error);
                 return;
             }
         }
         block += line;
         fileBytes_ += line.size();
     }
-    if (std::fwrite(block.data(), 1, block.size(), file_) != block.size() ||
-        std::fflush(file_) != 0)
-        writeFailed_ = true;
+    WriteBlock(block);
 }
 
 std::vector<nlohmann::json> LocalAnalytics::ReadEvents(const std::string& path) {

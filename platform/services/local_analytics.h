@@ -8,6 +8,11 @@
 // in one piece, and a torn last line (power cut, full disk) is cut off when the file is
 // opened again, so the next event starts on a line of its own. ReadEvents skips a torn
 // line too.
+//
+// The file is the data folder's, where anyone could have planted something: only a regular
+// file is written, never through a link, and opening it never waits (a FIFO, a device);
+// anything else is one warning and the events are dropped. The file is opened, and a torn
+// line mended from the file's last 64 KB alone, on the writer thread, never the game's.
 #pragma once
 
 #include <atomic>
@@ -75,7 +80,11 @@ class LocalAnalytics : public AnalyticsClient {
     void Add(nlohmann::json event);
     void WriterLoop();
     void Write(const std::vector<std::string>& lines);  // on the writing side only
-    bool OpenFile();
+    bool WriteBlock(const std::string& block);          // on the writing side only
+    bool OpenFile();                                    // on the writing side only
+    // The first failure to open or write the file, for the one warning (any thread).
+    void SetWriteError(const std::string& error);
+    void WarnOfWriteFailure();  // on the game thread
 
     const std::string folder_;
     const AnalyticsSettings settings_;
@@ -92,10 +101,11 @@ class LocalAnalytics : public AnalyticsClient {
     std::uint64_t rounds_ = 0;  // writes finished
     std::atomic<std::uint64_t> dropped_{0};
     std::atomic<bool> writeFailed_{false};
+    std::string writeError_;  // guarded by mutex_; "" when already told elsewhere
     std::thread writer_;
 
     // The writing side's own (the writer thread, or the game thread without one).
-    std::FILE* file_ = nullptr;
+    int file_ = -1;
     std::uint64_t fileBytes_ = 0;
     int listener_ = 0;  // without a thread: the end-of-frame writer
     double nextWrite_ = 0;

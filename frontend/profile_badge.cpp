@@ -7,9 +7,7 @@
 
 void ShowProfile(const Ref<Text>& playerName, const Ref<Image>& profilePhoto,
                  const std::vector<std::shared_ptr<Sprite>>& profilePhotos) {
-    if (playerName)
-        playerName->text =
-            PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName);
+    if (playerName) playerName->text = SavedPrefs::PlayerName();
     const int count = static_cast<int>(profilePhotos.size());
     if (PlayerPrefs::GetInt(PrefKey::ProfilePhoto, SavedPrefs::kNoProfilePhoto) ==
         SavedPrefs::kNoProfilePhoto)

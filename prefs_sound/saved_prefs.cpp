@@ -1,9 +1,12 @@
 // The saved keys over the preference store.
 #include "prefs_sound/saved_prefs.h"
 
+#include <cstdio>
 #include <set>
 
 #include "platform/base/log.h"
+#include "platform/base/pref_store.h"
+#include "platform/ui/input_field.h"
 
 const std::vector<PrefKeyInfo>& AllPrefKeys() {
     static const std::vector<PrefKeyInfo> keys = {
@@ -148,6 +151,38 @@ int SavedPrefs::IndexInTable(const char* key, int storedValue, int count, int fi
                      "; using the first entry");
     }
     return 0;
+}
+
+namespace {
+// The text with its control bytes and backslashes written as escapes, for a log line.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::string SavedPrefs::PlayerName() {
+    if (!PlayerPrefs::HasKey(PrefKey::PlayerName)) return kDefaultPlayerName;
+    const std::string saved = PlayerPrefs::GetString(PrefKey::PlayerName);
+    const std::string clean = TruncateCodePoints(CleanFieldText(saved), kPlayerNameLimit);
+    if (clean == saved) return clean.empty() ? kDefaultPlayerName : clean;
+    if (WarnedKeys().insert(PrefKey::PlayerName).second)
+        Log::Warning("Saved \"PlayerName\" is \"" + Escaped(saved) +
+                     "\", which a name may not be (control characters, line breaks or more than " +
+                     std::to_string(kPlayerNameLimit) + " characters); shown and kept as \"" +
+                     clean + "\"");
+    if (!clean.empty()) PlayerPrefs::SetString(PrefKey::PlayerName, clean);
+    return clean.empty() ? kDefaultPlayerName : clean;
 }
 
 void SavedPrefs::ResetWarnings() {

@@ -51,6 +51,14 @@ class SavedPrefs {
   public:
     static constexpr int kNoProfilePhoto = 100;
     static constexpr const char* kDefaultPlayerName = "Zembo";
+    // The most code points a name holds, typed or saved.
+    static constexpr int kPlayerNameLimit = 16;
+
+    // The saved name as the name field would have taken it: control characters, line breaks
+    // and invalid UTF-8 dropped, cut to kPlayerNameLimit; kDefaultPlayerName when none is
+    // saved or nothing is left. A saved name that had to change is stored cleaned, and said
+    // once for the run (the log shows it escaped).
+    static std::string PlayerName();
 
     static int HighScore();
     static void SetHighScore(int v);

@@ -9,6 +9,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
+#include "prefs_sound/saved_prefs.h"
 #include "rules/game_mode.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
@@ -75,7 +76,7 @@ NamePanel MakeNamePanel(GameObject* canvas) {
     GameObject* well = MakeRect("NameField", card, kTop, {0, -440}, {740, 120});
     AddImage(well, SlicedArt("ui/well.svg", 48));
     auto* field = well->AddComponent<InputField>();
-    field->characterLimit = 16;
+    field->characterLimit = SavedPrefs::kPlayerNameLimit;
     // The texts keep clear of the well's rounded ends, and a line's descenders inside it.
     const auto inside = [well](const char* name) {
         GameObject* o = MakeStretch(name, well);

@@ -184,6 +184,48 @@ TEST(SavedPrefsTest, AStoredValueOutsideItsTableAnswersTheFirstEntryWithOneWarni
     }
 }
 
+TEST(SavedPrefsTest, ASavedNameIsCleanedAsTheNameFieldWouldHaveTakenItAndSaidOnce) {
+    struct Case {
+        const char* saved;  // nullptr: no name saved
+        const char* shown;
+        const char* logged;  // "" when the name is fine as it is
+    };
+    const Case cases[] = {
+        {nullptr, "Zembo", ""},
+        {"Mira", "Mira", ""},
+        {"Ünïcødé 名前", "Ünïcødé 名前", ""},
+        {"\x1b[31mRed\x1b[0m", "[31mRed[0m", "\\x1B[31mRed\\x1B[0m"},
+        {"Two\nLines", "TwoLines", "Two\\x0ALines"},
+        {"Tab\tand\rreturn", "Tabandreturn", "Tab\\x09and\\x0Dreturn"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"\x01\x02", "Zembo", "\\x01\\x02"},
+    };
+    HeadlessHost host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved ? c.saved : "(none)");
+        SavedPrefs::ResetWarnings();
+        PlayerPrefs::DeleteAll();
+        if (c.saved) PlayerPrefs::SetString(PrefKey::PlayerName, c.saved);
+        Log::ClearCapture();
+        EXPECT_EQ(SavedPrefs::PlayerName(), c.shown);
+        EXPECT_EQ(SavedPrefs::PlayerName(), c.shown);
+        std::vector<std::string> warnings;
+        for (const LogLine& line : Log::Captured())
+            if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+        if (*c.logged) {
+            ASSERT_EQ(warnings.size(), 1u) << "said once for the run";
+            EXPECT_NE(warnings[0].find(std::string("\"") + c.logged + "\""), std::string::npos)
+                << warnings[0];
+            EXPECT_EQ(warnings[0].find('\x1b'), std::string::npos) << "never raw in the log";
+            if (std::string(c.shown) != SavedPrefs::kDefaultPlayerName) {
+                EXPECT_EQ(PlayerPrefs::GetString(PrefKey::PlayerName), c.shown) << "stored clean";
+            }
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
+}
+
 TEST(SavedPrefsTest, AHandEditedPackNumberDressesTheGameWithTheFirstPack) {
     for (int saved : {42, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(saved);

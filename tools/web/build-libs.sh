@@ -5,27 +5,20 @@
 # used: they download their sources and lack the SVG loader and script-aware shaping.
 #
 # A finished prefix holds a .done stamp and is reused; this file is part of the recipe's
-# hash, so any change here builds a fresh prefix.
+# hash, so any change here builds a fresh prefix. Runs sharing the cache build a prefix once
+# between them, each in a work folder of its own (tools/web/libs_cache.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/libs_cache.sh"
 
 prefix=$SUGARFALL_WEB_PREFIX
-if [[ -f "$prefix/.done" ]]; then
-    echo "web: libraries ready in $prefix"
-    exit 0
-fi
+sugarfall_web_begin_build "$SUGARFALL_WEB_CACHE" "$prefix" || exit 0
 jobs=${SUGARFALL_JOBS:-4}
 ((jobs > 4)) && jobs=4  # the machines are shared and have no swap
 
 sugarfall_web_emcache
-work="$SUGARFALL_WEB_CACHE/work-$(sugarfall_web_recipe_hash)"
 src="$SUGARFALL_WEB_CACHE/src"  # downloaded source packages, kept across recipes
-# Whatever an interrupted build left behind goes; finished prefixes of other recipes stay
-# for the branches that still use them.
-for old in "$SUGARFALL_WEB_CACHE"/libs-* "$SUGARFALL_WEB_CACHE"/work-*; do
-    [[ -e $old && ! -f $old/.done ]] && rm -rf "$old"
-done
-mkdir -p "$work" "$src" "$prefix"/{include,lib}
+mkdir -p "$src" "$prefix"/{include,lib}
 
 # Source packages, fetched through apt with a private sources list made from the machine's
 # own (the same mirrors, deb-src instead of deb), so the machine's apt setup is untouched.
@@ -186,6 +179,4 @@ cmake_lib "$d" -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BU
 # Header-only libraries come from the machine's own Debian packages.
 cp -r /usr/include/nlohmann /usr/include/tweeny "$prefix/include/"
 
-rm -rf "$work"
-touch "$prefix/.done"
-echo "web: libraries ready in $prefix"
+sugarfall_web_finish_build "$prefix"

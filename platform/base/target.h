@@ -13,6 +13,11 @@
 // destructor runs), so whatever follows the call in the caller never happens there.
 void RunFrameLoop(std::function<bool()> frame);
 
+// True where a frame may block until the next input event (the desktop). In the browser
+// nothing may block the page: a window that rests there skips the animation frames that
+// bring no event instead.
+bool FrameLoopCanWait();
+
 // True while the page keeps sound off until the player's first click, tap or key press
 // (browsers allow audio only after one); always false on the desktop.
 bool AudioWaitsForGesture();

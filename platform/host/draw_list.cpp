@@ -222,6 +222,28 @@ void Collect(DrawList& list, const Camera* cam, const std::vector<Component*>& c
         }
     }
     for (; canvas != canvases.end(); ++canvas) AddUi(items, *(*canvas)->gameObject(), 0, shown);
+    for (DrawItem& item : items) item.spriteVersion = item.sprite ? item.sprite->version : 0;
+}
+
+bool SameLook(const DrawItem& a, const DrawItem& b) {
+    if (a.kind != b.kind || !(a.dest == b.dest) || a.rotation != b.rotation ||
+        !(a.color == b.color))
+        return false;
+    switch (a.kind) {
+        case DrawItem::Kind::Picture:
+            return a.sprite == b.sprite && a.spriteVersion == b.spriteVersion &&
+                   a.flipX == b.flipX && a.flipY == b.flipY && a.sliced == b.sliced &&
+                   a.borderScale == b.borderScale && a.fill == b.fill;
+        case DrawItem::Kind::Solid:
+            return true;
+        case DrawItem::Kind::Text:
+            return a.text == b.text && a.pixelSize == b.pixelSize && a.alignment == b.alignment &&
+                   a.wrap == b.wrap && a.richText == b.richText && a.lineSpacing == b.lineSpacing &&
+                   a.outlinePixels == b.outlinePixels && a.outlineColor == b.outlineColor &&
+                   a.minPixelSize == b.minPixelSize && a.caret == b.caret &&
+                   a.caretByte == b.caretByte;
+    }
+    return false;
 }
 
 void Walk(const GameObject& o, std::vector<Component*>& out) {
@@ -232,6 +254,11 @@ void Walk(const GameObject& o, std::vector<Component*>& out) {
 
 void DrawList::Build() {
     Collect(*this, Camera::main(), AllLiveComponents(), RootCanvasesInDrawOrder(), Live);
+}
+
+bool DrawList::LooksLike(const DrawList& other) const {
+    return background == other.background && items.size() == other.items.size() &&
+           std::equal(items.begin(), items.end(), other.items.begin(), SameLook);
 }
 
 void DrawList::BuildHeld(const Scene& scene) {

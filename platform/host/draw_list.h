@@ -22,6 +22,7 @@ struct DrawItem {
 
     // Picture
     std::shared_ptr<Sprite> sprite;
+    int spriteVersion = 0;  // the sprite's version when the list was built
     bool flipX = false, flipY = false;
     bool sliced = false;
     float borderScale = 1;  // screen pixels per picture pixel of a sliced border
@@ -54,5 +55,9 @@ class DrawList {
     // What a scene held back by a background load will draw once it wakes (its first
     // frame, as the layout left it), for preparing its pictures and fonts.
     void BuildHeld(const Scene& scene);
+    // Whether drawing this list gives the same picture as drawing the other: the same
+    // background and items in the same order, placed, turned, tinted and worded alike, the
+    // same pictures at the same versions (where an item came from does not count).
+    bool LooksLike(const DrawList& other) const;
     Color background = Color::FromHex(0xFDF1E4);
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
@@ -529,6 +530,40 @@ void Engine::LoadSceneNow(const std::string& name) {
 bool Engine::Preparing() const {
     return std::any_of(pendingLoads_.begin(), pendingLoads_.end(),
                        [](const PendingLoad& l) { return l.op && (!l.work || !l.work->done()); });
+}
+
+double Engine::SecondsUntilDue() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (!startQueue_.empty() || !awakeQueue_.empty() || !destroyQueue_.empty() ||
+        !componentDestroyQueue_.empty() || !pendingLoads_.empty() || TweensRunning())
+        return 0;
+    // Game time runs at timeScale to real time; stopped, nothing on its clock comes due.
+    const double scale = Time::timeScale;
+    auto gameSeconds = [scale](double until) {
+        const double left = std::max(0.0, until - Time::time);
+        return scale > 0 ? left / scale : kNever;
+    };
+    double due = kNever;
+    for (const RoutineEntry& r : routines_) {
+        if (!r.handle) continue;
+        const RoutineWait& w = r.handle.promise().wait;
+        switch (w.kind) {
+            case RoutineWait::Kind::None:
+            case RoutineWait::Kind::NextFrame:
+                return 0;
+            case RoutineWait::Kind::GameTime:
+                due = std::min(due, gameSeconds(w.until));
+                break;
+            case RoutineWait::Kind::RealTime:
+                due = std::min(due, std::max(0.0, w.until - Time::unscaledTime));
+                break;
+        }
+    }
+    for (const InvokeEntry& inv : invokes_)
+        if (inv.fn) due = std::min(due, gameSeconds(inv.due));
+    for (const DelayedDestroy& d : delayedDestroys_)
+        if (d.object) due = std::min(due, gameSeconds(d.due));
+    return due;
 }
 
 // --- scenes ---------------------------------------------------------------------

@@ -32,6 +32,13 @@ class Engine {
     void LoadSceneNow(const std::string& name);
     // True while a background load's preparation has work that has not ended.
     bool Preparing() const;
+    // Seconds of real time from the end of this frame until the next thing the engine
+    // keeps the time of is due: a routine waiting out seconds, a delayed call or removal.
+    // 0 when something wants the next frame (a tween, a routine waiting a frame, a scene
+    // load, a queued Start or removal); infinity when nothing is due. A window that shows
+    // the same picture frame after frame rests this long (Update and FixedUpdate, which
+    // the engine cannot see into, still get a frame now and then: the window's business).
+    double SecondsUntilDue() const;
 
     // Hooks the platform installs: the UI event system runs first in the frame;
     // listeners hear every scene that becomes active.

@@ -191,6 +191,11 @@ void UpdateTweens(float deltaTime, float unscaledDeltaTime) {
     std::erase_if(running, [](const auto& s) { return s->killed; });
 }
 
+bool TweensRunning() {
+    const auto& running = Running();
+    return std::any_of(running.begin(), running.end(), [](const auto& s) { return !s->killed; });
+}
+
 void ClearTweens() {
     Running().clear();
 }

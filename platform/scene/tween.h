@@ -71,3 +71,5 @@ class Tween {
 // Advances the tweens; the engine calls it once per frame.
 void UpdateTweens(float deltaTime, float unscaledDeltaTime);
 void ClearTweens();
+// Whether any tween is running (waiting out its delay counts).
+bool TweensRunning();

@@ -19,6 +19,10 @@ void RunFrameLoop(std::function<bool()> frame) {
     }
 }
 
+bool FrameLoopCanWait() {
+    return true;
+}
+
 bool AudioWaitsForGesture() {
     return false;
 }

@@ -191,7 +191,11 @@ class Window {
     bool focused_ = true;
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
-    DrawList list_;
+    // This frame's list, and the one on screen now (what the last present showed).
+    DrawList list_, shown_;
+    // Set by whatever spoils the picture on screen (exposed, resized, a renderer reset):
+    // the next frame draws even if its list looks like the last one.
+    bool redraw_ = true;
     int preparer_ = 0;
     std::string rendererName_;
 };
@@ -339,11 +343,19 @@ void Window::Handle(const SDL_Event& e) {
                     SetFocus(false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    SetFocus(true);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                     SetFocus(true);
+                    redraw_ = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     UpdateArea();
+                    redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    redraw_ = true;
                     break;
                 default:
                     break;
@@ -362,6 +374,7 @@ void Window::Handle(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
             Log::Info("The renderer was reset; pictures are drawn afresh");
             renderer_->DropTextures();
+            redraw_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -517,12 +530,35 @@ void Window::ReportFirstFrame() {
 }
 
 int Window::Loop() {
+    // While the picture stays the same the window neither draws nor presents: it rests
+    // until input comes or the engine has something due, and at least every kLongestRest
+    // runs a frame for the Updates the engine cannot see into. A rest never stretches a
+    // frame past kLongestStep, so the game clock keeps to the wall clock.
+    constexpr double kLongestRest = 0.1;
+    constexpr double kLongestStep = kLongestRest + 0.05;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
+    auto now = [&] { return (SDL_GetPerformanceCounter() - start) / freq; };
     Uint64 last = start;
     long frames = 0;
+    double restUntil = -1;  // on now()'s clock; negative: not resting
+    double restBegan = 0;
+    long restFrames = 0;
+    bool resting = false;
     RunFrameLoop([&]() -> bool {
         if (quit_ || Application::QuitRequested()) return false;
+        if (restUntil >= 0) {
+            const double left = restUntil - now();
+            if (left > 0) {
+                if (FrameLoopCanWait()) {
+                    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000)));
+                } else {
+                    SDL_PumpEvents();
+                    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+                }
+            }
+            restUntil = -1;
+        }
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
@@ -536,20 +572,44 @@ int Window::Loop() {
         if (options_.beforeFrame) options_.beforeFrame(since);
         // A long stall (a dragged window, a breakpoint) counts as one slow frame.
         double dt = frames == 0 ? 1.0 / 60 : (frameStart - last) / freq;
-        dt = std::min(dt, 0.1);
+        dt = std::min(dt, resting ? kLongestStep : 0.1);
         last = frameStart;
         Engine::Get().Frame(dt);
         Input::BeginFrame();
         ++frames;
 
         list_.Build();
-        renderer_->Draw(list_, area_);
         const bool lastFrame =
             (options_.frames >= 0 && frames >= options_.frames) ||
             (options_.seconds >= 0 && Time::unscaledTime >= options_.seconds - 1e-9) ||
             Application::QuitRequested();
-        if (lastFrame && !options_.screenshot.empty()) SaveShot();
-        SDL_RenderPresent(sdlRenderer_);
+        const bool shot = lastFrame && !options_.screenshot.empty();
+        const bool draw = redraw_ || shot || !list_.LooksLike(shown_);
+        if (draw) {
+            renderer_->Draw(list_, area_);
+            if (shot) SaveShot();
+            SDL_RenderPresent(sdlRenderer_);
+            std::swap(list_, shown_);
+            redraw_ = false;
+            if (resting) {
+                resting = false;
+                Trace::Emit("rest", {{"resting", false},
+                                     {"seconds", since - restBegan},
+                                     {"framesNotDrawn", restFrames}});
+            }
+        } else {
+            ++restFrames;
+            // Something that wants the next frame keeps the display's pace (the loop's
+            // own); otherwise the window waits for what is due or for input.
+            const double due = Engine::Get().SecondsUntilDue();
+            if (due > 0) restUntil = since + std::min(due, kLongestRest);
+            if (!resting) {
+                resting = true;
+                restBegan = since;
+                restFrames = 1;
+                Trace::Emit("rest", {{"resting", true}});
+            }
+        }
         if (frames == 1) ReportFirstFrame();
         // The frame's writes, now that it is on screen.
         if (Engine::Get().prefs) Engine::Get().prefs->SaveIfDirty();

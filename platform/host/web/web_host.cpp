@@ -113,6 +113,10 @@ void RunFrameLoop(std::function<bool()> frame) {
     emscripten_set_main_loop(OneFrame, 0, 1);
 }
 
+bool FrameLoopCanWait() {
+    return false;
+}
+
 bool AudioWaitsForGesture() {
     // SDL's audio context starts suspended and resumes itself at the first gesture.
     // clang-format off

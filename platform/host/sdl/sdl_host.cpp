@@ -584,7 +584,7 @@ int Window::Loop() {
             (options_.seconds >= 0 && Time::unscaledTime >= options_.seconds - 1e-9) ||
             Application::QuitRequested();
         const bool shot = lastFrame && !options_.screenshot.empty();
-        const bool draw = redraw_ || shot || !list_.LooksLike(shown_);
+        const bool draw = redraw_ || shot || !renderer_->Settled() || !list_.LooksLike(shown_);
         if (draw) {
             renderer_->Draw(list_, area_);
             if (shot) SaveShot();

@@ -47,6 +47,9 @@ class SdlRenderer {
     // device reset, or when the language changes).
     void DropTextures();
     std::size_t CachedTextures() const { return cache_.size(); }
+    // Whether drawing the last frame's list again would give the same picture: true unless
+    // that frame drew a picture or label scaled while its exact raster is on the way.
+    bool Settled() const;
     // Waits for the pictures being rasterised in the background; the next frame draws them.
     void FinishPictures();
 

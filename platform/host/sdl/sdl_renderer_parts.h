@@ -56,6 +56,7 @@ struct SdlRenderer::PendingRaster {
     std::shared_ptr<const WorkTicket> ticket;
     SDL_Surface* surface = nullptr;
     long asked = 0;
+    long drawnFor = 0;  // the last frame that drew a stand-in for it
     ~PendingRaster() {
         if (surface) SDL_FreeSurface(surface);
     }

@@ -249,6 +249,7 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
             std::swap(made, pending->second->surface);
             pending_.erase(pending);
         } else if (pending != pending_.end() && near) {
+            pending->second->drawnFor = frame_;
             plan.key = *near;
         } else {
             const Size size = SizeNow(plan.key, sprite->path, plan.texW, /*anySize=*/false);
@@ -257,7 +258,7 @@ SdlRenderer::Entry* SdlRenderer::PictureEntry(const std::shared_ptr<Sprite>& spr
                                   : std::nullopt;
             if (file) {
                 auto job = std::make_shared<PendingRaster>();
-                job->asked = frame_;
+                job->asked = job->drawnFor = frame_;
                 job->ticket = Workers::Submit(
                     [job, path = *file, plan] { job->surface = LoadPicture(path, plan); });
                 pending_[plan.key] = std::move(job);
@@ -469,4 +470,13 @@ int SdlRenderer::AddScenePreparer(SdlRenderer* renderer) {
             });
         }
     });
+}
+
+bool SdlRenderer::Settled() const {
+    // A stand-in drawn this frame for an exact raster on the way (made next frame, or by the
+    // workers) will be replaced by it: the same list draws another picture then.
+    const auto standIn = [this](const auto& kv) { return kv.second->drawnFor == frame_; };
+    const auto moving = [this](const auto& kv) { return kv.second == frame_; };
+    return std::none_of(pending_.begin(), pending_.end(), standIn) &&
+           std::none_of(sizeSeen_.begin(), sizeSeen_.end(), moving);
 }

@@ -175,6 +175,8 @@ class Window {
     void HoldPad(PadButton b, bool down);
     void RepeatPad();
     void StickMoved(Uint8 axis, Sint16 value);
+    // Traces the first presented frame of each scene that becomes active.
+    void ReportScenePresented();
 
     SdlHost::Options options_;
     SDL_Window* window_ = nullptr;
@@ -198,6 +200,7 @@ class Window {
     bool redraw_ = true;
     int preparer_ = 0;
     std::string rendererName_;
+    std::string presentedScene_;
 };
 
 Window::~Window() {
@@ -529,6 +532,20 @@ void Window::ReportFirstFrame() {
     Trace::Emit("firstFrame", {{"renderer", rendererName_}, {"ms", ms}, {"unixMs", unixMs}});
 }
 
+void Window::ReportScenePresented() {
+    // Once a scene's first frame is on screen the player can use it (bench/startup.sh times
+    // the way to the main menu by this).
+    const std::string& name = SceneManager::ActiveSceneName();
+    if (name == presentedScene_) return;
+    presentedScene_ = name;
+    const double unixMs = std::chrono::duration<double, std::milli>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    Trace::Emit(
+        "scenePresented",
+        {{"name", name}, {"ms", Application::SecondsSinceLaunch() * 1000}, {"unixMs", unixMs}});
+}
+
 int Window::Loop() {
     // While the picture stays the same the window neither draws nor presents: it rests
     // until input comes or the engine has something due, and at least every kLongestRest
@@ -589,6 +606,7 @@ int Window::Loop() {
             renderer_->Draw(list_, area_);
             if (shot) SaveShot();
             SDL_RenderPresent(sdlRenderer_);
+            ReportScenePresented();
             std::swap(list_, shown_);
             redraw_ = false;
             if (resting) {

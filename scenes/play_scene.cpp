@@ -266,8 +266,10 @@ VFXController* BuildEffects(GameObject* holder) {
     auto* pulse = fail->AddComponent<TweenAnimation>();
     pulse->from = Vector3(3.2f, 3.2f, 1);
     pulse->to = Vector3(4.6f, 4.6f, 1);
+    // It beats for a few seconds, long enough to point out the candy as the result panel
+    // comes up, then stands: a panel left open costs nothing to show.
     pulse->duration = 0.35f;
-    pulse->loops = -1;
+    pulse->loops = 7;
     pulse->yoyo = true;
     pulse->realtime = true;
     pulse->playOnStart = true;

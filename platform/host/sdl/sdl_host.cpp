@@ -619,7 +619,10 @@ int Window::Loop() {
             ++restFrames;
             // Something that wants the next frame keeps the display's pace (the loop's
             // own); otherwise the window waits for what is due or for input.
-            const double due = Engine::Get().SecondsUntilDue();
+            double due = Engine::Get().SecondsUntilDue();
+            // A held pad direction repeats on its own clock.
+            if (padHeld_ != PadButton::None)
+                due = std::min(due, std::max(0.0, padNext_ - SDL_GetTicks() / 1000.0));
             if (due > 0) restUntil = since + std::min(due, kLongestRest);
             if (!resting) {
                 resting = true;

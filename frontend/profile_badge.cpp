@@ -11,7 +11,8 @@ void ShowProfile(const Ref<Text>& playerName, const Ref<Image>& profilePhoto,
     const int count = static_cast<int>(profilePhotos.size());
     if (PlayerPrefs::GetInt(PrefKey::ProfilePhoto, SavedPrefs::kNoProfilePhoto) ==
         SavedPrefs::kNoProfilePhoto)
-        PlayerPrefs::SetInt(PrefKey::ProfilePhoto, Random::Range(0, count));
+        PlayerPrefs::SetInt(PrefKey::ProfilePhoto,
+                            Random::Of(RandomPurpose::Names).Range(0, count));
     if (count == 0 || !profilePhoto) return;
     const int index = SavedPrefs::IndexInTable(PrefKey::ProfilePhoto,
                                                PlayerPrefs::GetInt(PrefKey::ProfilePhoto), count);

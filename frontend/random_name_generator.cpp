@@ -4,8 +4,10 @@
 #include "platform/base/random.h"
 
 std::string RandomNameGenerator::GenerateRandomName() {
-    const char* adjective = adjectives[static_cast<size_t>(Random::Range(0, adjectives.size()))];
-    const char* noun = nouns[static_cast<size_t>(Random::Range(0, nouns.size()))];
-    const int number = Random::Range(1, 1000);
+    const char* adjective = adjectives[static_cast<size_t>(
+        Random::Of(RandomPurpose::Names).Range(0, adjectives.size()))];
+    const char* noun =
+        nouns[static_cast<size_t>(Random::Of(RandomPurpose::Names).Range(0, nouns.size()))];
+    const int number = Random::Of(RandomPurpose::Names).Range(1, 1000);
     return std::string(adjective) + noun + std::to_string(number);
 }

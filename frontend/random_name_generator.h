@@ -16,6 +16,6 @@ class RandomNameGenerator {
     static constexpr std::array<const char*, 10> nouns = {
         "Lion", "Eagle", "Tiger", "Wolf", "Falcon", "Dragon", "Phoenix", "Leopard", "Hawk", "Bear"};
 
-    // Draws from the game's random numbers (Random::Range), nothing else.
+    // Draws from the names stream of the random numbers, nothing else.
     static std::string GenerateRandomName();
 };

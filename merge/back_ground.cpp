@@ -8,5 +8,6 @@
 void BackGround::Start() {
     auto* picture = GetComponent<SpriteRenderer>();
     if (!picture || colors.empty()) return;
-    picture->color = colors[Random::Range(0, static_cast<int>(colors.size()))];
+    picture->color =
+        colors[Random::Of(RandomPurpose::Effects).Range(0, static_cast<int>(colors.size()))];
 }

@@ -24,6 +24,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
+#include "rules/game_recorder.h"
 
 namespace {
 constexpr float kMergeSeconds = 0.2f;
@@ -136,6 +137,7 @@ void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
     }
     if (SFXController::Instance) SFXController::Instance->PlayMergeSound(merged);
     Trace::Emit("merge", {{"from", v}, {"to", merged}, {"x", at.x}, {"y", at.y}});
+    if (GameRecorder::Instance) GameRecorder::Instance->OnMerge();
     if (GameController* game = GameController::Instance.get()) {
         const bool scores = game->CountsPoints();  // asked first: this merge may end the stage
         game->AddScore(merged);

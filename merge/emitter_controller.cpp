@@ -21,6 +21,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
+#include "rules/game_recorder.h"
 
 namespace {
 constexpr int kSlots = 3;
@@ -66,12 +67,30 @@ void EmitterController::GetObject() {
     const Vector3 at = transform().position();
     GameObject* candy = Instantiate(templ, Vector3(at.x, at.y, 0), 0, nullptr, 1);
     candy->name = templ->name;
-    if (auto* body = candy->GetComponent<Rigidbody2D>())
+    if (auto* body = candy->GetComponent<Rigidbody2D>()) {
         body->SetBodyType(RigidbodyType2D::Kinematic);
+        // Out of the physics world while it is held: the path the player's finger takes
+        // leaves no trace in the world (its broad phase), so a game is decided by where
+        // and when each candy is let go, and a recording of that plays back the same.
+        body->SetEnabled(false);
+    }
     CurrentCircle = candy;
 }
 
 void EmitterController::Update() {
+    if (GameRecorder::Replaying()) {
+        // A recording plays: its drops, not the pointer, release the candy.
+        float x = 0;
+        if (GameRecorder::Instance->TakeDrop(x) && CurrentCircle && !GameController::IsGameOver()) {
+            const Vector3 here = transform().position();
+            if (auto* body = CurrentCircle->GetComponent<Rigidbody2D>())
+                body->MovePosition({x, here.y});
+            else
+                CurrentCircle->transform.SetPosition(Vector3(x, here.y, 0));
+            Release();
+        }
+        return;
+    }
     if (EventSystem::currentSelectedGameObject() || GameController::IsGameOver()) {
         if (Line) Line->SetActive(false);
         return;
@@ -122,14 +141,18 @@ void EmitterController::Release() {
     keyX_.reset();
     GameObject* candy = CurrentCircle.get();
     candy->SetParent(AllActiveCircles.get(), true);
-    if (auto* body = candy->GetComponent<Rigidbody2D>())
+    if (auto* body = candy->GetComponent<Rigidbody2D>()) {
         body->SetBodyType(RigidbodyType2D::Dynamic);
+        body->SetEnabled(true);  // into the world where it is let go
+    }
     if (auto* watch = candy->GetComponent<CollisionDetection>()) {
         watch->timeElapsed = static_cast<float>(Time::time);
         watch->isInContainer = true;
     }
     if (SFXController::Instance) SFXController::Instance->PlayBallRelease();
-    Trace::Emit("drop", {{"value", candy->name}, {"x", candy->transform.position().x}});
+    const float x = candy->transform.position().x;
+    Trace::Emit("drop", {{"value", candy->name}, {"x", x}});
+    if (GameRecorder::Instance) GameRecorder::Instance->OnDrop(x);
     CurrentCircle = nullptr;
     if (Line) Line->SetActive(false);
     if (gameMode == GameMode::FreeStyle) {

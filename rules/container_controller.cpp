@@ -18,6 +18,7 @@
 #include "platform/scene/tween.h"
 #include "platform/ui/world_text.h"
 #include "prefs_sound/sfx_controller.h"
+#include "rules/game_recorder.h"
 
 namespace {
 constexpr float kGrowSeconds = 0.1f;
@@ -52,11 +53,13 @@ void ContainerController::OnBigger() {
 }
 
 void ContainerController::OnAnyAdSuccess() {
+    if (GameRecorder::Instance) GameRecorder::Instance->OnPowerUp(1);
     DuringAny = true;
     EnterPickMode();
 }
 
 void ContainerController::OnBiggerAdSuccess() {
+    if (GameRecorder::Instance) GameRecorder::Instance->OnPowerUp(2);
     DuringBigger = true;
     EnterPickMode();
 }
@@ -84,12 +87,23 @@ void ContainerController::ShowMarkers(bool on) {
     }
 }
 
-GameObject* ContainerController::PickedCandy() const {
+GameObject* ContainerController::PickedCandy(int powerUp) const {
+    if (GameRecorder::Replaying()) {
+        // A recording plays: the candy it picked, by its place on the board.
+        int index = -1;
+        if (!GameRecorder::Instance->TakePick(powerUp, index) || !AllActiveCircles ||
+            index >= AllActiveCircles->childCount())
+            return nullptr;
+        return Pickable(AllActiveCircles->GetChild(index));
+    }
     Camera* camera = Camera::main();
     if (!camera) return nullptr;
     Collider2D* hit = Physics2D::GetRayIntersection(*camera, Input::mousePosition());
     if (!hit) return nullptr;
-    GameObject* candy = hit->gameObject();
+    return Pickable(hit->gameObject());
+}
+
+GameObject* ContainerController::Pickable(GameObject* candy) const {
     if (!candy->parent() || candy->parent()->name != "AllActiveCircles") return nullptr;
     auto* body = candy->GetComponent<Rigidbody2D>();
     if (!body || body->isKinematic()) return nullptr;
@@ -100,21 +114,31 @@ GameObject* ContainerController::PickedCandy() const {
 }
 
 void ContainerController::Update() {
-    const bool released = Input::GetMouseButtonUp(0);
+    // A recording played back picks without the pointer.
+    const bool released = GameRecorder::Replaying() || Input::GetMouseButtonUp(0);
     if (DuringAny && released) {
-        if (GameObject* candy = PickedCandy()) {
+        if (GameObject* candy = PickedCandy(1)) {
             CloneEffect(&VFXController::powerup1, candy);
             PlayConsumed(1);
             Trace::Emit("pick", {{"powerUp", 1}, {"value", candy->name}});
+            RecordPick(1, candy);
             Destroy(candy);
             OnAnyComplete();
         }
     }
     if (DuringBigger && released) {
-        if (GameObject* candy = PickedCandy()) {
+        if (GameObject* candy = PickedCandy(2)) {
             Trace::Emit("pick", {{"powerUp", 2}, {"value", candy->name}});
+            RecordPick(2, candy);
             OnBiggerComplete(candy);
         }
+    }
+}
+
+void ContainerController::RecordPick(int powerUp, const GameObject* candy) const {
+    if (!GameRecorder::Instance || !AllActiveCircles) return;
+    for (int i = 0; i < AllActiveCircles->childCount(); ++i) {
+        if (AllActiveCircles->GetChild(i) == candy) GameRecorder::Instance->OnPick(powerUp, i);
     }
 }
 
@@ -162,6 +186,7 @@ void ContainerController::OnSmall() {
 }
 
 void ContainerController::OnSmallComplete() {
+    if (GameRecorder::Instance) GameRecorder::Instance->OnPowerUp(3);
     PlayConsumed(3);
     if (!AllActiveCircles) return;
     const GameObject* board = AllActiveCircles.get();

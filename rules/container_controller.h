@@ -31,8 +31,11 @@ class ContainerController : public Component {
     void Update() override;
 
   private:
-    // The candy under the released pointer when it may be picked, else null.
-    GameObject* PickedCandy() const;
+    // The candy under the released pointer when it may be picked (playing a recording
+    // back: the one it picked for that power-up in this frame), else null.
+    GameObject* PickedCandy(int powerUp) const;
+    GameObject* Pickable(GameObject* candy) const;
+    void RecordPick(int powerUp, const GameObject* candy) const;
     void EnterPickMode();
     void LeavePickMode();
     void ShowMarkers(bool on);

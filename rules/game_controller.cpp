@@ -21,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
+#include "rules/game_recorder.h"
 
 namespace {
 const char* ModeName(GameMode m) {
@@ -166,7 +167,8 @@ void GameController::AddScore(int points) {
         return;
     }
     score += points;
-    if (score > highScore) {
+    // A recording played back is watched, not won: it saves no best.
+    if (score > highScore && !GameRecorder::Replaying()) {
         highScore = score;
         SavedPrefs::SetHighScore(highScore);
         Trace::Emit("highScore", {{"highScore", highScore}});
@@ -201,22 +203,37 @@ void GameController::CheckIfRequiredCandyIsMade() {
 
 void GameController::PauseGame() {
     if (isPaused) return;
+    if (GameRecorder::Replaying()) {
+        // Watching a recording: the pause holds the playback, not the game's own clock.
+        GameRecorder::Instance->SetHeld(true);
+        if (pausePanel) pausePanel->SetActive(true);
+        isPaused = true;
+        return;
+    }
     Time::timeScale = 0;
     if (backgroundMusic) backgroundMusic->Pause();
     if (pausePanel) pausePanel->SetActive(true);
     isPaused = true;
     Trace::Emit("pause", {{"paused", true}});
     UpdateKeepAwake();
+    if (GameRecorder::Instance) GameRecorder::Instance->OnPause();
 }
 
 void GameController::ResumeGame() {
     if (!isPaused) return;
+    if (GameRecorder::Replaying()) {
+        GameRecorder::Instance->SetHeld(false);
+        if (pausePanel) pausePanel->SetActive(false);
+        isPaused = false;
+        return;
+    }
     Time::timeScale = 1;
     if (backgroundMusic) backgroundMusic->Play();
     if (pausePanel) pausePanel->SetActive(false);
     isPaused = false;
     Trace::Emit("pause", {{"paused", false}});
     UpdateKeepAwake();
+    if (GameRecorder::Instance) GameRecorder::Instance->OnResume();
 }
 
 // --- outcomes --------------------------------------------------------------------------
@@ -233,6 +250,7 @@ void GameController::FinishOutcome(const char* kind) {
                             {"mode", ModeName(CurrentMode())},
                             {"score", score},
                             {"assists", SavedPrefs::AnyAssistOn()}});
+    if (GameRecorder::Instance) GameRecorder::Instance->OnOutcome(kind, score);
 }
 
 void GameController::FreezeBoard() {
@@ -292,7 +310,8 @@ void GameController::GameWinLevels() {
     if (uiController) uiController->ShowLevelsGameWinPanel(score, highScore);
     FinishOutcome("win");
     const int unlocked = MainMenuController::MaxUnlockLevels();
-    if (unlocked < LevelNumber + 1) MainMenuController::SetMaxUnlockLevels(unlocked + 1);
+    if (unlocked < LevelNumber + 1 && !GameRecorder::Replaying())
+        MainMenuController::SetMaxUnlockLevels(unlocked + 1);
 }
 
 void GameController::GameWinTimeBased() {
@@ -337,6 +356,7 @@ Routine GameController::GameWinTimeBasedAnimation() {
                             {"mode", ModeName(GameMode::TimeChallenge)},
                             {"score", score},
                             {"assists", SavedPrefs::AnyAssistOn()}});
+    if (GameRecorder::Instance) GameRecorder::Instance->OnOutcome("win", score);
 }
 
 Routine GameController::TimeCounter(int seconds) {

@@ -12,7 +12,7 @@
 
 void RewardManager::RewardMultipleItems() {
     ClearPreviousRewards();
-    numberOfRewards = Random::Range(1, 4);
+    numberOfRewards = Random::Of(RandomPurpose::Rewards).Range(1, 4);
     if (!rewardPrefab || !rewardContainer || allRewards.empty()) {
         assert(!"a reward panel needs its template, its container and one reward at least");
         return;
@@ -34,7 +34,8 @@ void RewardManager::RewardMultipleItems() {
 
 RewardItem RewardManager::GetRandomReward() const {
     if (allRewards.empty()) return {};
-    return allRewards[static_cast<size_t>(Random::Range(0, static_cast<int>(allRewards.size())))];
+    return allRewards[static_cast<size_t>(
+        Random::Of(RandomPurpose::Rewards).Range(0, static_cast<int>(allRewards.size())))];
 }
 
 void RewardManager::ClearPreviousRewards() {

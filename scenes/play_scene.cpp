@@ -20,6 +20,7 @@
 #include "platform/graphics/sprite_renderer.h"
 #include "platform/graphics/tween_animation.h"
 #include "platform/physics/physics2d.h"
+#include "platform/scene/application.h"
 #include "platform/scene/camera.h"
 #include "platform/sound/audio.h"
 #include "platform/ui/world_text.h"
@@ -27,6 +28,7 @@
 #include "prefs_sound/sfx_controller.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
+#include "rules/game_recorder.h"
 #include "rules/power_up_controller.h"
 #include "scenes/play_hud.h"
 #include "scenes/run_services.h"
@@ -327,6 +329,8 @@ SFXController* BuildSound(GameObject* holder) {
 
 void BuildPlayScene(Scene&, GameMode mode) {
     BuildRunServices();
+    // First of the scene, so it seeds the game and starts its clock before anything wakes.
+    auto* recorder = GameObject::Create("Recorder")->AddComponent<GameRecorder>();
     Board board;
     BuildBoard(board, mode);
 
@@ -371,6 +375,7 @@ void BuildPlayScene(Scene&, GameMode mode) {
     // had its turn and does not take the tap that ends the pick for a drop.
     auto* powerUpBoard = manager->AddComponent<ContainerController>();
     powerUpBoard->AllActiveCircles = board.allActive;
+    recorder->board = powerUpBoard;
     auto* powerUps = manager->AddComponent<PowerUpController>();
     powerUps->containerController = powerUpBoard;
     ui->powerUpController = powerUps;
@@ -399,6 +404,12 @@ void BuildPlayScene(Scene&, GameMode mode) {
 }
 
 void RegisterPlayScenes() {
+    Application::replayStarter = [](const std::string& text, std::string& error) {
+        GameRecording recording;
+        if (!GameRecording::Parse(text, recording, error)) return std::string();
+        return GameRecorder::PlayNext(recording);
+    };
+    Application::replayPlaying = [] { return GameRecorder::PlaybackRunning(); };
     SceneManager::RegisterScene(SceneName::FreeMode,
                                 [](Scene& s) { BuildPlayScene(s, GameMode::FreeStyle); });
     SceneManager::RegisterScene(SceneName::TimeBased,

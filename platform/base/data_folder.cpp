@@ -58,7 +58,19 @@ std::string DefaultDataDir() {
     return dir;
 }
 
+namespace {
+std::string& Opened() {
+    static std::string dir;
+    return dir;
+}
+}  // namespace
+
+const std::string& OpenedDataFolder() {
+    return Opened();
+}
+
 std::string OpenDataFolder(const std::string& dir) {
+    Opened().clear();
     if (dir.empty()) return "";
     std::error_code ec;
     try {
@@ -74,6 +86,7 @@ std::string OpenDataFolder(const std::string& dir) {
         return "";
     }
     Log::SetFile((fs::path(dir) / "log.txt").string());
+    Opened() = dir;
     return (fs::path(dir) / "prefs.json").string();
 }
 

@@ -49,3 +49,6 @@ class DataFolderLock {
     State state_ = State::Unavailable;
     std::string error_;
 };
+
+// The folder the last OpenDataFolder made or found; "" when it kept nothing on disk.
+const std::string& OpenedDataFolder();

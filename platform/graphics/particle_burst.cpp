@@ -15,13 +15,16 @@ void ParticleBurst::Play() {
     for (int i = 0; i < count; ++i) {
         Spark s;
         // Evenly spread angles with a little jitter read as a burst, not a clump.
-        const float angle =
-            (i + Random::Range(-0.35f, 0.35f)) / std::max(count, 1) * 2 * std::numbers::pi_v<float>;
-        const float speed = Random::Range(speedMin, speedMax);
+        const float angle = (i + Random::Of(RandomPurpose::Effects).Range(-0.35f, 0.35f)) /
+                            std::max(count, 1) * 2 * std::numbers::pi_v<float>;
+        const float speed = Random::Of(RandomPurpose::Effects).Range(speedMin, speedMax);
         s.position = origin.xy();
         s.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
-        s.life = std::max(0.01f, lifetime * (1 + Random::Range(-lifetimeJitter, lifetimeJitter)));
-        s.spin = Random::Range(0.0f, 360.0f);
+        s.life = std::max(
+            0.01f,
+            lifetime *
+                (1 + Random::Of(RandomPurpose::Effects).Range(-lifetimeJitter, lifetimeJitter)));
+        s.spin = Random::Of(RandomPurpose::Effects).Range(0.0f, 360.0f);
         sparks_.push_back(s);
     }
 }

@@ -51,6 +51,10 @@ void DumpObject(const GameObject& o, int depth, std::ostringstream& out) {
 
 // Scripts are short: an hour of play is a few thousand lines.
 constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+// The longest a recording runs headless when no --frames or --seconds says otherwise.
+constexpr long kMaxRecordingFrames = 60L * 60 * 60 * 4;
+// Past this a recording is not read (the game's own cap is lower and says so).
+constexpr std::size_t kMaxRecordingBytes = 4 * 1024 * 1024;
 
 bool ReadScript(const std::string& path, std::vector<ScriptCommand>& commands) {
     const FileRead file = ReadRegularFile(path, kMaxScriptBytes);
@@ -202,7 +206,10 @@ int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer*
     const int preparer = SdlRenderer::AddScenePreparer(nullptr);
     host.LoadScene(scene);
     long limit = o.frames;
-    if (limit < 0 && o.seconds < 0) {
+    const bool playsRecording = !o.replay.empty() && Application::replayPlaying;
+    if (playsRecording && limit < 0 && o.seconds < 0) {
+        limit = kMaxRecordingFrames;  // the recording ends the run (below)
+    } else if (limit < 0 && o.seconds < 0) {
         // Without a limit: a second, or until a second after the script's last line.
         limit = 60;
         if (script)
@@ -213,6 +220,9 @@ int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer*
         if (limit >= 0 && n >= limit) break;
         if (o.seconds >= 0 && Time::unscaledTime >= o.seconds - 1e-9) break;
         if (Application::QuitRequested()) break;
+        if (playsRecording && o.frames < 0 && o.seconds < 0 && n > 0 &&
+            !Application::replayPlaying())
+            break;
         if (script) script->BeforeFrame(Time::unscaledTime);
         // While a scene is prepared off the game thread, frames keep the pace of a
         // screen (1/60 s each), so the loading takes as many frames as in the window.
@@ -312,6 +322,27 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
         Trace::Emit("log", {{"level", Log::LevelName(level)}, {"text", std::string(text)}});
     });
     Log::Info("Resources from " + Resources::Root());
+    if (!o.replay.empty()) {
+        // A recording is played whole or not at all: one line says why it is refused.
+        const FileRead file = ReadRegularFile(o.replay, kMaxRecordingBytes);
+        std::string why = file.status == FileRead::Status::TooLarge ? "it is too large"
+                          : file.status != FileRead::Status::Ok     ? file.error
+                                                                    : std::string();
+        if (why.empty() && !Application::replayStarter) why = "this build plays no recordings";
+        std::string replayScene;
+        if (why.empty()) replayScene = Application::replayStarter(file.text, why);
+        if (replayScene.empty() || !SceneManager::HasScene(replayScene)) {
+            if (why.empty()) why = "no scene plays it";
+            Trace::Emit("replay", {{"state", "refused"}, {"file", o.replay}, {"reason", why}});
+            std::fprintf(stderr, "sugarfall: the recording %s is refused: %s\n", o.replay.c_str(),
+                         why.c_str());
+            loaded.pop_back();
+            Log::SetListener(nullptr);
+            Trace::Close();
+            return 2;
+        }
+        scene = replayScene;
+    }
 
     std::optional<TemporaryDataDir> temporary;
     const std::string dataDir = ChooseDataDir(o, temporary);

@@ -59,6 +59,7 @@ const char* ProgramUsage() {
            "  --frames N           stop after N frames\n"
            "  --seconds S          stop after S seconds\n"
            "  --script FILE        play timed input from FILE\n"
+           "  --replay FILE        play a game's recording back (headless: until it ends)\n"
            "  --trace FILE         write the game's events as JSON lines\n"
            "  --screenshot FILE    draw the last frame into a PNG\n"
            "  --size WxH           screen size headless (default 1080x1920), window size "
@@ -113,6 +114,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             if (!value(out.resources)) return false;
         } else if (opt == "--script") {
             if (!value(out.script)) return false;
+        } else if (opt == "--replay") {
+            if (!value(out.replay)) return false;
         } else if (opt == "--trace") {
             if (!value(out.trace)) return false;
         } else if (opt == "--screenshot") {

@@ -21,6 +21,7 @@ struct ProgramOptions {
     long frames = -1;     // stop after this many frames (-1: no limit)
     double seconds = -1;  // stop after this many seconds since start (-1: no limit)
     std::string script, trace, screenshot;
+    std::string replay;         // --replay: a game's recording to play back
     int width = 0, height = 0;  // --size; 0: the default for the host
     bool dumpTree = false;
     int notchTop = 0, notchBottom = 0;

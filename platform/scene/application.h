@@ -50,6 +50,12 @@ class Application {
     // goes on from there instead of starting again at nothing.
     static inline float loadedBeforeStart = 0;
 
+    // The game's side of a recording given on the command line (--replay FILE): the
+    // starter takes the file's text and returns the scene that plays it, or "" with one
+    // line in error; playing tells whether it still plays (a headless run ends after it).
+    static inline std::function<std::string(const std::string&, std::string&)> replayStarter;
+    static inline std::function<bool()> replayPlaying;
+
   private:
     static inline std::vector<std::string> opened_;
     static inline bool quitRequested_ = false;

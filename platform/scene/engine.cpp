@@ -63,6 +63,10 @@ void Engine::Reset() {
     ClearTweens();
     accumulator_ = 0;
     building_ = false;
+    frameStart = nullptr;
+    afterInput = nullptr;
+    steadyFrames = false;
+    framesPerDraw = 1;
     Time::Reset();
 }
 
@@ -259,7 +263,14 @@ void Engine::DiscardHeld(PendingLoad& load) {
     load.work.reset();
 }
 
+void Engine::SetGameClock(double time) {
+    Time::time = time;
+    accumulator_ = 0;
+}
+
 void Engine::Frame(double unscaledDelta) {
+    if (frameStart) frameStart();
+    inFrame_ = true;
     Time::frameCount++;
     Time::unscaledDeltaTime = static_cast<float>(unscaledDelta);
     Time::unscaledTime += unscaledDelta;
@@ -269,11 +280,13 @@ void Engine::Frame(double unscaledDelta) {
     accumulator_ += scaled;
 
     if (inputPhase) inputPhase();
+    if (afterInput) afterInput();
     PhysicsPhase();
     StartPhase();
     UpdatePhase();
     TimedPhase();
     EndOfFramePhase();
+    inFrame_ = false;
 }
 
 void Engine::PhysicsPhase() {

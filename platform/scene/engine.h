@@ -43,6 +43,22 @@ class Engine {
     // Hooks the platform installs: the UI event system runs first in the frame;
     // listeners hear every scene that becomes active.
     std::function<void()> inputPhase;
+    // A recording played back hands the game what the player did where it happened: at
+    // the start of a frame, before its clocks move (what came between two frames), and
+    // right after the input phase (the player's button presses).
+    std::function<void()> frameStart;
+    std::function<void()> afterInput;
+    // Hosts with a clock of their own (the window, the page) run frames of exactly 1/60 s
+    // while this is set, as many as real time owes, so that a game played there steps as
+    // it does headless and its recording plays back the same; framesPerDraw more of them
+    // before each picture (a recording watched at 2x or 4x).
+    bool steadyFrames = false;
+    int framesPerDraw = 1;
+    // Whether Frame is running (false between two frames, where the host's events land).
+    bool InFrame() const { return inFrame_; }
+    // Sets the game clock and empties the physics steps' accumulator, so that a game
+    // started at this moment steps exactly as another one started the same way.
+    void SetGameClock(double time);
     std::vector<std::function<void(const std::string&)>> sceneLoadedListeners;
     // Called at the end of every frame, after the removals and before a scene swap (a
     // service that settles work of other threads once a frame). Returns an id for removal.
@@ -78,6 +94,7 @@ class Engine {
 
   private:
     Engine() = default;
+    bool inFrame_ = false;
     void PhysicsPhase();
     void StartPhase();
     void UpdatePhase();

@@ -562,6 +562,7 @@ int Window::Loop() {
     double restBegan = 0;
     long restFrames = 0;
     bool resting = false;
+    double owed = 0;  // steady frames the clock owes
     RunFrameLoop([&]() -> bool {
         if (quit_ || Application::QuitRequested()) return false;
         if (restUntil >= 0) {
@@ -591,8 +592,25 @@ int Window::Loop() {
         double dt = frames == 0 ? 1.0 / 60 : (frameStart - last) / freq;
         dt = std::min(dt, resting ? kLongestStep : 0.1);
         last = frameStart;
-        Engine::Get().Frame(dt);
-        Input::BeginFrame();
+        Engine& engine = Engine::Get();
+        if (engine.steadyFrames) {
+            // Frames of exactly 1/60 s, as many as the time since the last picture owes
+            // (none on a faster screen some of the time): a game steps as it does headless.
+            const int perDraw = std::max(1, engine.framesPerDraw);
+            owed += dt * 60 * perDraw;
+            int n = static_cast<int>(owed + 1e-6);
+            n = std::min(n, 6 * perDraw);
+            owed = std::max(0.0, owed - n);
+            if (owed > 1) owed = 0;  // a stall is not caught up
+            for (int k = 0; k < n; ++k) {
+                engine.Frame(1.0 / 60);
+                Input::BeginFrame();
+            }
+        } else {
+            owed = 0;
+            engine.Frame(dt);
+            Input::BeginFrame();
+        }
         ++frames;
 
         list_.Build();

@@ -1,0 +1,86 @@
+// Records every game as it is played, and plays a recording back in its place. One lives
+// in each play scene and is made first there, so its Awake comes before any other: it
+// seeds the game stream (from the seeds stream, the daily date or the recording) and starts
+// the game clock, so that the same inputs at the same frames make the same game.
+//
+// Recording: the dropper, the power-ups, the picks and pause report here as they happen;
+// the outcome closes the recording and keeps it in the data folder's replays/ (last.json,
+// and best-<mode>.json when it beats the best kept). Playing back: the dropper and the
+// board take their drops and picks from here in their own Update, and the power-ups and
+// pauses are handed to the game where the player's presses ran (after the input phase, or
+// between frames); nothing is saved (no best, no unlock, no stock spent, no recording).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/scene/component.h"
+#include "rules/game_recording.h"
+
+class ContainerController;
+
+class GameRecorder : public Component {
+  public:
+    static inline Ref<GameRecorder> Instance;
+    Ref<ContainerController> board;  // the power-ups a recording plays back
+
+    // Plays the recording in the next play scene instead of the player: sets the mode's
+    // cross-scene values now and returns the scene to load.
+    static std::string PlayNext(const GameRecording& recording);
+    // The next game is the daily game of this date (YYYY-MM-DD): its seed is the date's.
+    static void PlayDailyNext(const std::string& date);
+    static std::uint64_t DailySeed(const std::string& date);
+    static bool Replaying() { return Instance && Instance->replaying_; }
+    // While a recording plays, and until its last frame or outcome.
+    static bool PlaybackRunning() { return Instance && Instance->replaying_ && !Instance->done_; }
+    // Where recordings are kept: the data folder's replays/ ("" with none on disk).
+    static std::string Folder();
+
+    long FrameNumber() const;
+    // Playing back: holds the game still (the playback bar's pause, the player's pause
+    // while watching) from the next frame on, and lets it go on; the held frames do not
+    // count, so the recording goes on where it stood.
+    void SetHeld(bool held) { holdAsked_ = held; }
+    bool Held() const { return holdAsked_; }
+    const GameRecording& Recording() const { return recording_; }
+    const std::string& Daily() const { return recording_.daily; }
+
+    // What the game reports while it is recorded.
+    void OnDrop(float x);
+    void OnPowerUp(int index);
+    void OnPick(int powerUp, int candy);
+    void OnPause();
+    void OnResume();
+    void OnMerge();
+    void OnOutcome(const std::string& kind, int score);
+
+    // What a recording played back hands the dropper and the board in their Update: true
+    // with the drop or the pick due in this frame.
+    bool TakeDrop(float& x);
+    bool TakePick(int powerUp, int& candy);
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    void ApplyDue(bool betweenFrames);
+    void Finish(const std::string& outcome);
+    void Keep();
+    bool Due(RecordedEvent::Kind kind) const;
+
+    GameRecording recording_;
+    GameRecording played_;  // playing back: the recording being played
+    bool replaying_ = false;
+    bool holdAsked_ = false, held_ = false;
+    float scaleBeforeHold_ = 1;
+    bool done_ = false;
+    long startFrame_ = 0;
+    std::size_t next_ = 0;  // playing back: the next event of played_
+    int merges_ = 0;
+    int score_ = 0;
+
+    static inline std::optional<GameRecording> pending_;
+    static inline std::string pendingDaily_;
+};

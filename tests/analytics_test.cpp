@@ -27,6 +27,7 @@
 #include "platform/services/local_analytics.h"
 #include "scenes/run_services.h"
 #include "tests/file_bytes.h"
+#include "tests/full_disk.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -317,6 +318,34 @@ TEST_F(LocalAnalyticsTest, AHostileFileAtItsNameIsRefusedWithoutWaitingOrFollowi
         EXPECT_NE(warnings[0].find(File()), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find(c.said), std::string::npos) << warnings[0];
     }
+}
+
+// A full disk under the analytics file: one warning naming the file and the error; what
+// was written before stays whole.
+TEST_F(LocalAnalyticsTest, AFullDiskIsOneWarningAndTheLinesBeforeItStayWhole) {
+    const std::string said = InAChildWhoseFilesStopAt(300, [&] {
+        Log::ClearCapture();
+        {
+            LocalAnalytics client(dir.string(), Settings("flush_seconds=60"));
+            client.Initialize();
+            client.AddDesignEvent("fits");
+            client.Flush();
+            for (int i = 0; i < 10; ++i) client.AddDesignEvent("does not fit " + std::to_string(i));
+            client.Flush();
+            client.AddDesignEvent("tells of the failure");
+            client.Flush();
+            client.AddDesignEvent("and not again");
+        }
+        std::string warnings;
+        for (const LogLine& line : Log::Captured())
+            if (line.level == LogLevel::Warning) warnings += line.text + "\n";
+        return warnings;
+    });
+    EXPECT_EQ(said,
+              "Analytics cannot write " + File() + " (File too large); its events are dropped\n");
+    const auto events = LocalAnalytics::ReadEvents(File());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0]["event_id"], "fits");
 }
 
 // A huge file whose end has no line break: only its tail is read, it is ended with a line

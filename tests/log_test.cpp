@@ -14,6 +14,7 @@
 #include "platform/scene/application.h"
 #include "platform/sound/haptics.h"
 #include "tests/file_bytes.h"
+#include "tests/full_disk.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,24 @@ TEST_F(LogTest, ALogNameThatIsNotARegularFileIsRefusedWithAWarning) {
             << Log::Captured()[0].text;
         EXPECT_EQ(ReadBytes(target), "not the log's");
     }
+}
+
+// A full disk under the log: one warning naming the file and the error, then the log goes
+// on without the file (the console and the capture still have every line).
+TEST_F(LogTest, AFullDiskIsOneWarningAndTheLogGoesOnWithoutItsFile) {
+    const std::string said = InAChildWhoseFilesStopAt(200, [&] {
+        Log::SetFile(file.string());
+        for (int i = 0; i < 20; ++i) Log::Info("line " + std::to_string(i) + " of the run");
+        std::string warnings;
+        for (const LogLine& line : Log::Captured())
+            if (line.level == LogLevel::Warning) warnings += line.text + "\n";
+        return std::to_string(Log::Count(LogLevel::Info, "line 19 of the run")) + "\n" + warnings;
+    });
+    EXPECT_EQ(said, "1\nThe log file " + file.string() +
+                        " could not be written (File too large); the log goes on without a file\n");
+    EXPECT_LE(fs::file_size(file), 200u);
+    const std::string kept = ReadBytes(file);
+    EXPECT_EQ(kept.find("[info] line 0 of the run\n"), 0u) << kept;
 }
 
 TEST_F(LogTest, WithoutRecordingNothingIsKeptInMemory) {

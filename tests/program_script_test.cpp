@@ -24,6 +24,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "scenes/gallery_scene.h"
+#include "scenes/play_scene.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -319,6 +320,48 @@ TEST_F(ProgramRunTest, AnUnusableDataFolderIsOneLineAndTheRunGoesOn) {
         said.find("The data folder " + File("a-file") + "/data cannot be made (Not a directory)"),
         std::string::npos)
         << said;
+}
+
+// An asked-for output on a full disk: one warning naming the file and the error, the run
+// goes on to its end, and the exit code is 1.
+TEST_F(ProgramRunTest, AnAskedForOutputThatCannotBeWrittenWarnsOnceAndEndsWithCodeOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    struct Case {
+        const char* option;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"--trace", "The trace file /dev/full could not be written (No space left on device)"},
+        {"--screenshot", "Screenshot /dev/full could not be written: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        testing::internal::CaptureStderr();
+        const int code = Run({"--headless", "--scene", "Gallery", "--frames", "3", "--size",
+                              "270x480", "--data-dir", File("data"), c.option, "/dev/full"});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1);
+        size_t times = 0;
+        for (size_t at = said.find(c.warning); at != std::string::npos;
+             at = said.find(c.warning, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << said;
+    }
+    // Written, the same run ends with 0.
+    EXPECT_EQ(Run({"--headless", "--scene", "Gallery", "--frames", "3", "--size", "270x480",
+                   "--data-dir", File("data"), "--trace", File("trace.jsonl")}),
+              0);
+}
+
+// The README's first example: a look at the game without a seed or ad settings shows no
+// error on the console (the house network's dice are for the runs that ask for them).
+TEST_F(ProgramRunTest, AHeadlessLookAtTheGameShowsNothingAtErrorLevel) {
+    RegisterPlayScenes();
+    testing::internal::CaptureStderr();
+    const int code = Run({"--headless", "--frames", "120", "--data-dir", File("data")});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
 }
 
 TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {

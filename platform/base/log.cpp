@@ -70,14 +70,17 @@ bool Rotate(LogState& s, std::string& error) {
     return s.fd >= 0;
 }
 
-void WriteAll(int fd, const std::string& text) {
+// "" or the system's words for why the text is not all in the file.
+std::string WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk loses log lines, nothing else
+        if (n < 0) return std::strerror(errno);
+        if (n == 0) return "nothing could be written";
         done += static_cast<size_t>(n);
     }
+    return "";
 }
 }  // namespace
 
@@ -102,9 +105,19 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::string line = std::string("[") + LevelName(level) + "] ";
         line.append(text);
         line += '\n';
-        WriteAll(s.fd, line);
+        std::string error = WriteAll(s.fd, line);
+        if (!error.empty()) {
+            // A full disk: one warning, and the log goes on on the console only, so every
+            // later line is not one more failed write.
+            const std::string path = s.path;
+            CloseFile(s);
+            s.path.clear();
+            Write(LogLevel::Warning, "The log file " + path + " could not be written (" + error +
+                                         "); the log goes on without a file");
+            if (s.listener) s.listener(level, text);
+            return;
+        }
         s.bytes += line.size();
-        std::string error;
         if (s.bytes >= s.maxBytes && !Rotate(s, error)) {
             const std::string path = s.path;
             s.path.clear();

@@ -10,6 +10,9 @@ class Trace {
     static bool Open(const std::string& path);
     static void Close();
     static bool Enabled();
+    // True once a line (or closing the file) failed: a full disk, /dev/full. That is one
+    // warning, and the program's exit code says so.
+    static bool Failed();
     // Writes {"t": game time, "frame": n, "event": name, ...fields}.
     static void Emit(const std::string& event,
                      const nlohmann::json& fields = nlohmann::json::object());

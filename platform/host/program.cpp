@@ -175,6 +175,13 @@ void InstallServices(const ProgramOptions& o, const std::string& dataDir) {
     AdSettings& adSettings = AdSettings::Run();
     adSettings = AdSettings::BuiltIn();
     adSettings.Apply(o.ads, error);  // checked with the options
+    // A headless run that asks for nothing in particular (no seed, no ad settings) is a
+    // look at the game, not a test of the network's failures: its loads never fail, so its
+    // console shows no error that is only the house network's dice.
+    if (o.headless && !o.seed && o.ads.empty()) {
+        adSettings.networkErrors = 0;
+        adSettings.openFailures = 0;
+    }
     HouseAdNetwork::Options adOptions;
     adOptions.settings = adSettings;
     adOptions.seed =
@@ -350,13 +357,18 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
     const bool savesHeldElsewhere = HeldElsewhere(dataDir, folderLock);
     InstallServices(o, dataDir);
 
-    // What every end writes before the process goes; EndProcess then ends it there.
+    // What every end writes before the process goes; EndProcess then ends it there. An
+    // asked-for output that could not be written (the trace, the screenshot) makes the exit
+    // code 1.
+    int code = 0;
     auto finish = [&](int exitCode) {
         AdNetwork::Install(nullptr);
         AnalyticsClient::Install(nullptr);  // writes what is still waiting
         Log::SetListener(nullptr);
         loaded.pop_back();
         Trace::Close();
+        if (Trace::Failed() && exitCode == 0) exitCode = 1;
+        code = exitCode;
         if (end != ProgramEnd::EndProcess) return;
         temporary.reset();
         std::fflush(stdout);
@@ -364,11 +376,11 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
         std::_Exit(exitCode);
     };
 
-    const int code = o.headless ? RunHeadless(o, scene, script.get(), dataDir, savesHeldElsewhere)
-                                : RunWindow(o, scene, script.get(), dataDir, savesHeldElsewhere,
-                                            warmUp, end, finish);
+    const int ran = o.headless ? RunHeadless(o, scene, script.get(), dataDir, savesHeldElsewhere)
+                               : RunWindow(o, scene, script.get(), dataDir, savesHeldElsewhere,
+                                           warmUp, end, finish);
     // Ending the process leaves the workers be; otherwise they end before the services go.
     if (end != ProgramEnd::EndProcess) Workers::Shutdown();
-    finish(code);
+    finish(ran);
     return code;
 }

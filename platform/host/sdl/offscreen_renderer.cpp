@@ -7,6 +7,7 @@
 #include "platform/base/log.h"
 #include "platform/graphics/sprite.h"
 #include "platform/host/draw_list.h"
+#include "platform/host/sdl/png_file.h"
 #include "platform/host/sdl/sdl_renderer.h"
 #include "platform/scene/screen.h"
 
@@ -59,13 +60,7 @@ bool OffscreenRenderer::ReadPixels(PixelImage& out) const {
 }
 
 bool OffscreenRenderer::SavePng(const std::string& path) const {
-    if (!surface_) return false;
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        Log::Warning("Screenshot " + path + " could not be written: " + IMG_GetError());
-        return false;
-    }
-    Log::Info("Screenshot written to " + path);
-    return true;
+    return surface_ && WritePngFile(surface_, path);
 }
 
 std::size_t OffscreenRenderer::CachedTextures() const {

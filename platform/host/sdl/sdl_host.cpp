@@ -21,6 +21,7 @@
 #include "platform/host/draw_list.h"
 #include "platform/host/sdl/font_library.h"
 #include "platform/host/sdl/offscreen_renderer.h"
+#include "platform/host/sdl/png_file.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_renderer.h"
 #include "platform/scene/application.h"
@@ -144,15 +145,6 @@ constexpr double kPadRepeatDelay = 0.4;
 constexpr double kPadRepeatEvery = 0.07;
 constexpr Sint16 kStickPush = 20000, kStickRest = 12000;
 
-bool SavePng(SDL_Surface* s, const std::string& path) {
-    if (IMG_SavePNG(s, path.c_str()) != 0) {
-        Log::Warning("Screenshot " + path + " could not be written: " + IMG_GetError());
-        return false;
-    }
-    Log::Info("Screenshot written to " + path);
-    return true;
-}
-
 class Window {
   public:
     explicit Window(const SdlHost::Options& o) : options_(o) {}
@@ -171,6 +163,7 @@ class Window {
     void Handle(const SDL_Event& e);
     void SetFocus(bool focus);
     void SaveShot();
+    bool shotFailed_ = false;  // the asked-for screenshot could not be written
     void ReportFirstFrame();
     void HoldPad(PadButton b, bool down);
     void RepeatPad();
@@ -511,9 +504,10 @@ void Window::SaveShot() {
     if (!s) return;
     if (SDL_RenderReadPixels(sdlRenderer_, &area_, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) ==
         0) {
-        SavePng(s, options_.screenshot);
+        shotFailed_ = !WritePngFile(s, options_.screenshot);
     } else {
         Log::Warning(std::string("Screenshot could not be read back: ") + SDL_GetError());
+        shotFailed_ = true;
     }
     SDL_FreeSurface(s);
 }
@@ -658,7 +652,7 @@ int Window::Loop() {
     // Only what is not on disk yet: the frames save their writes as they go, and a synced
     // write of an unchanged file is time the player waits for at exit.
     if (Engine::Get().prefs && Engine::Get().prefs->Dirty()) Engine::Get().prefs->Save();
-    return 0;
+    return shotFailed_ ? 1 : 0;
 }
 }  // namespace
 

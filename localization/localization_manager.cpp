@@ -77,7 +77,12 @@ void LocalizationManager::LoadLocalizedText(const std::string& language, int ind
     FileRead file;
     if (IsPlainFileName(language)) file = Resources::ReadText(path, kMaxLanguageFileBytes);
     bool loaded = false;
-    if (file.status != FileRead::Status::Missing) {
+    // A name that is there but cannot be read (a folder, a FIFO, a loop of links, no
+    // permission) is as good as missing; the line says why after the usual words.
+    const bool unreadable = file.status == FileRead::Status::NotRegular ||
+                            file.status == FileRead::Status::Denied ||
+                            file.status == FileRead::Status::Failed;
+    if (file.status != FileRead::Status::Missing && !unreadable) {
         // Built aside and swapped in whole, so a broken file leaves the table in use intact.
         LocalizationData data;
         std::string error = file.error;
@@ -97,7 +102,9 @@ void LocalizationManager::LoadLocalizedText(const std::string& language, int ind
         const std::string face = TextLanguageFor(language);
         if (Text::language() != face) Text::SetLanguage(face);
     } else {
-        Log::Error("Cannot find file: " + Printable(path));
+        std::string line = "Cannot find file: " + Printable(path);
+        if (unreadable) line += " (" + Printable(file.error) + ")";
+        Log::Error(line);
     }
     Trace::Emit("language", {{"name", language}, {"index", index}, {"loaded", loaded}});
     RefreshPlayScenePanel();

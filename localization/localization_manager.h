@@ -34,11 +34,11 @@ class LocalizationManager : public Component {
 
     // Saves the choice first (a name without a file is saved too), then reads
     // "Localization/" + language into a new table. A missing file logs "Cannot find file: "
-    // with the path and keeps the previous table; either way the language sections and the
-    // active labels are refreshed. A broken file logs what is wrong and changes nothing
-    // else: the previous table stays whole and no refresh follows. A name that is not a
-    // plain file name (empty, ".", "..", a separator, a NUL) counts as a missing file and is
-    // never looked up.
+    // with the path (and, for a name that is there but cannot be read, the reason in
+    // brackets on the same line) and keeps the previous table; either way the language sections and
+    // the active labels are refreshed. A broken file logs what is wrong and changes nothing else:
+    // the previous table stays whole and no refresh follows. A name that is not a plain file name
+    // (empty, ".", "..", a separator, a NUL) counts as a missing file and is never looked up.
     void LoadLocalizedText(const std::string& language, int index);
     // The loaded text of key (exact, case-sensitive), else "Text not found".
     std::string GetLocalizedValue(const std::string& key) const;

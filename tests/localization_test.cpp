@@ -3,11 +3,13 @@
 // label at once, missing and hostile names, broken files that leave the table in use, and
 // the single manager that survives scene changes.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +226,39 @@ TEST_F(LocalizationTest, ANameWithoutAFileIsSavedAndKeepsTheLabels) {
         EXPECT_EQ(Label("Title")->text, "Hello");
         EXPECT_TRUE(Manager().IsReady());
     }
+}
+
+// A language name that is there but is not a file to read keeps the missing file's line,
+// which scripts look for, with the reason after it on the same line.
+TEST_F(LocalizationTest, ANameThatIsNotAFileSaysWhyOnTheMissingFilesLine) {
+    HeadlessHost host;
+    Open(host);
+    const fs::path file = root / "Localization/Welsh.json";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [&] { fs::create_directories(file); }, "it is a folder, not a regular file"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
+         "it is a FIFO, not a regular file"},
+        {"a loop of links", [&] { fs::create_symlink(file, file); },
+         "it is a loop of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.plant();
+        Log::ClearCapture();
+        Manager().LoadLocalizedText("Welsh", 3);
+        EXPECT_EQ(Log::Count(LogLevel::Error,
+                             std::string("Cannot find file: Localization/Welsh (") + c.why + ")"),
+                  1)
+            << (Log::Captured().empty() ? "" : Log::Captured().back().text);
+        EXPECT_EQ(Label("Title")->text, "Hello") << "the table in use stays";
+    }
+    fs::remove_all(file);
 }
 
 TEST_F(LocalizationTest, ABrokenFileLeavesTheTableInUseAndRefreshesNothing) {

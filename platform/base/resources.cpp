@@ -43,17 +43,49 @@ bool IsInside(const fs::path& path, const fs::path& root) {
     return true;
 }
 
-std::optional<std::string> Resolve(std::string_view relative, bool& outside) {
+// What the name leads to when it is there but is not a file to read, in words: "it is a
+// folder", "it is a loop of symbolic links"...; "" when nothing is there.
+std::string WhatItIs(const fs::path& full) {
+    std::error_code ec;
+    switch (fs::status(full, ec).type()) {
+        case fs::file_type::directory:
+            return "it is a folder, not a regular file";
+        case fs::file_type::fifo:
+            return "it is a FIFO, not a regular file";
+        case fs::file_type::socket:
+            return "it is a socket, not a regular file";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "it is a device, not a regular file";
+        case fs::file_type::not_found:
+            return fs::is_symlink(fs::symlink_status(full, ec)) ? "it is a dangling symbolic link"
+                                                                : "";
+        default:
+            return ec ? std::string("it cannot be looked at: ") + ec.message() : "";
+    }
+}
+
+// The full path of a regular file inside the root. When the name is there but is not one
+// (a folder, a FIFO, a loop of links), why is set to what it is, for the caller's message.
+std::optional<std::string> Resolve(std::string_view relative, bool& outside,
+                                   std::string* why = nullptr) {
     std::error_code ec;
     fs::path root = fs::weakly_canonical(fs::path(RootDir()), ec);
     if (ec) return std::nullopt;
     fs::path full = fs::weakly_canonical(root / fs::path(relative), ec);
-    if (ec) return std::nullopt;
+    if (ec) {
+        if (why && ec == std::errc::too_many_symbolic_link_levels)
+            *why = "it is a loop of symbolic links";
+        return std::nullopt;
+    }
     if (!IsInside(full, root)) {
         outside = true;
         return std::nullopt;
     }
-    if (!fs::is_regular_file(full, ec)) return std::nullopt;
+    if (!fs::is_regular_file(full, ec)) {
+        if (why) *why = WhatItIs(full);
+        return std::nullopt;
+    }
     return full.string();
 }
 
@@ -99,11 +131,20 @@ FileRead Resources::ReadText(std::string_view path, std::size_t maxBytes) {
         if (!Admissible(path)) return missing;
         bool outside = false;
         std::optional<std::string> found;
+        std::string why;  // of the first name that is there but is not a file
         for (const char* extension : {".json", ".txt", ""}) {
-            found = Resolve(std::string(path) + extension, outside);
+            std::string whyThisOne;
+            found = Resolve(std::string(path) + extension, outside, &whyThisOne);
             if (found) break;
+            if (why.empty()) why = whyThisOne;
         }
         if (outside && !found) WarnOutside(path);
+        if (!found && !why.empty()) {
+            FileRead notAFile;
+            notAFile.status = FileRead::Status::NotRegular;
+            notAFile.error = why;
+            return notAFile;
+        }
         if (!found) return missing;
         return ReadRegularFile(*found, maxBytes);
     } catch (const std::exception&) {

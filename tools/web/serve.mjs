@@ -11,7 +11,8 @@
 // serves another folder from then on.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { constants } from 'node:fs';
+import { open, readFile, realpath } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -33,6 +34,31 @@ function encodings(header) {
     taken.add(name);
   }
   return [['br', '.br'], ['gzip', '.gz']].filter(([name]) => taken.has(name));
+}
+
+// The bytes of a regular file whose real path (every link followed) is inside root (itself
+// a real path), or null: a link leading out of the site, a FIFO, a folder or a device is
+// never served. The file is opened without following a last link (the real path has none)
+// and without blocking, then looked at through its descriptor, so nothing can be swapped
+// in between.
+async function readInside(root, file) {
+  let real;
+  try {
+    real = await realpath(file);
+  } catch {
+    return null;
+  }
+  if (real !== root && !real.startsWith(root + sep)) return null;
+  let handle;
+  try {
+    handle = await open(real, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
+    if (!(await handle.stat()).isFile()) return null;
+    return await handle.readFile();
+  } catch {
+    return null;
+  } finally {
+    await handle?.close();
+  }
 }
 
 export function startServer(dir, port = 0, extra = {}, { isolation = true, compression = true } = {}) {
@@ -62,13 +88,18 @@ export function startServer(dir, port = 0, extra = {}, { isolation = true, compr
     }
     if (path.endsWith('/')) path += 'index.html';
     let file = extra[path];
+    // A file the caller named is read as it is; the site's only when it is inside the site.
+    let read = (name) => readFile(name).catch(() => null);
     if (!file) {
       file = normalize(join(root, path));
-      // Nothing outside the site folder is served, whatever the address says.
+      // Nothing outside the site folder is served, whatever the address or a link says.
       if (file !== root && !file.startsWith(root + sep)) return send(404, 'not found');
+      const realRoot = await realpath(root).catch(() => root);
+      read = (name) => readInside(realRoot, name);
     }
     try {
-      if (!(await stat(file)).isFile()) return send(404, 'not found');
+      const plainBody = await read(file);
+      if (!plainBody) return send(404, 'not found');
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         Vary: 'Accept-Encoding',
@@ -76,15 +107,13 @@ export function startServer(dir, port = 0, extra = {}, { isolation = true, compr
       let body = null;
       if (compression) {
         for (const [name, suffix] of encodings(req.headers['accept-encoding'])) {
-          try {
-            if (!(await stat(file + suffix)).isFile()) continue;
-            body = await readFile(file + suffix);
-            headers['Content-Encoding'] = name;
-            break;
-          } catch {}
+          body = await read(file + suffix);
+          if (!body) continue;
+          headers['Content-Encoding'] = name;
+          break;
         }
       }
-      if (!body) body = await readFile(file);
+      if (!body) body = plainBody;
       headers['Content-Length'] = body.length;
       if (HASHED.test(file)) {
         headers['Cache-Control'] = 'public, max-age=31536000, immutable';

@@ -312,6 +312,31 @@ TEST_F(HostileFilesTest, ADataFolderThatCannotBeMadeKeepsTheStoreInMemoryWithOne
         EXPECT_EQ(ReadBytes(outside), "a file of the player's, not the game's\n");
     }
 }
+// XDG_DATA_HOME set but empty, or to a relative path, means the default under HOME.
+TEST_F(HostileFilesTest, AnEmptyOrRelativeXdgDataHomeMeansTheDefaultFolder) {
+    const char* oldData = getenv("XDG_DATA_HOME");
+    const std::string oldDataValue = oldData ? oldData : "";
+    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    const fs::path home = base / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    std::vector<std::string> got;
+    for (const char* value : {"", "relative/share"}) {
+        setenv("XDG_DATA_HOME", value, 1);
+        got.push_back(DefaultDataDir());
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldData)
+        setenv("XDG_DATA_HOME", oldDataValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    for (const std::string& dir : got) {
+        EXPECT_EQ(fs::path(dir), fs::path((home / ".local/share/Sugarfall").string() + "/"));
+    }
+    EXPECT_TRUE(fs::is_directory(home / ".local/share/Sugarfall"));
+    EXPECT_FALSE(fs::exists("relative")) << "nothing under the working folder";
+}
+
 TEST_F(HostileFilesTest, SavesInTheOldDoubleNamedFolderMoveUpSoNoPlayerLosesThem) {
     const char* oldData = getenv("XDG_DATA_HOME");
     const std::string oldDataValue = oldData ? oldData : "";

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -45,11 +46,33 @@ bool MoveOldSaves(const std::string& oldDir, const std::string& dir) {
     return moved;
 }
 
-std::string DefaultDataDir() {
+namespace {
+// SDL's folder for the saves, made if missing. On Linux an XDG_DATA_HOME that is set but
+// empty, or not an absolute path, means the default (~/.local/share) as the XDG rules say;
+// SDL would take it as it is and put the saves in /Sugarfall or under the working folder.
+std::string PrefPath() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] != '/' && home && home[0] == '/') {
+        const fs::path dir = fs::path(home) / ".local/share/Sugarfall";
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) return "";
+        return dir.string() + "/";
+    }
+#endif
     char* p = SDL_GetPrefPath("", "Sugarfall");
     if (!p) return "";
     std::string dir = p;
     SDL_free(p);
+    return dir;
+}
+}  // namespace
+
+std::string DefaultDataDir() {
+    std::string dir = PrefPath();
+    if (dir.empty()) return "";
     // Earlier builds named the folder twice; SDL ends the path with a separator.
     const fs::path older = fs::path(dir) / "Sugarfall";
     if (!MoveOldSaves(older.string(), dir) && NameExists(older / "prefs.json") &&

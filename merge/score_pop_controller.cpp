@@ -18,7 +18,7 @@ void ScorePopController::Spawn(Vector3 worldPosition, int points) {
         Destroy(pop);
         return;
     }
-    text->text = "+" + std::to_string(points);
+    text->text = std::string("+").append(std::to_string(points));
     const Color ink = text->color, outline = text->outlineColor;
     // With less motion the "+N" stands where the merge was and only fades.
     if (!Motion::Reduced()) {

@@ -26,7 +26,7 @@ void RewardManager::RewardMultipleItems() {
             if (auto* image = picture->GetComponent<Image>()) image->sprite = item.image;
         if (GameObject* label = entry->FindChild("RewardAmountText"))
             if (auto* text = label->GetComponent<Text>())
-                text->text = "+" + std::to_string(item.amount);
+                text->text = std::string("+").append(std::to_string(item.amount));
         amounts.push_back(item.amount);
     }
     Trace::Emit("rewardReveal", {{"amounts", amounts}});

@@ -30,13 +30,13 @@ bool ParseSettingsText(std::string_view text, SettingPairs& out, std::string& er
         if (!piece.empty()) {
             const size_t eq = piece.find('=');
             if (eq == std::string_view::npos) {
-                error = "'" + std::string(piece) + "' is not key=value";
+                error = std::string("'").append(piece).append("' is not key=value");
                 return false;
             }
             const std::string key(Trim(piece.substr(0, eq)));
             const std::string value(Trim(piece.substr(eq + 1)));
             if (key.empty()) {
-                error = "'" + std::string(piece) + "' has no key";
+                error = std::string("'").append(piece).append("' has no key");
                 return false;
             }
             if (value.empty()) {

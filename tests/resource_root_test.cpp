@@ -26,9 +26,17 @@ class ResourceRootTest : public ::testing::Test {
         for (const char* dir : {"usr/bin", "usr/share/sugarfall", "src/resources", "build/bench",
                                 "build-old", "moved/bin", "plain-file-parent"})
             fs::create_directories(base / dir);
+        for (const char* dir : {"usr/share/sugarfall", "src/resources"}) GameFilesIn(base / dir);
         std::ofstream(base / "plain-file-parent/file") << "not a folder";
     }
     void TearDown() override { fs::remove_all(base); }
+
+    // What a resources folder must hold: the English language file and some art.
+    static void GameFilesIn(const fs::path& dir) {
+        fs::create_directories(dir / "Localization");
+        fs::create_directories(dir / "art/candies");
+        std::ofstream(dir / "Localization/English") << R"({"items": []})";
+    }
 
     // SDL's base path ends in a separator; so do these.
     std::string Dir(const std::string& relative) const { return (base / relative).string() + "/"; }
@@ -111,4 +119,47 @@ TEST_F(ResourceRootTest, NoFolderIsOneLineNamingWhereItLooked) {
     }
 }
 
+// A folder that is there but lacks the language files or the art is refused as a missing
+// one is, in one line that says what it lacks; the next place is still tried.
+TEST_F(ResourceRootTest, AFolderWithoutTheGamesFilesIsRefusedNamingWhatItLacks) {
+    fs::create_directories(base / "empty");
+    fs::create_directories(base / "no-art/Localization");
+    std::ofstream(base / "no-art/Localization/English.json") << "{}";
+    fs::create_directories(base / "no-words/art/board");
+    fs::create_directories(base / "folder-for-a-file/Localization/English");
+    fs::create_directories(base / "folder-for-a-file/art/board");
+    struct Case {
+        std::string asked;
+        const char* lacks;
+    };
+    const Case cases[] = {
+        {"empty", "lacks the language files (Localization/English) and the art (art/)"},
+        {"no-art", "lacks the art (art/)"},
+        {"no-words", "lacks the language files (Localization/English)"},
+        {"folder-for-a-file", "lacks the language files (Localization/English)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const ResourceRootSearch search{Dir(c.asked), Dir("usr/bin"), Dir("build"),
+                                        Dir("src/resources")};
+        std::string error;
+        EXPECT_FALSE(FindResourceRoot(search, error));
+        EXPECT_EQ(error, "the resources folder " + (base / c.asked).string() + " (--resources) " +
+                             c.lacks);
+    }
+    // An install that lacks them gives way to the build tree, and says so if that fails too.
+    GameFilesIn(base / "build/share/sugarfall");
+    fs::remove_all(base / "build/share/sugarfall/art");
+    std::string error;
+    const auto root =
+        FindResourceRoot({"", Dir("build/bench"), Dir("build"), Dir("src/resources")}, error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(*root, (base / "src/resources").string());
+    fs::remove_all(base / "src/resources/Localization");
+    EXPECT_FALSE(
+        FindResourceRoot({"", Dir("build/bench"), Dir("build"), Dir("src/resources")}, error));
+    EXPECT_NE(error.find("which lacks the art (art/)"), std::string::npos) << error;
+    EXPECT_NE(error.find("which lacks the language files"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
 }  // namespace

@@ -26,6 +26,23 @@ bool IsFolder(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
+// What a folder lacks of the game's files, in words ("" when it has them): the English
+// language file (the one every other language falls back on) and the art folder with
+// something in it. A folder without them would run with raw keys and no pictures.
+std::string Lacks(const fs::path& dir) {
+    std::error_code ec;
+    std::vector<std::string> missing;
+    bool english = false;
+    for (const char* name : {"English.json", "English.txt", "English"})
+        english = english || fs::is_regular_file(dir / "Localization" / name, ec);
+    if (!english) missing.push_back("the language files (Localization/English)");
+    if (!fs::is_directory(dir / "art", ec) || fs::is_empty(dir / "art", ec))
+        missing.push_back("the art (art/)");
+    std::string text;
+    for (size_t i = 0; i < missing.size(); ++i) text += (i ? " and " : "") + missing[i];
+    return text;
+}
+
 bool IsInside(const fs::path& path, const fs::path& dir) {
     auto it = path.begin();
     for (const fs::path& part : dir) {
@@ -39,23 +56,37 @@ bool IsInside(const fs::path& path, const fs::path& dir) {
 std::optional<std::string> FindResourceRoot(const ResourceRootSearch& search, std::string& error) {
     if (!search.asked.empty()) {
         const fs::path asked = Normal(search.asked);
-        if (IsFolder(asked)) return asked.string();
-        error = "the resources folder " + asked.string() + " (--resources) is not there";
+        if (!IsFolder(asked)) {
+            error = "the resources folder " + asked.string() + " (--resources) is not there";
+            return std::nullopt;
+        }
+        const std::string lacks = Lacks(asked);
+        if (lacks.empty()) return asked.string();
+        error = "the resources folder " + asked.string() + " (--resources) lacks " + lacks;
         return std::nullopt;
     }
     std::vector<std::string> looked;
+    // A folder that is there but lacks the game's files is named with what it lacks.
+    auto tryFolder = [&](const fs::path& dir, const char* what) {
+        if (!IsFolder(dir)) {
+            looked.push_back(dir.string() + " (" + what + ")");
+            return false;
+        }
+        const std::string lacks = Lacks(dir);
+        if (lacks.empty()) return true;
+        looked.push_back(dir.string() + " (" + what + ", which lacks " + lacks + ")");
+        return false;
+    };
     if (!search.executableDir.empty()) {
         const fs::path installed =
             Normal((fs::path(search.executableDir) / "../share/sugarfall").string());
-        if (IsFolder(installed)) return installed.string();
-        looked.push_back(installed.string() + " (installed beside the program)");
+        if (tryFolder(installed, "installed beside the program")) return installed.string();
     }
     if (!search.buildDir.empty() && !search.buildResources.empty() &&
         !search.executableDir.empty() &&
         IsInside(Normal(search.executableDir), Normal(search.buildDir))) {
         const fs::path built = Normal(search.buildResources);
-        if (IsFolder(built)) return built.string();
-        looked.push_back(built.string() + " (the build tree's)");
+        if (tryFolder(built, "the build tree's")) return built.string();
     }
     error = "cannot find the game's resources folder; looked in ";
     if (looked.empty()) error += "no place (the program's own folder is unknown)";

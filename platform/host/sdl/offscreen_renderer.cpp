@@ -41,6 +41,16 @@ bool OffscreenRenderer::DrawScene() {
     Screen::height = height_;
     DrawList list;
     list.Build();
+    Screen::width = oldW;
+    Screen::height = oldH;
+    return Draw(list);
+}
+
+bool OffscreenRenderer::Draw(const DrawList& list) {
+    if (!renderer_) return false;
+    const int oldW = Screen::width, oldH = Screen::height;
+    Screen::width = width_;
+    Screen::height = height_;
     const SDL_Rect area{0, 0, width_, height_};
     renderer_->Draw(list, area);
     SDL_RenderPresent(sdlRenderer_);

@@ -11,6 +11,7 @@ struct PixelImage;
 struct SDL_Surface;
 struct SDL_Renderer;
 class SdlRenderer;
+class DrawList;
 
 class OffscreenRenderer {
   public:
@@ -23,6 +24,8 @@ class OffscreenRenderer {
     bool ok() const { return renderer_ != nullptr; }
     // Builds the draw list with Screen set to this size (restored after) and draws it.
     bool DrawScene();
+    // Draws a list built earlier (a recorded frame), with Screen set to this size.
+    bool Draw(const DrawList& list);
     bool ReadPixels(PixelImage& out) const;
     bool SavePng(const std::string& path) const;
     // Pictures and texts the renderer holds rasterised (for tests and tools).

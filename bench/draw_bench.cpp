@@ -1,16 +1,26 @@
-// Drawing a whole free-mode frame (board, 200 candies with their labels, the HUD) at
-// 1080×1920 offscreen through SDL's software renderer, against a bare SDL program that
-// clears the same target and copies the same 200 candy textures at the same places.
+// Drawing at 1080×1920 offscreen through SDL's software renderer.
+// - Recorded frames: five seconds of a real free-mode game (drops across the jar, candies
+//   falling, turning and merging, the HUD counting) recorded as draw lists, drawn by the
+//   game's renderer, against a bare SDL program drawing the same layers of the same frames
+//   (background, board, candies at their angles, labels, HUD) with plain SDL calls and
+//   textures made once.
+// - For reference: a still free-mode frame with 200 candies against a bare program that
+//   copies only the same 200 candy textures.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/recorded_frames.h"
 #include "platform/base/resources.h"
 #include "platform/host/draw_list.h"
 #include "platform/host/headless/headless_host.h"
@@ -181,8 +191,100 @@ void BM_DrawMinimalSdl(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 
+// --- recorded frames ----------------------------------------------------------------------
+
+constexpr int kRecordedFrames = 300;  // five seconds at 60 frames a second
+constexpr int kPlayFrames = 1800;     // thirty seconds of play, the last five kept
+
+// Thirty seconds of free play at 1080×1920 (a fixed seed, the window's scripted drops), the
+// draw list of each of the last kRecordedFrames frames.
+const std::vector<DrawList>& RecordedFrames() {
+    static const std::vector<DrawList> frames =
+        RecordFreePlay(kWidth, kHeight, 1, FreePlayScript(30), kPlayFrames, kRecordedFrames);
+    return frames;
+}
+
+void CountRecorded(benchmark::State& state) {
+    const auto& frames = RecordedFrames();
+    double items = 0, texts = 0, turned = 0;
+    std::map<std::string, int> distinct;
+    for (const DrawList& list : frames) {
+        items += list.items.size();
+        for (const DrawItem& item : list.items) {
+            texts += item.kind == DrawItem::Kind::Text;
+            turned += item.rotation != 0;
+        }
+    }
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["items"] = items / frames.size();
+    state.counters["texts"] = texts / frames.size();
+    state.counters["turned"] = turned / frames.size();
+}
+
+// The game's renderer on the recorded frames, one a benchmark iteration, in order and round
+// again: the window's path on the software renderer (plain turning). Two rounds untimed
+// first, so every picture and text it keeps is made, as in a game that has been running.
+void BM_DrawRecordedGame(benchmark::State& state) {
+    const auto& frames = RecordedFrames();
+    OffscreenRenderer target(kWidth, kHeight, /*smooth=*/false);
+    if (!target.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const DrawList& list : frames) target.Draw(list);
+        target.FinishPictures();
+    }
+    // DRAW_BENCH_SHOTS=DIR: the middle frame as each side draws it, for looking at.
+    if (const char* dir = std::getenv("DRAW_BENCH_SHOTS")) {
+        target.Draw(frames[kRecordedFrames / 2]);
+        target.SavePng(std::string(dir) + "/recorded_game.png");
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        target.Draw(frames[i]);
+        i = (i + 1) % frames.size();
+    }
+    CountRecorded(state);
+}
+
+void BM_DrawRecordedBare(benchmark::State& state) {
+    const auto& frames = RecordedFrames();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer || frames.empty()) {
+        state.SkipWithError(renderer ? "nothing recorded" : "no software renderer");
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        return;
+    }
+    {
+        BareFrames bare(renderer, kHeight, frames);
+        for (size_t i = 0; i < bare.size(); ++i) bare.Draw(i);  // as the game's side, a round first
+        if (const char* dir = std::getenv("DRAW_BENCH_SHOTS")) {
+            bare.Draw(kRecordedFrames / 2);
+            SDL_RenderPresent(renderer);
+            IMG_SavePNG(surface, (std::string(dir) + "/recorded_bare.png").c_str());
+        }
+        size_t i = 0;
+        for (auto _ : state) {
+            bare.Draw(i);
+            SDL_RenderPresent(renderer);
+            i = (i + 1) % bare.size();
+        }
+        CountRecorded(state);
+        state.counters["missing"] = bare.missing();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
+// Six hundred frames each: the recording twice over, the same frames on both sides.
+BENCHMARK(BM_DrawRecordedGame)->Unit(benchmark::kMillisecond)->Iterations(2 * kRecordedFrames);
+BENCHMARK(BM_DrawRecordedBare)->Unit(benchmark::kMillisecond)->Iterations(2 * kRecordedFrames);
 BENCHMARK(BM_DrawFreeModeFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_DrawMinimalSdl)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 

@@ -175,13 +175,26 @@ class GameBoard {
     GameObject* candies_ = nullptr;
 };
 
+// How the plain world is set up: as the game sets up its own, or as Box2D comes.
+enum class PlainSettings { Game, Box2dDefaults };
+
 // Plain Box2D holding the bodies the board holds.
 class PlainBoard {
   public:
-    PlainBoard(const std::vector<BodyState>& bodies, const std::vector<WallState>& walls)
+    PlainBoard(const std::vector<BodyState>& bodies, const std::vector<WallState>& walls,
+               PlainSettings settings)
         : world_(b2Vec2(0, Physics2D::kGravity)) {
-        // Box2D as it comes: sleeping and the time-of-impact pass on.
-        world_.SetAllowSleeping(true);
+        if (settings == PlainSettings::Game) {
+            // Physics2D's own: its sleeping switch, no time-of-impact pass, its iterations.
+            world_.SetAllowSleeping(Physics2D::allowSleeping);
+            world_.SetContinuousPhysics(Physics2D::continuousCollision);
+            velocityIterations_ = Physics2D::velocityIterations;
+            positionIterations_ = Physics2D::positionIterations;
+        } else {
+            // Box2D as it comes: sleeping and the time-of-impact pass on.
+            world_.SetAllowSleeping(true);
+            world_.SetContinuousPhysics(true);
+        }
         for (const WallState& w : walls) {
             b2BodyDef def;
             def.position = w.center;
@@ -232,12 +245,12 @@ class PlainBoard {
             body->SetMassData(&md);
         }
     }
-    void Step() {
-        world_.Step(PileSpec::kStep, PileSpec::kVelocityIterations, PileSpec::kPositionIterations);
-    }
+    void Step() { world_.Step(PileSpec::kStep, velocityIterations_, positionIterations_); }
 
   private:
     b2World world_;
+    int velocityIterations_ = PileSpec::kVelocityIterations;
+    int positionIterations_ = PileSpec::kPositionIterations;
     std::vector<b2Body*> bodies_;
 };
 
@@ -265,7 +278,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["escaped"] = board.Escaped();
 }
 
-void BM_PlainBox2d(benchmark::State& state) {
+void PlainBox2d(benchmark::State& state, PlainSettings settings) {
     std::vector<BodyState> bodies;
     std::vector<WallState> walls;
     {
@@ -279,7 +292,7 @@ void BM_PlainBox2d(benchmark::State& state) {
     }
     // Built from the pile as placed and settled the same way, so its world has the same
     // history (broad-phase tree, contact list, memory) as the game's.
-    PlainBoard plain(bodies, walls);
+    PlainBoard plain(bodies, walls, settings);
     plain.Settle();
     StepSamples samples(kTimedSteps);
     int step = 0;
@@ -302,6 +315,15 @@ void BM_PlainBox2d(benchmark::State& state) {
     state.counters["candies"] = static_cast<double>(bodies.size());
 }
 
+// The game's step against the same world with the same settings: what the game adds.
+void BM_PlainBox2d(benchmark::State& state) {
+    PlainBox2d(state, PlainSettings::Game);
+}
+// Against Box2D as it comes: what the game's choice of settings is worth on top.
+void BM_PlainBox2dDefaults(benchmark::State& state) {
+    PlainBox2d(state, PlainSettings::Box2dDefaults);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : kSizes) b->Arg(n);
     b->Iterations(kTimedSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -311,5 +333,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_GameFrame)->Apply(Sizes);
 BENCHMARK(BM_PlainBox2d)->Apply(Sizes);
+BENCHMARK(BM_PlainBox2dDefaults)->Apply(Sizes);
 
 BENCHMARK_MAIN();

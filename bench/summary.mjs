@@ -68,17 +68,21 @@ const goals = new Map(
     [
         ['wrapper_ratio_box2d_n200', 1.05],
         ['wrapper_ratio_box2d_n200_p95', 1.1],
-        ['step_ratio_box2d_n200', 1.0],
-        ['step_ratio_box2d_n400', 0.7],
-        ['step_ratio_box2d_n800', 0.7],
-        ['wasm_speedup_n400', 1.5],
+        ['step_ratio_box2d_same_n200', 1.05],
+        ['step_ratio_box2d_same_n400', 1.05],
+        ['step_ratio_box2d_defaults_n400', 0.7],
+        ['wasm_same_ratio_n400', 1.0],
         ['js_speedup_matter_n200', 1.0],
         ['js_speedup_planck_n200', 1.0],
-        ['draw_ratio', 1.0],
+        ['draw_ratio_recorded', 1.0],
         ['frame_p95_ratio', 1.5],
-        ['startup_time_ratio', 1.3],
+        ['idle_cpu_ratio_menu', 0.5],
+        ['idle_cpu_ratio_result_panel', 0.5],
+        ['play_cpu_ratio', 1.2],
+        ['menu_ready_ratio', 1.5],
         ['exit_time_ratio', 1.5],
-        ['startup_rss_ratio', 1.3],
+        ['menu_rss_ratio', 1.3],
+        ['play_rss_ratio', 1.3],
     ].map(([name, limit]) => [name, { limit, value: NaN }]),
 );
 // Sets a goal's value; a step that brings its own goal (name=value goal=limit) adds it.
@@ -128,27 +132,30 @@ if (js.length && physics.size) {
         );
         if (r.engine === 'matter-js') goal(`js_speedup_matter_n${r.n}`, speedup);
         if (r.engine === 'planck') goal(`js_speedup_planck_n${r.n}`, speedup);
-        if (r.engine === 'box2d-wasm') goal(`wasm_speedup_n${r.n}`, speedup);
     }
-    console.log('(box2d-wasm: Box2D as it comes, time-of-impact pass on; -no-toi: off, as the game runs)');
+    console.log('(box2d-wasm: Box2D as it comes, time-of-impact pass on; -no-toi: off, as the game runs;');
+    console.log(' planck with its pass off too. These run in Node, ours natively: for reference only)');
 }
 
 // --- the game step against plain Box2D ------------------------------------------------------
 const game = runs(readJson('game.json'));
 if (game.size) {
-    console.log('\nFreeMode frame (physics, contacts, merges, components, tweens) / plain Box2D with its');
-    console.log('default settings, the same bodies');
-    console.log('  N  candies  ours us  box2d us  median ratio  p95 ratio');
+    console.log('\nFreeMode frame (physics, contacts, merges, components, tweens) / plain Box2D on the');
+    console.log('same bodies, with the game\'s settings (same) and with Box2D\'s defaults (time of impact on)');
+    console.log('  N  candies  ours us  same us  defaults us  same ratio  p95  defaults ratio');
     for (const n of sizes) {
-        const o = `BM_GameFrame/${n}`, p = `BM_PlainBox2d/${n}`;
+        const o = `BM_GameFrame/${n}`, p = `BM_PlainBox2d/${n}`, d = `BM_PlainBox2dDefaults/${n}`;
         if (!game.has(o)) continue;
         const ratio = med(game, o) / med(game, p);
         const p95 = med(game, o, 'p95') / med(game, p, 'p95');
+        const defaults = med(game, o) / med(game, d);
         console.log(
             `${String(n).padStart(3)}  ${String(game.get(o)?.extra.candies ?? '?').padStart(7)}  ` +
-                `${fmt(med(game, o), 1).padStart(7)}  ${fmt(med(game, p), 1).padStart(8)}  ${fmt(ratio).padStart(12)}  ${fmt(p95).padStart(9)}`,
+                `${fmt(med(game, o), 1).padStart(7)}  ${fmt(med(game, p), 1).padStart(7)}  ` +
+                `${fmt(med(game, d), 1).padStart(11)}  ${fmt(ratio).padStart(10)}  ${fmt(p95).padStart(4)}  ${fmt(defaults).padStart(14)}`,
         );
-        goal(`step_ratio_box2d_n${n}`, ratio);
+        goal(`step_ratio_box2d_same_n${n}`, ratio);
+        goal(`step_ratio_box2d_defaults_n${n}`, defaults);
     }
     const growth = (a, b) => med(game, `BM_GameFrame/${b}`) / med(game, `BM_GameFrame/${a}`);
     const plainGrowth = (a, b) => med(game, `BM_PlainBox2d/${b}`) / med(game, `BM_PlainBox2d/${a}`);
@@ -170,18 +177,31 @@ if (draw.size) {
     const bare = med(draw, 'BM_DrawMinimalSdl/min_time:0.500');
     console.log(
         `\nDrawing at 1080x1920 (software): FreeMode frame ${fmt(ours / 1000, 1)} ms, ` +
-            `bare SDL same candies ${fmt(bare / 1000, 1)} ms`,
+            `bare SDL turning the same candies only ${fmt(bare / 1000, 1)} ms (not the same work: reference)`,
     );
-    goal('draw_ratio', ours / bare);
+    const game = 'BM_DrawRecordedGame/iterations:600', plain = 'BM_DrawRecordedBare/iterations:600';
+    if (draw.has(game) && draw.has(plain)) {
+        const range = (key) => {
+            const t = draw.get(key).time;
+            return `${fmt(Math.min(...t) / 1000, 1)}-${fmt(Math.max(...t) / 1000, 1)}`;
+        };
+        console.log(
+            `Recorded frames (5 s of free play, every layer), 1080x1920 software: the game ` +
+                `${fmt(med(draw, game) / 1000, 2)} ms (${range(game)}), bare SDL drawing the same layers ` +
+                `${fmt(med(draw, plain) / 1000, 2)} ms (${range(plain)}) a frame`,
+        );
+        goal('draw_ratio_recorded', med(draw, game) / med(draw, plain));
+    }
 }
 
 // --- lines other steps print as name=value (frames, start-up and exit) -------------------------
-for (const name of ['frames.txt', 'startup.txt']) {
+for (const name of ['frames.txt', 'startup.txt', 'window.txt', 'web.txt']) {
     const file = join(dir, name);
     if (!existsSync(file)) continue;
     const text = readFileSync(file, 'utf8');
     console.log('\n' + text.trim());
-    for (const m of text.matchAll(/^(\w+_ratio\w*)=([\d.]+)/gm)) goal(m[1], Number(m[2]));
+    for (const m of text.matchAll(/^(\w+_ratio\w*)=([\d.]+)(?: goal=([\d.]+))?/gm))
+        goal(m[1], Number(m[2]), m[3] === undefined ? undefined : Number(m[3]));
 }
 
 // --- an hour of play ----------------------------------------------------------------------------

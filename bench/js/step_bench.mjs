@@ -96,7 +96,12 @@ function matterWorld() {
 }
 
 function planckWorld() {
-    const world = new planck.World({ gravity: planck.Vec2(0, pile.gravity), allowSleep: false });
+    // No time-of-impact pass, as the game steps its own world.
+    const world = new planck.World({
+        gravity: planck.Vec2(0, pile.gravity),
+        allowSleep: false,
+        continuousPhysics: false,
+    });
     for (const w of walls) {
         const body = world.createBody({ type: 'static', position: planck.Vec2(w.x, w.y) });
         body.createFixture(planck.Box(w.w / 2, w.h / 2), {

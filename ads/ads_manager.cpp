@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "ads/dialog_box.h"
+#include "ads/game_analytics.h"
 #include "ads/label_text.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
@@ -166,6 +167,7 @@ void AdsManager::OnClosed(AdSlot& slot) {
 void AdsManager::OnFailedToOpen(AdSlot& slot, const AdError& error) {
     if (slot.texts.openFailed) Log::Error(slot.texts.openFailed + error.ToString());
     TraceAd(slot.texts.traceName, "failed", {{"error", error.ToString()}});
+    GameAnalytics::RewardedVideo("FailedToOpen", slot.texts.traceName);
     EndFullScreen();
     if (slot.reloadsAfterUse) Reload(slot);
 }
@@ -183,6 +185,7 @@ bool AdsManager::Show(AdSlot& slot, RewardType rewardType, float rewardAmount) {
     _rewardAmount = rewardAmount;
     TraceAd(slot.texts.traceName, "shown",
             {{"rewardType", RewardTypeName(rewardType)}, {"amount", rewardAmount}});
+    GameAnalytics::RewardedVideo("Shown", slot.texts.traceName);
     BeginFullScreen();
     slot.ad->Show(Relay(&AdsManager::OnReward, slot));
     return true;
@@ -191,6 +194,7 @@ bool AdsManager::Show(AdSlot& slot, RewardType rewardType, float rewardAmount) {
 void AdsManager::OnReward(AdSlot& slot, const AdReward& reward) {
     TraceAd(slot.texts.traceName, "rewarded",
             {{"rewardType", RewardTypeName(_rewardType)}, {"amount", _rewardAmount}});
+    GameAnalytics::RewardedVideo("Rewarded", slot.texts.traceName);
     // The game's own request, whatever the network says it paid.
     onRewardedVideoResult.Raise(_rewardType, _rewardAmount);
     Log::Info(slot.texts.rewarded + reward.Type + ", amount: " + AmountText(reward.Amount) + ".");
@@ -215,7 +219,8 @@ void AdsManager::ShowRewardedVideo(RewardType rewardType, float rewardAmount) {
 }
 
 void AdsManager::ShowRewardedInterstitialAd(RewardType rewardType, float rewardAmount) {
-    Show(interstitial_, rewardType, rewardAmount);
+    if (!Show(interstitial_, rewardType, rewardAmount))
+        GameAnalytics::RewardedVideo("Unavailable", RewardTypeName(rewardType));
 }
 
 bool AdsManager::HasRewardedVideo() const {

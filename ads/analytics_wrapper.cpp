@@ -19,6 +19,16 @@ void AnalyticsWrapper::Awake() {
     instance = this;
     DontDestroyOnLoad(gameObject());
     InitializeAnalytics();
+    // The failures the game logs at error level are the analytics' error events.
+    Log::SetErrorListener([](std::string_view text) {
+        TrackErrorEvent(AnalyticsErrorSeverity::Error, std::string(text));
+    });
+}
+
+void AnalyticsWrapper::OnDestroy() {
+    if (instance.get() != this) return;
+    Log::SetErrorListener(nullptr);
+    instance = Ref<AnalyticsWrapper>();
 }
 
 void AnalyticsWrapper::InitializeAnalytics() {

@@ -1,6 +1,7 @@
 // The game's door to the analytics client: one for the whole run, which initialises the
-// client once, and class-wide track operations that forward events to it. Nothing in the
-// game calls them yet; they are there for whoever wants to measure something.
+// client once, and class-wide track operations that forward events to it. The game's own
+// events and their names are in ads/game_analytics.h; error lines of the log become error
+// events while the wrapper lives.
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ class AnalyticsWrapper : public Component {
 
     // The first wrapper stays for the run and initialises the client; later ones go.
     void Awake() override;
+    void OnDestroy() override;
 
   private:
     void InitializeAnalytics();

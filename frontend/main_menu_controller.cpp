@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "ads/game_analytics.h"
 #include "platform/base/motion.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
@@ -150,4 +151,5 @@ void MainMenuController::OnCandies() {
     }
     if (auto* image = pressed->GetComponent<Image>()) image->color = Color(0, 1, 0, 1);
     candiesIndex = pressed->GetSiblingIndex() + 1;
+    GameAnalytics::PackChosen(candiesIndex);
 }

@@ -1,6 +1,7 @@
 // Language buttons.
 #include "localization/language_button.h"
 
+#include "ads/game_analytics.h"
 #include "localization/localization_manager.h"
 #include "platform/ui/button.h"
 #include "prefs_sound/sfx_controller.h"
@@ -16,6 +17,7 @@ void LanguageButton::Start() {
 
 void LanguageButton::OnClick() {
     if (SFXController::Instance) SFXController::Instance->PlayClick();
+    GameAnalytics::LanguageChosen(language);
     if (LocalizationManager::instance)
         LocalizationManager::instance->LoadLocalizedText(language, languageIndex);
 }

@@ -57,7 +57,10 @@ void EmitterController::GetObject() {
         }
         RefreshSlotTints();
         if (taken < 0) {
-            if (GameController::Instance) GameController::Instance->GameFailFreeMode();
+            if (GameController* game = GameController::Instance.get()) {
+                if (!game->isGameFailed) game->failReason = "stock";
+                game->GameFailFreeMode();
+            }
             return;
         }
         slot = taken;

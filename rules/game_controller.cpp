@@ -1,8 +1,10 @@
 // Modes, scoring, outcomes, the countdown and navigation.
 #include "rules/game_controller.h"
 
+#include <string_view>
 #include <vector>
 
+#include "ads/game_analytics.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/ui_controller.h"
 #include "merge/candies_pack_controller.h"
@@ -108,6 +110,17 @@ void GameController::Start() {
             MakeObstacleVisible();
             break;
     }
+    if (!GameRecorder::Replaying()) GameAnalytics::GameStarted(ProgressionName());
+}
+
+std::string GameController::ProgressionName() const {
+    return GameAnalytics::ProgressionName(CurrentMode(), LevelNumber, TargetName);
+}
+
+void GameController::TrackOutcome(const char* kind) const {
+    if (GameRecorder::Replaying()) return;
+    const bool won = std::string_view(kind) == "win";
+    GameAnalytics::GameEnded(ProgressionName(), won, won ? "" : failReason, score);
 }
 
 void GameController::SetUpTimeChallenge() {
@@ -250,6 +263,7 @@ void GameController::FinishOutcome(const char* kind) {
                             {"mode", ModeName(CurrentMode())},
                             {"score", score},
                             {"assists", SavedPrefs::AnyAssistOn()}});
+    TrackOutcome(kind);
     if (GameRecorder::Instance) GameRecorder::Instance->OnOutcome(kind, score);
 }
 
@@ -279,6 +293,7 @@ void GameController::BoxIsFilled() {
 }
 
 void GameController::FailByOverflow() {
+    if (!isGameFailed) failReason = "overflow";
     bool modeScene = false;
     CurrentMode(&modeScene);
     if (modeScene)
@@ -356,6 +371,7 @@ Routine GameController::GameWinTimeBasedAnimation() {
                             {"mode", ModeName(GameMode::TimeChallenge)},
                             {"score", score},
                             {"assists", SavedPrefs::AnyAssistOn()}});
+    TrackOutcome("win");
     if (GameRecorder::Instance) GameRecorder::Instance->OnOutcome("win", score);
 }
 
@@ -365,6 +381,7 @@ Routine GameController::TimeCounter(int seconds) {
         if (isGameFailed) co_return;  // the game ended another way: the clock stops
         if (i <= 0) {
             SetTime(i);
+            failReason = "time";
             GameFailTimeBased();
             co_return;
         }

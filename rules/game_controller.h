@@ -33,6 +33,9 @@ class GameController : public Component {
     Ref<GameObject> ObstacleContainer;
     Ref<Text> LevelText;
     std::vector<Ref<Text>> levelNumberText;  // labels that show the stage's level number
+    // Why the next fail ends the game, for the analytics: "overflow", "stock" or "time"
+    // ("ended" when nothing said).
+    std::string failReason = "ended";
 
     static inline Ref<GameController> Instance;
     // Values that live for the run, across scenes.
@@ -90,6 +93,9 @@ class GameController : public Component {
     void UpdateKeepAwake();
     GameMode CurrentMode(bool* isModeScene = nullptr) const;
     void FinishOutcome(const char* kind);
+    // The game's progression name in the analytics (ads/game_analytics.h).
+    std::string ProgressionName() const;
+    void TrackOutcome(const char* kind) const;
     // Stops every candy where it is: the board behind a result panel is a picture of the
     // end of the game, not a game that goes on merging.
     void FreezeBoard();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ads/game_analytics.h"
 #include "frontend/main_menu_controller.h"
 #include "platform/base/data_folder.h"
 #include "platform/base/files.h"
@@ -139,11 +140,13 @@ void GameRecorder::Awake() {
     engine.afterInput = [self] {
         if (self && !self->held_) self->ApplyDue(false);
     };
-    if (replaying_)
+    if (replaying_) {
         Trace::Emit("replay", {{"state", "started"},
                                {"mode", GameModeName(played_.mode)},
                                {"seed", std::to_string(played_.seed)},
                                {"frames", played_.frames}});
+        GameAnalytics::ReplayWatched(GameModeName(played_.mode));
+    }
 }
 
 void GameRecorder::OnDestroy() {

@@ -4,11 +4,13 @@
 #include <limits>
 
 #include "ads/ads_manager.h"
+#include "ads/game_analytics.h"
 #include "platform/base/log.h"
 #include "platform/base/trace.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/container_controller.h"
+#include "rules/game_recorder.h"
 
 namespace {
 // "PowerUp2" → 2; 0 for any other text.
@@ -61,6 +63,7 @@ void PowerUpController::Use(int index) {
         SavedPrefs::SetPowerUpCount(index, count - 1);
         Log::Info("Power-Up " + std::to_string(index) + " used.");
         Trace::Emit("powerUp", {{"index", index}, {"left", count - 1}});
+        if (!GameRecorder::Replaying()) GameAnalytics::PowerUpUsed(index);
         if (ContainerController* board = containerController.get()) {
             switch (index) {
                 case 1:
@@ -89,6 +92,7 @@ void PowerUpController::UpdatePowerUpUI() {
 
 void PowerUpController::ShowRewardedVideoPanel(const std::string& type) {
     selectedPowerUp = type;
+    if (!GameRecorder::Replaying()) GameAnalytics::RewardedVideoOffered(type);
     const std::shared_ptr<Sprite>* sprites[] = {&powerUp1Sprite, &powerUp2Sprite, &powerUp3Sprite};
     const int index = IndexOf(type);
     if (index > 0 && rewardedPowerUpImage) rewardedPowerUpImage->sprite = *sprites[index - 1];

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -123,7 +124,29 @@ TEST_F(AnalyticsWrapperTest, OneWrapperForTheRunInitialisesTheClientOnce) {
     SceneManager::LoadScene("AnalyticsRoomToo");
     host.Frames(2);
     EXPECT_EQ(FindObjectsOfType<AnalyticsWrapper>().size(), 1u);
-    EXPECT_EQ(client->calls, std::vector<std::string>{"init"});
+    // (The ad service of this build logs its failed loads: those are error events.)
+    ASSERT_FALSE(client->calls.empty());
+    EXPECT_EQ(client->calls[0], "init");
+    EXPECT_EQ(std::count(client->calls.begin(), client->calls.end(), "init"), 1);
+}
+
+TEST_F(AnalyticsWrapperTest, ErrorLinesOfTheLogAreErrorEventsWhileTheWrapperLives) {
+    Log::Error("before any wrapper");
+    host.LoadScene("AnalyticsRoom");
+    host.Frame();
+    client->calls.clear();
+    Log::Info("an info line");
+    Log::Warning("a warning");
+    Log::Error("Cannot find file: Localization/Klingon");
+    EXPECT_EQ(client->calls,
+              std::vector<std::string>{"error Error Cannot find file: Localization/Klingon"});
+    // Gone with its object, the wrapper hears nothing more.
+    for (AnalyticsWrapper* wrapper : FindObjectsOfType<AnalyticsWrapper>())
+        Destroy(wrapper->gameObject());
+    host.Frame();
+    client->calls.clear();
+    Log::Error("after the wrapper");
+    EXPECT_TRUE(client->calls.empty());
 }
 
 TEST_F(AnalyticsWrapperTest, DebugLogWritesALineOfItsOwnAndSendsNothing) {

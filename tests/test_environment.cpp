@@ -26,6 +26,7 @@ void ResetRunWideValues() {
     SavedPrefs::ResetWarnings();
     Log::ResetOnceWarnings();
     Log::ClearCapture();
+    Log::SetErrorListener(nullptr);  // the analytics wrapper's, should one outlive its test
     Haptics::ClearRecords();
     Application::ClearRecords();
     SdlRenderer::DropPreparedPictures();

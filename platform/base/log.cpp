@@ -25,6 +25,8 @@ struct LogState {
     std::size_t bytes = 0;  // the file's size as far as this run knows
     std::function<void(LogLevel, std::string_view)> listener;
     std::set<std::string, std::less<>> warnedOnce;  // keys of WarningOnce already written
+    std::function<void(std::string_view)> errorListener;
+    bool inErrorListener = false;  // an error logged while one is reported is not reported
 };
 LogState& State() {
     static LogState state;
@@ -126,6 +128,13 @@ void Log::Write(LogLevel level, std::string_view text) {
         }
     }
     if (s.listener) s.listener(level, text);
+    if (level == LogLevel::Error && s.errorListener && !s.inErrorListener) {
+        s.inErrorListener = true;
+        // A copy: the listener may replace itself while it runs.
+        const auto listener = s.errorListener;
+        listener(text);
+        s.inErrorListener = false;
+    }
 }
 
 bool Log::SetFile(const std::string& path, std::size_t maxBytes) {
@@ -183,4 +192,8 @@ int Log::Count(LogLevel level, std::string_view text) {
 
 void Log::SetListener(std::function<void(LogLevel, std::string_view)> listener) {
     State().listener = std::move(listener);
+}
+
+void Log::SetErrorListener(std::function<void(std::string_view)> listener) {
+    State().errorListener = std::move(listener);
 }

@@ -50,6 +50,9 @@ class Log {
 
     // One listener (the trace writer) sees every line as it is written.
     static void SetListener(std::function<void(LogLevel, std::string_view)> listener);
+    // And one more hears the error lines only (the analytics' error events). An error
+    // logged while it runs is written but not handed to it again.
+    static void SetErrorListener(std::function<void(std::string_view)> listener);
 
     static const char* LevelName(LogLevel level);
 };

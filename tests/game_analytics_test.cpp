@@ -15,6 +15,7 @@
 #include "platform/services/local_analytics.h"
 #include "scenes/all_scenes.h"
 #include "tests/temp_folder.h"
+#include "tools/analytics_summary.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -138,6 +139,21 @@ TEST_F(GameAnalyticsRunTest, ScriptedSessionsOfEachModeLeaveTheirGamesInTheFile)
     EXPECT_TRUE(Has(Events("data-TimeBased"), "progression Fail TimeBased_"));
     for (const std::string& e : Events("data-TimeBased"))
         if (e.rfind("progression Fail", 0) == 0) EXPECT_EQ(e.substr(e.rfind(' ') + 1), "time");
+
+    // The report reads the sessions' files into games and the level funnel.
+    AnalyticsSummary summary;
+    for (const char* data : {"data-Levels", "data-TimeBased", "data-FreeMode"}) {
+        std::string error;
+        ASSERT_TRUE(AddAnalyticsFile(File(std::string(data) + "/" + LocalAnalytics::kFileName),
+                                     summary, error))
+            << error;
+    }
+    EXPECT_EQ(summary.sessions.size(), 3u);
+    EXPECT_EQ(summary.levels[1].started, 1);
+    EXPECT_EQ(summary.levels[1].won, 1);
+    EXPECT_EQ(summary.modes["TimeBased"].failReasons["time"], 1);
+    EXPECT_EQ(summary.videos["Rewarded"], 1);
+    EXPECT_TRUE(DrawLevelFunnel(summary, File("funnel.png")));
 
     // Watching the stage back is a replay watched, and no game started or ended.
     ASSERT_EQ(Run({"--headless", "--data-dir", File("watch"), "--replay",

@@ -169,6 +169,7 @@ class SdlRenderer {
     long frame_ = 0;
     int languageVersion_ = -1;
     bool exactSizes_ = false;
+    bool targets_ = false;  // the renderer draws into textures (the backdrop)
     bool smooth_ = true;
 
     // On the software renderer only. Pictures are converted once to the target's byte

@@ -54,6 +54,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool smoothOnSoftware) : render
     SDL_RendererInfo info;
     exactSizes_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     smooth_ = !exactSizes_ || smoothOnSoftware;
+    targets_ = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
     if (exactSizes_) {
         // A window's surface, or an offscreen picture (XRGB8888).
         SDL_Window* window = SDL_RenderGetWindow(renderer);

@@ -291,12 +291,11 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
         languageVersion_ = Text::languageVersion();
         FontLibrary::Get().SetLanguage(Text::language());
     }
-    size_t first = 0;
-    if (exactSizes_) {
-        // Turned pictures may take twice the bytes of the drawing area.
-        turnedBudget_ = 2 * static_cast<size_t>(area.w) * area.h * 4;
-        first = PrepareBackdrop(list, area);
-    }
+    // Turned pictures may take twice the bytes of the drawing area.
+    if (exactSizes_) turnedBudget_ = 2 * static_cast<size_t>(area.w) * area.h * 4;
+    // The steady bottom layers drawn as one opaque picture: on the software renderer it
+    // saves blending them pixel by pixel, on a GPU the fill of several full-screen layers.
+    const size_t first = exactSizes_ || targets_ ? PrepareBackdrop(list, area) : 0;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const bool letterboxed = area.x != 0 || area.y != 0 || area.w != outW || area.h != outH;

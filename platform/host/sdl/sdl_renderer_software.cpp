@@ -1,6 +1,6 @@
 // What SDL's software renderer keeps so the next frames cost less: lasting tints baked
-// into copies, pictures turned by angle step, and the steady background layers combined
-// into one opaque backdrop.
+// into copies, pictures turned by angle step; and the steady background layers combined
+// into one opaque backdrop, which a GPU renderer that draws into textures keeps too.
 #include "platform/host/sdl/sdl_renderer.h"
 
 #include <SDL.h>

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "server/api.h"
@@ -631,3 +632,151 @@ TEST_F(ServerTest, AServerKilledMidSubmissionLosesNoAcknowledgedGame) {
 }
 
 }  // namespace
+
+// The game itself as the verifier: a level played by a script is recorded, then the honest
+// recording and tampered copies of it are replayed.
+class RealGameTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        folder_ = FreshTempFolder("sugarfall_real_verify");
+        ASSERT_FALSE(folder_.empty());
+        settings_.game = SUGARFALL_GAME_PROGRAM;
+        settings_.build = SUGARFALL_VERSION;
+        settings_.timeoutSeconds = 120;
+        recording_ = Played();
+        ASSERT_FALSE(recording_.empty());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+
+    // Plays the first level with a script of drops, headless, and reads its recording.
+    std::string Played() {
+        std::ofstream script(folder_ / "drops.txt");
+        for (int i = 0; i < 60; ++i)
+            script << 0.5 + i * 1.1 << " drop " << (i % 3) * 0.3 - 0.3 << "\n";
+        script.close();
+        const std::string command =
+            std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SUGARFALL_GAME_PROGRAM +
+            "' --headless --scene Levels --seed 5" + " --data-dir '" +
+            (folder_ / "played").string() + "' --script '" + (folder_ / "drops.txt").string() +
+            "' --seconds 120 >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return "";
+        std::ifstream in(folder_ / "played" / "replays" / "last.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    QueuedGame Queued(const json& recording) const {
+        QueuedGame g;
+        g.id = 1;
+        g.build = recording["build"];
+        g.platform = recording["platform"];
+        g.outcome = recording["outcome"];
+        g.score = recording["score"];
+        g.recording = recording.dump();
+        return g;
+    }
+
+    fs::path folder_;
+    VerifierSettings settings_;
+    std::string recording_;
+};
+
+TEST_F(RealGameTest, AnHonestGameIsVerifiedAndTamperedCopiesAreRefused) {
+    const json honest = json::parse(recording_);
+    ASSERT_TRUE(honest["outcome"] == "win" || honest["outcome"] == "fail") << recording_;
+    ASSERT_GT(honest["events"].size(), 3u);
+    const int score = honest["score"];
+
+    json editedScore = honest;
+    editedScore["score"] = score + 50;
+    json movedDrop = honest;
+    for (json& event : movedDrop["events"])
+        if (event[1] == "drop") {
+            event[2] = event[2].get<double>() + 0.4;
+            break;
+        }
+    json otherOutcome = honest;
+    otherOutcome["outcome"] = honest["outcome"] == "win" ? "fail" : "win";
+    json damaged = honest;
+    damaged["events"].push_back(json::array({1, "drop", 0.5}));  // out of frame order
+
+    struct Case {
+        const char* what;
+        json recording;
+        bool verified;
+        const char* reason;
+    } cases[] = {
+        {"the game as played", honest, true, ""},
+        {"its score edited", editedScore, false, "the replay came to"},
+        {"one drop moved", movedDrop, false, "the replay came to"},
+        {"its outcome edited", otherOutcome, false, "the replay came to"},
+        {"events out of order", damaged, false, "the game refused the recording"},
+    };
+    for (const Case& c : cases) {
+        const Verdict v = VerifyRecording(settings_, Queued(c.recording));
+        EXPECT_EQ(v.verified, c.verified) << c.what << ": " << v.reason;
+        EXPECT_NE(v.reason.find(c.reason), std::string::npos) << c.what << ": " << v.reason;
+        if (c.verified) {
+            EXPECT_EQ(v.score, score);
+        }
+    }
+}
+
+TEST_F(RealGameTest, ThroughTheApiOnlyTheHonestGameReachesTheBoard) {
+    settings_.threads = 2;
+    VerifierPool pool(*store_, settings_);
+    ApiSettings api;
+    api.timeoutSeconds = 5;
+    Api server(*store_, &pool, api);
+    const int port = server.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread listening([&] { server.Listen(); });
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    auto submit = [&](const std::string& player, const std::string& recording) {
+        const auto res = client.Post(
+            "/v1/games",
+            json{{"player", {{"id", player}, {"name", "P"}}}, {"recording", recording}}.dump(),
+            "application/json");
+        EXPECT_TRUE(res);
+        return res ? json::parse(res->body) : json();
+    };
+    json tampered = json::parse(recording_);
+    tampered["score"] = tampered["score"].get<int>() * 2 + 10;
+    const json honest = submit("player-honest", recording_);
+    const json cheat = submit("player-cheat1", tampered.dump());
+    const json again = submit("player-cheat2", recording_);  // someone else's game, resent
+    EXPECT_EQ(again["duplicate"], true);
+    EXPECT_EQ(again["id"], honest["id"]);
+
+    auto decided = [&](const json& answer) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            const auto res = client.Get("/v1/games/" + std::to_string(answer["id"].get<long>()));
+            if (res && res->status == 200) {
+                const json state = json::parse(res->body);
+                if (state["state"] == "verified" || state["state"] == "refused") return state;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return json();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    const json honestState = decided(honest);
+    const json cheatState = decided(cheat);
+    server.Stop();
+    listening.join();
+    EXPECT_EQ(honestState["state"], "verified") << honestState.dump();
+    EXPECT_EQ(honestState["rank"], 1);
+    EXPECT_EQ(cheatState["state"], "refused") << cheatState.dump();
+    EXPECT_NE(cheatState.value("reason", "").find("the replay came to"), std::string::npos);
+    const json level = json::parse(recording_);
+    const auto top = store_->Top({"Stages", level["level"].get<int>(), ""}, 10);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].playerId, "player-honest");
+}

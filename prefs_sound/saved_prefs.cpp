@@ -22,6 +22,7 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::Language, PrefKind::String, 0, 0, "English"},
         {PrefKey::LanguageIndex, PrefKind::Int, 0, 0, ""},
         {PrefKey::PlayerName, PrefKind::String, 0, 0, ""},
+        {PrefKey::LeaderboardPlayer, PrefKind::String, 0, 0, ""},
         {PrefKey::ProfilePhoto, PrefKind::Int, SavedPrefs::kNoProfilePhoto, 0, ""},
         {PrefKey::RateUsPressed, PrefKind::String, 0, 0, "false"},
         {PrefKey::UserRated, PrefKind::String, 0, 0, ""},

@@ -23,6 +23,8 @@ inline constexpr const char* Vibration = "Vibration";
 inline constexpr const char* Language = "LANGUAGE";
 inline constexpr const char* LanguageIndex = "LANGUAGE_Index";
 inline constexpr const char* PlayerName = "PlayerName";
+// The random id the leaderboard knows this player by, made with the first game sent.
+inline constexpr const char* LeaderboardPlayer = "LeaderboardPlayer";
 inline constexpr const char* ProfilePhoto = "ProfilePhoto";
 inline constexpr const char* RateUsPressed = "RateUsPressed";
 inline constexpr const char* UserRated = "USER_RATED";

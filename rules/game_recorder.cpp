@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "ads/game_analytics.h"
 #include "frontend/main_menu_controller.h"
@@ -13,6 +14,8 @@
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
 #include "platform/scene/engine.h"
+#include "platform/services/leaderboard.h"
+#include "prefs_sound/saved_prefs.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
 
@@ -44,6 +47,19 @@ bool WriteWhole(const std::string& path, const std::string& text) {
     std::remove(temp.c_str());
     Log::Warning("The recording " + path + " cannot be kept: " + error);
     return false;
+}
+
+// The player's id on the leaderboard: random, made once and kept in the saves.
+std::string LeaderboardPlayerId() {
+    std::string id = PlayerPrefs::GetString(PrefKey::LeaderboardPlayer);
+    if (id.size() == 32) return id;
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    id = text;
+    PlayerPrefs::SetString(PrefKey::LeaderboardPlayer, id);
+    PlayerPrefs::Save();
+    return id;
 }
 
 // A kept recording, or nothing when there is none that reads.
@@ -325,4 +341,8 @@ void GameRecorder::Keep() {
     }
     if (better && WriteWhole(bestPath, text))
         Trace::Emit("replay", {{"state", "recorded"}, {"file", bestPath}});
+    if (Leaderboard* board = Leaderboard::Current();
+        board && (recording_.outcome == "win" || recording_.outcome == "fail"))
+        board->Submit(text, LeaderboardPlayerId(),
+                      PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName));
 }

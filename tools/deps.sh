@@ -8,7 +8,7 @@ SUGARFALL_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev libtweeny-dev
-  libfontconfig-dev fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg fonts-comfortaa
+  libfontconfig-dev libcpp-httplib-dev fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg fonts-comfortaa
 )
 # The tests, including the package test: GoogleTest, the validators of the menu entry and the
 # software-centre listing, what cpack -G DEB runs (dpkg-shlibdeps, file) and the package's

@@ -34,6 +34,7 @@
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_settings.h"
 #include "platform/services/house_ads.h"
+#include "platform/services/leaderboard.h"
 #include "platform/services/local_analytics.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
@@ -192,6 +193,10 @@ void InstallServices(const ProgramOptions& o, const std::string& dataDir) {
     analyticsSettings.Apply(o.analytics, error);  // checked with the options
     if (!dataDir.empty())
         AnalyticsClient::Install(std::make_shared<LocalAnalytics>(dataDir, analyticsSettings));
+    // A recording played back is nobody's new game: nothing goes to the leaderboard then.
+    if (!o.leaderboard.empty() && !dataDir.empty() && o.replay.empty())
+        Leaderboard::Install(
+            std::make_shared<Leaderboard>(o.leaderboard, dataDir + "/leaderboard"));
 }
 
 // Frames of exactly 1/60 s on the software renderer, to the run's limit; the exit code.
@@ -239,6 +244,9 @@ int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer*
         frameStart = std::chrono::steady_clock::now();
         host.Frame();
     }
+    // A script that played games sees their verdicts in its trace.
+    if (Leaderboard* board = Leaderboard::Current(); board && !board->WaitForAnswers(30))
+        Log::Warning("The leaderboard has not answered about every game within 30 s");
     if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
     AfterLastFrame(o);
     SceneManager::RemovePreparer(preparer);
@@ -364,6 +372,7 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
     auto finish = [&](int exitCode) {
         AdNetwork::Install(nullptr);
         AnalyticsClient::Install(nullptr);  // writes what is still waiting
+        Leaderboard::Install(nullptr);      // what is not sent stays queued
         Log::SetListener(nullptr);
         loaded.pop_back();
         Trace::Close();

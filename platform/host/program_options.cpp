@@ -1,6 +1,8 @@
 // Command-line and script parsing, and script playback.
 #include "platform/host/program_options.h"
 
+#include "platform/services/leaderboard.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -68,7 +70,8 @@ const char* ProgramUsage() {
            "  --notch TOP,BOTTOM   keep that many pixels clear at the top and bottom\n"
            "  --verbose            show every log line, not only warnings and errors\n"
            "  --ads SETTINGS       change the ad network's settings: fill=1,latency=0.2,video=3\n"
-           "  --analytics SETTINGS change the analytics settings: enabled=false\n";
+           "  --analytics SETTINGS change the analytics settings: enabled=false\n"
+           "  --leaderboard URL    send finished games to the score server at URL\n";
 }
 
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
@@ -116,6 +119,9 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             if (!value(out.script)) return false;
         } else if (opt == "--replay") {
             if (!value(out.replay)) return false;
+        } else if (opt == "--leaderboard") {
+            if (!value(out.leaderboard)) return false;
+            if (!Leaderboard::CheckAddress(out.leaderboard, error)) return false;
         } else if (opt == "--trace") {
             if (!value(out.trace)) return false;
         } else if (opt == "--screenshot") {

@@ -22,6 +22,7 @@ struct ProgramOptions {
     double seconds = -1;  // stop after this many seconds since start (-1: no limit)
     std::string script, trace, screenshot;
     std::string replay;         // --replay: a game's recording to play back
+    std::string leaderboard;    // --leaderboard: the score server finished games go to
     int width = 0, height = 0;  // --size; 0: the default for the host
     bool dumpTree = false;
     int notchTop = 0, notchBottom = 0;

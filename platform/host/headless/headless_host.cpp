@@ -9,6 +9,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/screen.h"
+#include "platform/services/leaderboard.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/haptics.h"
 
@@ -71,6 +72,7 @@ void HeadlessHost::Resize(int width, int height) {
 
 void HeadlessHost::Frame() {
     Engine::Get().Frame(kFrameSeconds);
+    if (Leaderboard* board = Leaderboard::Current()) board->Pump();
     Input::BeginFrame();
 }
 

@@ -30,6 +30,7 @@
 #include "platform/scene/preparation.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/screen.h"
+#include "platform/services/leaderboard.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/haptics.h"
 #include "platform/ui/event_system.h"
@@ -606,6 +607,7 @@ int Window::Loop() {
             Input::BeginFrame();
         }
         ++frames;
+        if (Leaderboard* board = Leaderboard::Current()) board->Pump();
 
         list_.Build();
         const bool lastFrame =

@@ -1,0 +1,267 @@
+#include "platform/services/leaderboard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
+
+#if !defined(__EMSCRIPTEN__)
+#include <httplib.h>
+#endif
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+std::shared_ptr<Leaderboard> current;
+// A queued game is a request body: the recording (2 MB at most) and the player.
+constexpr std::size_t kMaxQueuedBytes = 3 * 1024 * 1024;
+constexpr double kLongestRetrySeconds = 60;
+constexpr double kAskEverySeconds = 0.5;
+}  // namespace
+
+struct Leaderboard::Pending {
+    std::string file;  // in the queue folder, until the server has it
+    std::string body;
+    bool sent = false;
+    long id = 0;
+    double retry = kFirstRetrySeconds;
+    Clock::time_point next = Clock::now();
+};
+
+bool Leaderboard::CheckAddress(const std::string& url, std::string& error) {
+    static const std::regex address(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/?$)");
+    if (std::regex_match(url, address)) return true;
+    error = "the leaderboard address " + url + " is not http://HOST[:PORT] or https://HOST[:PORT]";
+    return false;
+}
+
+Leaderboard::Leaderboard(std::string url, std::string folder)
+    : url_(std::move(url)), folder_(std::move(folder)) {
+    while (!url_.empty() && url_.back() == '/') url_.pop_back();
+    // What earlier runs left, oldest first.
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder_) / "queue", ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        const FileRead read = ReadRegularFile(file, kMaxQueuedBytes);
+        if (read.status != FileRead::Status::Ok) {
+            Log::Warning("A queued leaderboard game cannot be read and is dropped: " + file);
+            fs::remove(file, ec);
+            continue;
+        }
+        auto game = std::make_shared<Pending>();
+        game->file = file;
+        game->body = read.text;
+        games_.push_back(game);
+        ++waiting_;
+        Report({"queued", "from an earlier run"});
+    }
+#if !defined(__EMSCRIPTEN__)
+    worker_ = std::thread([this] { Work(); });
+#endif
+}
+
+Leaderboard::~Leaderboard() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void Leaderboard::Install(std::shared_ptr<Leaderboard> client) {
+    current = std::move(client);
+}
+
+Leaderboard* Leaderboard::Current() {
+    return current.get();
+}
+
+void Leaderboard::Submit(const std::string& recording, const std::string& playerId,
+                         const std::string& playerName) {
+    const std::string body =
+        json{{"player", {{"id", playerId}, {"name", playerName}}}, {"recording", recording}}.dump(
+            -1, ' ', false, json::error_handler_t::replace);
+    // Named by the time and a random tail, so names sort by age and never collide.
+    std::random_device random;
+    char name[64];
+    std::snprintf(name, sizeof name, "%020lld-%08x.json",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count()),
+                  random());
+    std::error_code ec;
+    fs::create_directories(fs::path(folder_) / "queue", ec);
+    auto game = std::make_shared<Pending>();
+    game->file = (fs::path(folder_) / "queue" / name).string();
+    game->body = body;
+    const std::string error = WriteNewFileSynced(game->file, body);
+    if (!error.empty()) {
+        // Sent all the same; only a run that ends before the server has it loses it.
+        Log::Warning("The leaderboard queue cannot keep a game: " + error);
+        game->file.clear();
+    }
+    ++waiting_;
+    Report({"queued"});
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        games_.push_back(game);
+    }
+    wake_.notify_all();
+}
+
+void Leaderboard::Report(LeaderboardAnswer answer) {
+    reports_->Post([this, answer = std::move(answer)] {
+        json fields = {{"state", answer.state}};
+        if (!answer.reason.empty()) fields["reason"] = answer.reason;
+        if (answer.id) fields["id"] = answer.id;
+        if (answer.state == "verified") {
+            fields["rank"] = answer.rank;
+            fields["score"] = answer.score;
+        }
+        Trace::Emit("leaderboard", fields);
+        if (answer.state == "verified" || answer.state == "refused") --waiting_;
+        latest_ = answer;
+    });
+}
+
+void Leaderboard::Pump() {
+    reports_->Drain();
+}
+
+bool Leaderboard::WaitForAnswers(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        Pump();
+        if (waiting_ <= 0) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+#if defined(__EMSCRIPTEN__)
+void Leaderboard::Work() {}
+bool Leaderboard::SendOne(Pending&) {
+    return false;
+}
+bool Leaderboard::AskOne(Pending&) {
+    return false;
+}
+#else
+void Leaderboard::Work() {
+    for (;;) {
+        std::shared_ptr<Pending> game;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (;;) {
+                if (stopping_) return;
+                const auto now = Clock::now();
+                auto soonest = Clock::time_point::max();
+                for (const auto& g : games_) {
+                    if (g->next <= now) {
+                        game = g;
+                        break;
+                    }
+                    soonest = std::min(soonest, g->next);
+                }
+                if (game) break;
+                if (soonest == Clock::time_point::max())
+                    wake_.wait(lock);
+                else
+                    wake_.wait_until(lock, soonest);
+            }
+        }
+        const bool done = game->sent ? AskOne(*game) : SendOne(*game);
+        if (done) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            games_.erase(std::find(games_.begin(), games_.end(), game));
+        }
+    }
+}
+
+namespace {
+httplib::Client Connect(const std::string& url) {
+    httplib::Client client(url);
+    client.set_connection_timeout(3, 0);
+    client.set_read_timeout(10, 0);
+    client.set_write_timeout(10, 0);
+    return client;
+}
+
+std::string ErrorOf(const std::string& body, int status) {
+    const json answer = json::parse(body, nullptr, false);
+    if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
+        return answer["error"];
+    return "the server answered " + std::to_string(status);
+}
+}  // namespace
+
+// Retries later (doubling the wait) on no answer, a server error or a rate limit.
+bool Leaderboard::SendOne(Pending& game) {
+    auto client = Connect(url_);
+    const auto res = client.Post("/v1/games", game.body, "application/json");
+    const int status = res ? res->status : 0;
+    if (status == 200 || status == 202) {
+        const json answer = json::parse(res->body, nullptr, false);
+        game.id = answer.is_object() ? answer.value("id", 0L) : 0L;
+        std::error_code ec;
+        if (!game.file.empty()) fs::remove(game.file, ec);
+        game.file.clear();
+        if (game.id <= 0) {
+            Report({"refused", "the server's answer has no game id"});
+            return true;
+        }
+        game.sent = true;
+        game.next = Clock::now();
+        Report({"submitted", "", 0, 0, game.id});
+        return false;
+    }
+    if (status >= 400 && status < 500 && status != 429 && status != 408) {
+        // The server will never take this one: say why and let it go.
+        std::error_code ec;
+        if (!game.file.empty()) fs::remove(game.file, ec);
+        Report({"refused", ErrorOf(res->body, status)});
+        return true;
+    }
+    const std::string why =
+        res ? ErrorOf(res->body, status)
+            : "the server cannot be reached (" + httplib::to_string(res.error()) + ")";
+    Report({"queued", why});
+    game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(game.retry));
+    game.retry = std::min(kLongestRetrySeconds, game.retry * 2);
+    return false;
+}
+
+bool Leaderboard::AskOne(Pending& game) {
+    auto client = Connect(url_);
+    const auto res = client.Get("/v1/games/" + std::to_string(game.id));
+    game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(kAskEverySeconds));
+    if (!res || res->status != 200) return false;  // asked again
+    const json answer = json::parse(res->body, nullptr, false);
+    if (!answer.is_object()) return false;
+    const std::string state = answer.value("state", "");
+    if (state == "verified") {
+        Report({"verified", "", answer.value("rank", 0), answer.value("score", 0), game.id});
+        return true;
+    }
+    if (state == "refused") {
+        Report({"refused", answer.value("reason", std::string("refused")), 0, 0, game.id});
+        return true;
+    }
+    return false;
+}
+#endif

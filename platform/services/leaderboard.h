@@ -1,0 +1,74 @@
+// The leaderboard client: finished games sent to the score server (--leaderboard URL) from
+// a worker thread. Each game is written to the data folder's leaderboard/queue/ before
+// anything is sent, so a game finished offline (or in a run that ended first) is sent by
+// a later run; once the server has it, the client asks until it is verified or refused.
+// What happens is reported on the game thread (Pump, once a frame): the trace's
+// `leaderboard` event and the latest answer. No address: nothing is made, sent or shown.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/game_thread_queue.h"
+
+struct LeaderboardAnswer {
+    std::string state;  // "queued", "submitted", "verified", "refused"
+    std::string reason;
+    int rank = 0;  // verified: the player's place on the game's board
+    int score = 0;
+    long id = 0;  // the server's id of the game, once submitted
+};
+
+class Leaderboard {
+  public:
+    // "http://host[:port]" or "https://host[:port]", nothing after; false with the reason.
+    static bool CheckAddress(const std::string& url, std::string& error);
+
+    // folder: where the queue is kept (made when needed). Starts the worker, which first
+    // sends what an earlier run left in the queue.
+    Leaderboard(std::string url, std::string folder);
+    ~Leaderboard();  // stops the worker; what is still queued stays for the next run
+
+    // The run's client (none without an address).
+    static void Install(std::shared_ptr<Leaderboard> client);
+    static Leaderboard* Current();
+
+    // Game thread: queues a finished game (its recording's text) for the player.
+    void Submit(const std::string& recording, const std::string& playerId,
+                const std::string& playerName);
+    // Game thread, once a frame: reports what the worker found (trace, Latest).
+    void Pump();
+    // The answer about the game submitted last in this run.
+    std::optional<LeaderboardAnswer> Latest() const { return latest_; }
+    // Game thread: until every game of this run is verified or refused, or the time is up
+    // (pumping meanwhile); true when none is left waiting.
+    bool WaitForAnswers(double seconds);
+
+    // Tries again after this long when the server cannot be reached (doubling, to a minute).
+    static constexpr double kFirstRetrySeconds = 1;
+
+  private:
+    struct Pending;
+    void Work();
+    void Report(LeaderboardAnswer answer);  // any thread
+    bool SendOne(Pending& game);
+    bool AskOne(Pending& game);
+
+    std::string url_, folder_;
+    std::shared_ptr<GameThreadQueue> reports_ = std::make_shared<GameThreadQueue>();
+    std::optional<LeaderboardAnswer> latest_;
+    int waiting_ = 0;  // games of this run not answered yet (game thread)
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Pending>> games_;  // worker's: to send, then to ask about
+    bool stopping_ = false;
+    std::thread worker_;
+};

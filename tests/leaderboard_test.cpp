@@ -1,0 +1,175 @@
+// The leaderboard client against a stand-in score server on a loopback port: a game
+// finished offline waits in the saves and goes with a later run, the server's verdict comes
+// back to the game thread (and the trace), and a game the server refuses is let go.
+#include "platform/services/leaderboard.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/base/trace.h"
+#include "temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// A score server that takes every game as id 7 and verifies it on the second question.
+struct StandInServer {
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    int submitStatus = 202;
+    std::string submitBody = R"({"id": 7, "state": "queued", "score": 40})";
+    std::atomic<int> asked{0}, submitted{0};
+    std::string lastBody;
+    std::mutex mutex;
+
+    StandInServer() {
+        http.Post("/v1/games", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                lastBody = req.body;
+            }
+            ++submitted;
+            res.status = submitStatus;
+            res.set_content(submitBody, "application/json");
+        });
+        http.Get("/v1/games/7", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(++asked < 2
+                                ? R"({"id": 7, "state": "verifying", "score": 40})"
+                                : R"({"id": 7, "state": "verified", "score": 40, "rank": 3})",
+                            "application/json");
+        });
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+        while (!http.is_running()) std::this_thread::yield();
+    }
+    ~StandInServer() {
+        http.stop();
+        thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+size_t Queued(const fs::path& folder) {
+    std::error_code ec;
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder / "queue", ec)) n += e.is_regular_file();
+    return n;
+}
+
+// Pumps until the latest answer is in this state, for up to 20 s.
+bool PumpUntil(Leaderboard& board, const std::string& state) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        board.Pump();
+        if (board.Latest() && board.Latest()->state == state) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class LeaderboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = FreshTempFolder("sugarfall_leaderboard");
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override {
+        Trace::Close();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    fs::path folder_;
+};
+
+TEST_F(LeaderboardTest, AGameFinishedOfflineWaitsInTheSavesAndGoesWithALaterRun) {
+    const std::string trace = (folder_ / "trace.jsonl").string();
+    ASSERT_TRUE(Trace::Open(trace));
+    {
+        // Nothing listens on port 1: the game stays queued.
+        Leaderboard offline("http://127.0.0.1:1", (folder_ / "lb").string());
+        offline.Submit(R"({"score": 40})", "0123456789abcdef0123456789abcdef", "Ana");
+        ASSERT_TRUE(PumpUntil(offline, "queued"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (offline.Latest()->reason.empty() && std::chrono::steady_clock::now() < deadline) {
+            offline.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_NE(offline.Latest()->reason.find("cannot be reached"), std::string::npos)
+            << offline.Latest()->reason;
+        EXPECT_FALSE(offline.WaitForAnswers(0.1));
+    }
+    EXPECT_EQ(Queued(folder_ / "lb"), 1u) << "the game outlives the run";
+
+    StandInServer server;
+    Leaderboard later(server.Url(), (folder_ / "lb").string());
+    ASSERT_TRUE(later.WaitForAnswers(20));
+    ASSERT_TRUE(later.Latest());
+    EXPECT_EQ(later.Latest()->state, "verified");
+    EXPECT_EQ(later.Latest()->rank, 3);
+    EXPECT_EQ(later.Latest()->id, 7);
+    EXPECT_EQ(Queued(folder_ / "lb"), 0u);
+    EXPECT_EQ(server.submitted, 1);
+    {
+        std::lock_guard<std::mutex> lock(server.mutex);
+        const json body = json::parse(server.lastBody);
+        EXPECT_EQ(body["player"]["id"], "0123456789abcdef0123456789abcdef");
+        EXPECT_EQ(body["player"]["name"], "Ana");
+        EXPECT_EQ(body["recording"], R"({"score": 40})");
+    }
+
+    Trace::Close();
+    std::vector<std::string> states;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const json e = json::parse(line);
+        if (e["event"] == "leaderboard") {
+            if (states.empty() || states.back() != e["state"]) states.push_back(e["state"]);
+            if (e["state"] == "verified") {
+                EXPECT_EQ(e["rank"], 3);
+            }
+        }
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"queued", "submitted", "verified"}));
+}
+
+TEST_F(LeaderboardTest, AGameTheServerWillNeverTakeIsRefusedWithItsReasonAndLetGo) {
+    StandInServer server;
+    server.submitStatus = 422;
+    server.submitBody = R"({"error": "the recording is too long"})";
+    Leaderboard board(server.Url(), (folder_ / "lb").string());
+    board.Submit("{}", "0123456789abcdef0123456789abcdef", "Ana");
+    ASSERT_TRUE(board.WaitForAnswers(20));
+    EXPECT_EQ(board.Latest()->state, "refused");
+    EXPECT_EQ(board.Latest()->reason, "the recording is too long");
+    EXPECT_EQ(Queued(folder_ / "lb"), 0u);
+}
+
+TEST(LeaderboardAddressTest, OnlyASchemeHostAndPortAreTaken) {
+    struct Case {
+        const char* url;
+        bool ok;
+    } cases[] = {{"http://127.0.0.1:8390", true},    {"https://scores.example.org", true},
+                 {"http://localhost:8390/", true},   {"ftp://example.org", false},
+                 {"http://example.org/v1", false},   {"http://exa mple.org", false},
+                 {"http://example.org:99999", true}, {"", false},
+                 {"http://a.org;rm -rf /", false}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Leaderboard::CheckAddress(c.url, error), c.ok) << c.url;
+        if (!c.ok) {
+            EXPECT_NE(error.find("not http://HOST"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/assists_mark.h"
+#include "frontend/leaderboard_rank.h"
 #include "frontend/stand_in.h"
 #include "frontend/ui_controller.h"
 #include "merge/animate_text_to_score.h"
@@ -50,6 +51,26 @@ float LevelLine(GameObject* card, GameController* game, float y) {
     number->wrap = false;
     game->levelNumberText.emplace_back(number);
     return y - 105;
+}
+
+// The line under the score that shows the game's verified place on the leaderboard, when
+// the game sends its games to one; returns the top of the next row.
+float RankLine(GameObject* card, float y) {
+    if (!Leaderboard::Current()) return y;
+    GameObject* line = MakeRect("Rank", card, kTop, {0, y - 30}, {700, 60});
+    auto* row = line->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = 14;
+    row->fitTextWidths = true;
+    GameObject* caption = MakeKeyLabel("Caption", line, kCenter, {}, {500, 60},
+                                       "result.rank_checking", 38, Palette::CocoaLight);
+    caption->GetComponent<Text>()->wrap = false;
+    Text* number = MakeLabel("Number", line, kCenter, {}, {120, 60}, "", 44, Palette::Coral)
+                       ->GetComponent<Text>();
+    number->wrap = false;
+    auto* rank = line->AddComponent<LeaderboardRank>();
+    rank->caption = caption->GetComponent<LocalizedText>();
+    rank->number = number;
+    return y - 75;
 }
 
 // The "Score 120" and "Best 300" lines of a result card from y down, registered with the
@@ -424,6 +445,7 @@ void FreeStyleResult(const Hud& h) {
     Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full");
     float y = 0;
     ui->highlightHighScore = ScoreLines(p.card, ui, -100, &y);
+    y = RankLine(p.card, y);
     Buttons(p.card, y,
             {{"RestartButton", "green", "result.play_again", "restart", restart},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
@@ -483,6 +505,7 @@ void StageResults(const Hud& h) {
     Panel win = MakePanel("LevelsGameWinPanel", canvas, "result.level_complete");
     float y = LevelLine(win.card, game, -100);
     ui->levels_Win_highlightHighScore = ScoreLines(win.card, ui, y, &y);
+    y = RankLine(win.card, y);
     Buttons(win.card, y,
             {{"NextLevelButton", "green", "result.next_level", "next",
               [g] {
@@ -498,6 +521,7 @@ void StageResults(const Hud& h) {
     Panel fail = MakePanel("LevelsGameFailPanel", canvas, "result.jar_full");
     y = LevelLine(fail.card, game, -100);
     ui->levels_Fail_highlightHighScore = ScoreLines(fail.card, ui, y, &y);
+    y = RankLine(fail.card, y);
     Buttons(fail.card, y,
             {{"ReplayLevelButton", "green", "result.replay_level", "restart",
               [g] {

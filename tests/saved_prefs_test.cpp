@@ -82,6 +82,12 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         {"PlayerName", PrefKind::String,
          [] { return PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName); },
          [] { PlayerPrefs::SetString(PrefKey::PlayerName, "Mira"); }, "Zembo", "Mira"},
+        {"LeaderboardPlayer", PrefKind::String,
+         [] { return PlayerPrefs::GetString(PrefKey::LeaderboardPlayer); },
+         [] {
+             PlayerPrefs::SetString(PrefKey::LeaderboardPlayer, "0123456789abcdef0123456789abcdef");
+         },
+         "", "0123456789abcdef0123456789abcdef"},
         {"ProfilePhoto", PrefKind::Int,
          [] {
              return std::to_string(

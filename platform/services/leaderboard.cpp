@@ -65,7 +65,7 @@ Leaderboard::Leaderboard(std::string url, std::string folder)
         game->body = read.text;
         games_.push_back(game);
         ++waiting_;
-        Report({"queued", "from an earlier run"});
+        Report({"queued", "from an earlier run", 0, 0, 0});
     }
 #if !defined(__EMSCRIPTEN__)
     worker_ = std::thread([this] { Work(); });
@@ -114,7 +114,8 @@ void Leaderboard::Submit(const std::string& recording, const std::string& player
         game->file.clear();
     }
     ++waiting_;
-    Report({"queued"});
+    latest_ = LeaderboardAnswer{"queued", "", 0, 0, 0};  // this game's, not an earlier one's
+    Report({"queued", "", 0, 0, 0});
     {
         std::lock_guard<std::mutex> lock(mutex_);
         games_.push_back(game);
@@ -220,7 +221,7 @@ bool Leaderboard::SendOne(Pending& game) {
         if (!game.file.empty()) fs::remove(game.file, ec);
         game.file.clear();
         if (game.id <= 0) {
-            Report({"refused", "the server's answer has no game id"});
+            Report({"refused", "the server's answer has no game id", 0, 0, 0});
             return true;
         }
         game.sent = true;
@@ -232,13 +233,13 @@ bool Leaderboard::SendOne(Pending& game) {
         // The server will never take this one: say why and let it go.
         std::error_code ec;
         if (!game.file.empty()) fs::remove(game.file, ec);
-        Report({"refused", ErrorOf(res->body, status)});
+        Report({"refused", ErrorOf(res->body, status), 0, 0, 0});
         return true;
     }
     const std::string why =
         res ? ErrorOf(res->body, status)
             : "the server cannot be reached (" + httplib::to_string(res.error()) + ")";
-    Report({"queued", why});
+    Report({"queued", why, 0, 0, 0});
     game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                    std::chrono::duration<double>(game.retry));
     game.retry = std::min(kLongestRetrySeconds, game.retry * 2);

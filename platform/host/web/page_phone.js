@@ -20,9 +20,6 @@ window.sugarfallPhone = (function () {
       .map((v) => Math.max(0, parseFloat(v) || 0));
   }
   readInsets();
-  // A turn or a resize moves the notch; the game reads the insets once a frame.
-  addEventListener('resize', readInsets);
-  if (screen.orientation) screen.orientation.addEventListener('change', readInsets);
 
   // --- typing ------------------------------------------------------------------------
   // What was typed since the game last looked, and the input method's text in progress;
@@ -80,6 +77,11 @@ window.sugarfallPhone = (function () {
     input.addEventListener('input', (e) => {
       if (!composing && !e.isComposing) flush();
     });
+    // A key that types a character types it here, like every other way text arrives, so
+    // the game gets all of it in the order it was typed. SDL's own listener on the window
+    // would take it as text beside this element (and out of order with it); the key's
+    // press and release still reach the game.
+    input.addEventListener('keypress', (e) => e.stopPropagation());
     document.body.appendChild(input);
     return input;
   }
@@ -155,7 +157,13 @@ window.sugarfallPhone = (function () {
   addEventListener('pointerup', onFirstTouch, true);
 
   return {
-    inset: (i) => insets[i] || 0,
+    // The game asks once a frame, top first. A turn moves the notch, and a browser may
+    // report the new insets after its resize event, so each frame reads them afresh (the
+    // probe's style is only worked out again when something changed).
+    inset: (i) => {
+      if (i === 0) readInsets();
+      return insets[i] || 0;
+    },
     textInput, takeTyped, takeComposition, vibrate, keepAwake,
     get awake() { return lock !== null; },
   };

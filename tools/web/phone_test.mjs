@@ -1,0 +1,362 @@
+// The browser build on an emulated phone (390x844 CSS pixels at scale 3, touch, with a
+// notch and a home bar): the insets reach the game; a new player types a name through the
+// page's input element, by keys, as text an input method or an on-screen keyboard sends,
+// and in composition; a free game played by taps in portrait and in landscape; the app is
+// installable; after a first visit the game plays offline and keeps its saves; an update to
+// the next build keeps them too; the site plays from a plain static server that sends no
+// isolation headers; and the server's compressed answers and caching.
+// usage: node phone_test.mjs SITE_DIR [SHOTS_DIR]   (CHROMIUM names another browser binary)
+import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
+import { startServer } from './serve.mjs';
+import { findChromium, holdSoundUntilGesture, launchChromium } from './browser.mjs';
+
+const [site, shotsArg] = process.argv.slice(2);
+if (!site) {
+  console.error('usage: node phone_test.mjs SITE_DIR [SHOTS_DIR]');
+  process.exit(2);
+}
+const shots = shotsArg || join(site, '..');
+
+let failures = 0;
+let passes = 0;
+function check(ok, what, detail = '') {
+  if (ok) {
+    passes++;
+    console.log(`  ok    ${what}`);
+  } else {
+    failures++;
+    console.log(`  FAIL  ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+const PORTRAIT = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const LANDSCAPE = { ...PORTRAIT, width: 844, height: 390, isLandscape: true };
+const INSETS_PORTRAIT = { top: 47, bottom: 34, left: 0, right: 0 };
+const INSETS_LANDSCAPE = { top: 0, bottom: 21, left: 47, right: 47 };
+const PHONE_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 ' +
+  '(KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36';
+
+// A page that collects the game's trace lines and the page's errors.
+class Phone {
+  constructor(page, cdp) {
+    this.page = page;
+    this.cdp = cdp;
+    this.events = [];
+    this.errors = [];
+    page.on('console', (msg) => {
+      const text = msg.text();
+      if (process.env.SMOKE_VERBOSE) console.log(`  [${msg.type()}] ${text}`);
+      if (text.startsWith('{')) {
+        try {
+          this.events.push(JSON.parse(text));
+        } catch {}
+      } else if (msg.type() === 'error' && !/Failed to load resource/.test(text)) {
+        this.errors.push(text);
+      }
+    });
+    page.on('pageerror', (e) => this.errors.push(String(e)));
+  }
+  static async open(context, viewport = PORTRAIT, insets = INSETS_PORTRAIT) {
+    const page = await context.newPage();
+    await page.setUserAgent(PHONE_AGENT);
+    await page.setViewport(viewport);
+    await holdSoundUntilGesture(page);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+    return new Phone(page, cdp);
+  }
+  async turn(viewport, insets) {
+    await this.page.setViewport(viewport);
+    await this.cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  }
+  async go(url) {
+    this.events = [];
+    await this.page.goto(url, { waitUntil: 'load' });
+  }
+  // Waits until `done(events)` holds, the page fails, or the time is up; true if it held.
+  async until(done, seconds) {
+    const deadline = Date.now() + seconds * 1000;
+    while (Date.now() < deadline && this.errors.length === 0) {
+      if (done(this.events)) return true;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return done(this.events);
+  }
+  last(name) {
+    return this.events.filter((e) => e.event === name).pop();
+  }
+  async shot(name) {
+    await this.page.screenshot({ path: join(shots, name) });
+  }
+}
+
+// Taps on the jar, one candy at each x: a tap before the next candy is ready drops nothing,
+// so each one is tapped again until the trace shows its drop (a few tries at most).
+// Resolves with the drops the trace saw.
+async function dropByTouch(phone, xs, y) {
+  const drops = () => phone.events.filter((e) => e.event === 'drop').length;
+  const before = drops();
+  for (const x of xs) {
+    const n = drops();
+    for (let attempt = 0; attempt < 8 && drops() === n; attempt++) {
+      await phone.page.touchscreen.tap(x, y);
+      await phone.until(() => drops() > n, 1);
+    }
+  }
+  return phone.events.filter((e) => e.event === 'drop').slice(before);
+}
+
+// Drops candies in the middle of the jar until one scores; resolves with that score event
+// (it carries the best score the game holds), or undefined.
+async function firstScore(phone, y) {
+  for (let i = 0; i < 12 && !phone.last('score'); i++) await dropByTouch(phone, [195], y);
+  await phone.until((ev) => ev.some((e) => e.event === 'score'), 10);
+  return phone.events.find((e) => e.event === 'score');
+}
+
+// Resolves after the page has drawn two more frames: the game has taken what came before.
+function nextFrames(page) {
+  return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+function get(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    request(url, { headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    }).on('error', reject).end();
+  });
+}
+
+const work = await mkdtemp(join(tmpdir(), 'sugarfall-phone-'));
+const record = JSON.parse(await readFile(join(site, 'site.json'), 'utf8'));
+// The next build: the same game under another build's service worker and page.
+const nextSite = join(work, 'next-site');
+await cp(site, nextSite, { recursive: true });
+for (const name of ['sw.js', 'index.html']) {
+  const path = join(nextSite, name);
+  const text = (await readFile(path, 'utf8')).split(record.build).join(record.build.split('').reverse().join(''));
+  await writeFile(path, text + `\n<!-- the next build -->\n`);
+  await rm(path + '.br', { force: true });
+  await rm(path + '.gz', { force: true });
+}
+
+const isolated = await startServer(site, 0);
+const browser = await launchChromium(findChromium(), join(work, 'profile'));
+try {
+  console.log('phone test: the notch, the name typed through the page, a game by touch');
+  {
+    const context = await browser.createBrowserContext();
+    const phone = await Phone.open(context);
+    await phone.go(`${isolated.url}index.html?trace=1`);
+    const panel = await phone.until((ev) => ev.some((e) => e.event === 'loading' && e.progress === 1), 60);
+    check(panel && phone.errors.length === 0, 'the game loads on the phone', phone.errors.join(' | '));
+    const insets = phone.last('insets');
+    check(insets && insets.top === 141 && insets.bottom === 102 && insets.left === 0,
+      'the notch and the home bar reach the game as its safe area', JSON.stringify(insets));
+    const loading = phone.events.filter((e) => e.event === 'loading').map((e) => e.progress);
+    check(loading.length > 0 && loading[0] >= 0.79 && loading.every((p, i) => i === 0 || p >= loading[i - 1]),
+      "the game's loading bar goes on from the page's and never back", JSON.stringify(loading));
+    await new Promise((r) => setTimeout(r, 800));  // the panel's rise, for the picture
+    await phone.shot('phone-name.png');
+
+    // The name field: in the middle of the card, 97 CSS pixels under the screen's middle
+    // (tapped again while the panel is still on its way up).
+    let typing = false;
+    for (let attempt = 0; attempt < 10 && !typing; attempt++) {
+      await phone.page.touchscreen.tap(195, 457);
+      typing = await phone.page.waitForFunction(() => {
+        const el = document.activeElement;
+        return el && el.id === 'typing' && el.getBoundingClientRect().width > 100 ? true : null;
+      }, { timeout: 500 }).then(() => true, () => false);
+    }
+    await nextFrames(phone.page);
+    const box = await phone.page.evaluate(() => {
+      const r = document.getElementById('typing')?.getBoundingClientRect();
+      return r ? { x: r.x, y: r.y, w: r.width, h: r.height } : null;
+    });
+    check(typing && box && box.x < 195 && box.x + box.w > 195 && box.y < 457 && box.y + box.h > 457,
+      'a tap on the name field focuses an input element laid over it', JSON.stringify(box));
+    // The field reads one press of a key a frame, as a finger types: one Backspace a frame.
+    await phone.page.keyboard.press('End');
+    await nextFrames(phone.page);
+    for (let i = 0; i < 20; i++) {
+      await phone.page.keyboard.press('Backspace');
+      await nextFrames(phone.page);
+    }
+    await phone.page.keyboard.type('Ana L');              // key presses
+    await phone.page.keyboard.sendCharacter('í');         // text without a key (a keyboard's)
+    await phone.page.keyboard.type('a ');
+    await phone.cdp.send('Input.imeSetComposition', { text: '中', selectionStart: 1, selectionEnd: 1 });
+    await phone.cdp.send('Input.insertText', { text: '中文' });  // the input method's result
+    await phone.page.keyboard.sendCharacter(' Юля 7');
+    await nextFrames(phone.page);
+    await phone.shot('phone-name-typed.png');
+    await phone.page.keyboard.press('Enter');
+    const named = await phone.until((ev) => ev.some((e) => e.event === 'name'), 10);
+    const name = phone.last('name');
+    check(named && name.name === 'Ana Lía 中文 Юля 7', 'every character typed arrives, in any script',
+      JSON.stringify(name));
+    const left = await phone.page.evaluate(() => document.activeElement?.id !== 'typing');
+    check(left, 'the input element lets go of the focus when the name is stored');
+    await phone.until((ev) => ev.some((e) => e.event === 'scene' && e.name === 'MainMenu'), 20);
+
+    // A free game by touch, portrait; the screen stays awake while it runs.
+    await phone.go(`${isolated.url}index.html?scene=FreeMode&seed=7&trace=1`);
+    await phone.until((ev) => ev.some((e) => e.event === 'stock'), 60);
+    const drops = await dropByTouch(phone, [120, 270, 195, 150, 240, 195, 110, 280], 500);
+    check(drops.length >= 7 && phone.events.some((e) => e.event === 'merge'),
+      'a free game plays by taps in portrait', `${drops.length} drops, ` +
+      `${phone.events.filter((e) => e.event === 'merge').length} merges`);
+    const awake = phone.last('keepAwake');
+    const locked = await phone.page.evaluate(() => window.sugarfallPhone.awake);
+    check(awake && awake.on && locked, 'the screen is kept awake while the game runs',
+      JSON.stringify({ awake, locked }));
+    await phone.shot('phone-portrait.png');
+
+    // Turned: the notch moves to the side, the jar and the HUD fit again.
+    await phone.turn(LANDSCAPE, INSETS_LANDSCAPE);
+    await phone.until((ev) => {
+      const i = ev.filter((e) => e.event === 'insets').pop();
+      return i && i.left === 141;
+    }, 10);
+    const side = phone.last('insets');
+    check(side && side.left === 141 && side.right === 141 && side.top === 0,
+      'a turn moves the safe area with the notch', JSON.stringify(side));
+    await nextFrames(phone.page);
+    const sideways = await dropByTouch(phone, [380, 460, 422], 200);
+    check(sideways.length >= 2, 'the game plays by taps in landscape', `${sideways.length} drops`);
+    await phone.shot('phone-landscape.png');
+    check(phone.errors.length === 0, 'the phone page runs without errors', phone.errors.join(' | '));
+    await context.close();
+  }
+
+  console.log('phone test: installable, offline, updated');
+  {
+    // The browser's own context: a context made on the side is off the record, which a
+    // browser never installs from.
+    const context = browser.defaultBrowserContext();
+    const phone = await Phone.open(context);
+    await phone.go(`${isolated.url}index.html?scene=FreeMode&seed=7&trace=1`);
+    await phone.until((ev) => ev.some((e) => e.event === 'stock'), 60);
+    const errors = await phone.cdp.send('Page.getInstallabilityErrors');
+    check(errors.installabilityErrors.length === 0, 'the app is installable',
+      JSON.stringify(errors.installabilityErrors));
+    const manifest = await phone.cdp.send('Page.getAppManifest');
+    check(manifest.errors.length === 0 && /"display": "fullscreen"/.test(manifest.data || ''),
+      'the manifest reads without errors', JSON.stringify(manifest.errors));
+    // A game to save something: its best score.
+    await dropByTouch(phone, [195, 195, 195, 195, 195, 195], 500);
+    await phone.until((ev) => ev.some((e) => e.event === 'highScore'), 20);
+    await phone.until((ev) => ev.some((e) => e.event === 'saveSynced'), 10);
+    const best = Math.max(0, ...phone.events.filter((e) => e.event === 'highScore').map((e) => e.highScore));
+    check(best > 0, 'a first game saves a best score', String(best));
+    const cached = await phone.page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      const keys = await caches.keys();
+      return { active: !!registration.active, controlled: !!navigator.serviceWorker.controller, keys };
+    });
+    check(cached.active && cached.keys.length === 1, 'the service worker caches the build on the first visit',
+      JSON.stringify(cached));
+
+    // Offline: the server is gone; a reload plays from the cache with the saves.
+    isolated.server.closeAllConnections();
+    await new Promise((r) => isolated.server.close(r));
+    await phone.go(`${isolated.url}index.html?scene=FreeMode&seed=7&trace=1`);
+    const played = await phone.until((ev) => ev.some((e) => e.event === 'stock'), 60);
+    const first = played ? await firstScore(phone, 500) : undefined;
+    check(played && first && first.highScore === best && phone.events.some((e) => e.event === 'firstFrame'),
+      'offline, a reload plays from the cache and shows the saved best', JSON.stringify(first));
+    await phone.shot('phone-offline.png');
+
+    // The next build at the same address: its worker takes over, the old cache goes, the
+    // saves stay.
+    const next = await startServer(nextSite, Number(new URL(isolated.url).port));
+    await phone.go(`${next.url}index.html?trace=1`);
+    await phone.until((ev) => ev.some((e) => e.event === 'firstFrame'), 60);
+    const swapped = await phone.page.evaluate(async (build) => {
+      for (let i = 0; i < 100; i++) {
+        const keys = await caches.keys();
+        if (keys.length === 1 && !keys[0].endsWith(build)) return keys;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return caches.keys();
+    }, record.build);
+    check(swapped.length === 1 && !swapped[0].endsWith(record.build),
+      "the next build's worker replaces the old build's cache", JSON.stringify(swapped));
+    await phone.go(`${next.url}index.html?scene=FreeMode&seed=7&trace=1`);
+    const restarted = await phone.until((ev) => ev.some((e) => e.event === 'stock'), 60);
+    const after = restarted ? await firstScore(phone, 500) : undefined;
+    // The mark the next build's page carries: a comment after its end, so in the document.
+    const nextPage = await phone.page.evaluate(() => Array.from(document.childNodes)
+      .some((n) => n.nodeType === Node.COMMENT_NODE && /the next build/.test(n.data)));
+    check(after && after.highScore === best && nextPage,
+      'the next build keeps the saves', JSON.stringify({ after, best, nextPage }));
+    next.server.closeAllConnections();
+    next.server.close();
+    await phone.page.close();
+  }
+
+  console.log('phone test: a plain static host');
+  {
+    const plain = await startServer(site, 0, {}, { isolation: false, compression: false });
+    const context = await browser.createBrowserContext();
+    const phone = await Phone.open(context);
+    await phone.go(`${plain.url}index.html?scene=FreeMode&seed=7&trace=1`);
+    const up = await phone.until((ev) => ev.some((e) => e.event === 'stock'), 90);
+    const isolatedNow = await phone.page.evaluate(() => self.crossOriginIsolated);
+    check(up && isolatedNow, 'the site plays from a server without the isolation headers',
+      JSON.stringify({ up, isolatedNow, errors: phone.errors }));
+    const drops = await dropByTouch(phone, [195, 150], 500);
+    check(drops.length === 2, 'and takes taps there', `${drops.length} drops`);
+    await phone.shot('phone-plain-host.png');
+    await context.close();
+    plain.server.closeAllConnections();
+    plain.server.close();
+  }
+
+  console.log('phone test: compressed answers and caching');
+  {
+    const server = await startServer(site, 0);
+    const wasm = record.names['sugarfall.wasm'];
+    const sizes = record.files[wasm];
+    for (const [accept, encoding, size, decode] of [
+      ['br, gzip', 'br', sizes.br, brotliDecompressSync],
+      ['gzip, deflate', 'gzip', sizes.gz, gunzipSync],
+      ['identity', undefined, sizes.bytes, (b) => b],
+      ['br;q=0, gzip', 'gzip', sizes.gz, gunzipSync],
+    ]) {
+      const r = await get(`${server.url}${wasm}`, { 'Accept-Encoding': accept });
+      const body = decode(r.body);
+      check(r.status === 200 && r.headers['content-encoding'] === encoding && r.body.length === size &&
+            body.length === sizes.bytes && /immutable/.test(r.headers['cache-control']) &&
+            r.headers['cross-origin-embedder-policy'] === 'require-corp',
+        `the program sent for "${accept}" as ${encoding || 'itself'} (${size} bytes), kept a year`,
+        JSON.stringify({ status: r.status, encoding: r.headers['content-encoding'], length: r.body.length }));
+    }
+    const page = await get(`${server.url}index.html`, { 'Accept-Encoding': 'br' });
+    const again = await get(`${server.url}index.html`, { 'Accept-Encoding': 'br', 'If-None-Match': page.headers.etag });
+    check(page.status === 200 && page.headers.etag && /no-cache/.test(page.headers['cache-control']) &&
+          again.status === 304 && again.body.length === 0,
+      'the page is revalidated by its ETag', JSON.stringify({ etag: page.headers.etag, again: again.status }));
+    const firstVisit = Object.entries(record.files)
+      .filter(([name]) => name !== 'site.json')
+      .reduce((n, [, f]) => n + f.br, 0);
+    check(firstVisit < 2000000, 'the whole site is under 2 MB with Brotli', String(firstVisit));
+    server.server.close();
+  }
+} finally {
+  await browser.close();
+  isolated.server.close();
+  await rm(work, { recursive: true, force: true });
+}
+console.log(`${passes} passed, ${failures} failed`);
+process.exit(failures ? 1 : 0);

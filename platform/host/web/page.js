@@ -183,6 +183,7 @@
     // Called by the game after it has drawn its first frame.
     onFirstFrame: () => {
       window.sugarfallFirstFrameMs = performance.now() - started;
+      window.sugarfallFirstFrameAt = performance.now();  // since the navigation began
       loading.classList.add('done');
       canvas.focus();
       // Cached for offline play once the game is up, from what the browser already has.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "localization/localization_manager.h"
+#include "merge/emitter_controller.h"
 #include "platform/base/trace.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
@@ -22,6 +23,7 @@ void SetActive(const Ref<GameObject>& o, bool on) {
 
 void SettingsPanelController::Start() {
     UpdateVibrationStatus();
+    ShowPreviewSwitch(SavedPrefs::ShowNextCandy());
     UpdateSoundVolumes();
     UpdateLanguage();
 }
@@ -90,6 +92,24 @@ void SettingsPanelController::ChangeVibrationStatus() {
     SavedPrefs::SetVibration(on ? "true" : "false");
     ShowVibration(on);
     Trace::Emit("setting", {{"key", PrefKey::Vibration}, {"value", on ? "true" : "false"}});
+}
+
+void SettingsPanelController::ShowPreviewSwitch(bool on) {
+    if (previewButton) {
+        if (Image* face = previewButton->GetComponent<Image>())
+            face->overrideSprite = on ? vibrationButtonOn : vibrationButtonOff;
+    }
+    SetActive(previewHandleOn, on);
+    SetActive(previewHandleOff, !on);
+}
+
+void SettingsPanelController::ChangePreviewStatus() {
+    Click();
+    const bool on = !SavedPrefs::ShowNextCandy();
+    SavedPrefs::SetShowNextCandy(on);
+    ShowPreviewSwitch(on);
+    if (EmitterController* emitter = EmitterController::Instance.get()) emitter->SetPreview(on);
+    Trace::Emit("setting", {{"key", PrefKey::ShowNextCandy}, {"value", on ? "true" : "false"}});
 }
 
 void SettingsPanelController::ChangeLanguage(int) {

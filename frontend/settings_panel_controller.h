@@ -28,6 +28,10 @@ class SettingsPanelController : public Component {
     // Start-up fills `music` with the sound-effects volume and `sound` with the music
     // volume, so the layout binds `music` to AdjustSoundVolume and `sound` to
     // AdjustMusicVolume: each slider shows the volume it changes.
+    // The preview switch: the same faces as the vibration switch.
+    Ref<Button> previewButton;
+    Ref<GameObject> previewHandleOn;
+    Ref<GameObject> previewHandleOff;
     Ref<Slider> music;
     Ref<Slider> sound;
     Ref<Text> languagesName;
@@ -42,6 +46,8 @@ class SettingsPanelController : public Component {
     void AdjustMusicVolume(float value);
     void UpdateSoundVolumes();
     void ChangeVibrationStatus();
+    // "Show next candy": saved, and the dropper of a running game follows at once.
+    void ChangePreviewStatus();
     // The click of a layout button; the language buttons do the change.
     void ChangeLanguage(int index);
     // Shows the current language's own name, its flag and the mark on its button. A saved
@@ -62,6 +68,7 @@ class SettingsPanelController : public Component {
 
   private:
     void ShowVibration(bool on);
+    void ShowPreviewSwitch(bool on);
 
     Ref<LocalizationManager> languageSource_;  // the manager listened to, while live
     int languageSubscription_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/base/random.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/physics/physics2d.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/input.h"
@@ -30,13 +31,15 @@ constexpr float kNextCandyDelay = 1.0f;
 }  // namespace
 
 void EmitterController::Start() {
+    SetPreview(SavedPrefs::ShowNextCandy());
     GetObject();
     Time::timeScale = 1;  // no pause is carried over from an earlier scene
 }
 
 void EmitterController::GetObject() {
     if (GameController::IsGameOver()) return;  // the next candy of a game that has ended
-    int slot = Random::Range(0, kSlots);
+    int slot = previewOn_ && nextSlot_ >= 0 ? nextSlot_ : Random::Range(0, kSlots);
+    if (previewOn_) nextSlot_ = Random::Range(0, kSlots);
     if (gameMode == GameMode::FreeStyle) {
         Log::Info("Updating " + std::to_string(slot));
         int taken = -1;
@@ -56,6 +59,7 @@ void EmitterController::GetObject() {
             TraceStock();
         }
         RefreshSlotTints();
+        ShowPreview();
         if (taken < 0) {
             if (GameController* game = GameController::Instance.get()) {
                 if (!game->isGameFailed) game->failReason = "stock";
@@ -78,6 +82,7 @@ void EmitterController::GetObject() {
         body->SetEnabled(false);
     }
     CurrentCircle = candy;
+    ShowPreview();
 }
 
 void EmitterController::Update() {
@@ -177,10 +182,45 @@ void EmitterController::AddDropableCandy(int index) {
     AvailablesCount[index]++;
     UpdateText();
     TraceStock();
+    ShowPreview();
 }
 
 void EmitterController::AddDropableCandiesEach() {
     AddDropableCandy(Random::Range(0, kSlots));
+}
+
+void EmitterController::SetPreview(bool on) {
+    if (on && !previewOn_) nextSlot_ = Random::Range(0, kSlots);
+    if (!on) nextSlot_ = -1;
+    previewOn_ = on;
+    if (previewCard) previewCard->SetActive(on);
+    ShowPreview();
+}
+
+int EmitterController::DueSlot() const {
+    if (nextSlot_ < 0) return -1;
+    if (gameMode != GameMode::FreeStyle) return nextSlot_;
+    for (int k = 0; k < kSlots; ++k) {
+        const int candidate = (nextSlot_ + k) % kSlots;
+        if (candidate < static_cast<int>(AvailablesCount.size()) && AvailablesCount[candidate] >= 1)
+            return candidate;
+    }
+    return -1;  // the stock is out: the next draw ends the game
+}
+
+void EmitterController::ShowPreview() {
+    const int slot = previewOn_ ? DueSlot() : -1;
+    GameObject* templ =
+        slot >= 0 && slot < static_cast<int>(Prefab.size()) ? Prefab[slot].get() : nullptr;
+    if (previewImage) {
+        const auto* look = templ ? templ->GetComponent<SpriteRenderer>() : nullptr;
+        previewImage->sprite = look ? look->sprite : nullptr;
+        previewImage->SetEnabled(look != nullptr);
+    }
+    const std::string value = templ ? templ->name : std::string();
+    if (!previewOn_ || value == previewValue_) return;
+    previewValue_ = value;
+    Trace::Emit("preview", {{"value", value}});
 }
 
 void EmitterController::UpdateText() {
@@ -189,6 +229,7 @@ void EmitterController::UpdateText() {
             AvailablesCountText[k]->text = std::to_string(AvailablesCount[k]);
     }
     RefreshSlotTints();
+    ShowPreview();
 }
 
 void EmitterController::RefreshSlotTints() {

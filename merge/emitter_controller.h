@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "rules/game_mode.h"
 
@@ -26,6 +28,9 @@ class EmitterController : public Component {
     std::vector<std::int32_t> AvailablesCount{0, 0, 0};
     std::vector<Ref<Text>> AvailablesCountText;
     Ref<CandiesPackController> candiesPackController;
+    // The next candy, shown beside the dropper while the setting is on.
+    Ref<GameObject> previewCard;
+    Ref<Image> previewImage;
 
     static inline Ref<EmitterController> Instance;
 
@@ -41,6 +46,15 @@ class EmitterController : public Component {
     void DropHeld();
     bool HoldsCandy() const { return static_cast<bool>(CurrentCircle); }
 
+    // The preview: with it on, the slot of the next draw is drawn one candy ahead, and
+    // the card shows the candy that draw gives (in the free style the first slot from it
+    // that still has stock, as the draw itself goes). Off, every draw is made when its
+    // candy is due, as it always was. Read from the saved setting at start.
+    void SetPreview(bool on);
+    bool previewOn() const { return previewOn_; }
+    // The value the card shows ("" while it shows nothing).
+    const std::string& previewValue() const { return previewValue_; }
+
     void Awake() override { Instance = this; }
     void Start() override;
     void Update() override;
@@ -52,4 +66,10 @@ class EmitterController : public Component {
     void Release();
     void TraceStock() const;
     std::optional<float> keyX_;  // where the keys put the held candy
+    // The slot the draw after this one starts from (with the preview on), and what shows.
+    int DueSlot() const;
+    void ShowPreview();
+    bool previewOn_ = false;
+    int nextSlot_ = -1;
+    std::string previewValue_;
 };

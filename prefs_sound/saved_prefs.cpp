@@ -31,6 +31,7 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::LongerGrace, PrefKind::String, 0, 0, "false"},
         {PrefKey::RelaxedFreePlay, PrefKind::String, 0, 0, "false"},
         {PrefKey::ReduceMotion, PrefKind::String, 0, 0, ""},
+        {PrefKey::ShowNextCandy, PrefKind::String, 0, 0, "true"},
     };
     return keys;
 }
@@ -188,4 +189,11 @@ std::string SavedPrefs::PlayerName() {
 
 void SavedPrefs::ResetWarnings() {
     WarnedKeys().clear();
+}
+
+bool SavedPrefs::ShowNextCandy() {
+    return IsOn(PlayerPrefs::GetString(PrefKey::ShowNextCandy, "true"));
+}
+void SavedPrefs::SetShowNextCandy(bool on) {
+    PlayerPrefs::SetString(PrefKey::ShowNextCandy, on ? "true" : "false");
 }

@@ -34,6 +34,7 @@ inline constexpr const char* OverflowWarning = "OverflowWarning";
 inline constexpr const char* LongerGrace = "LongerGrace";
 inline constexpr const char* RelaxedFreePlay = "RelaxedFreePlay";
 inline constexpr const char* ReduceMotion = Motion::kPrefKey;  // unset: as the system asks
+inline constexpr const char* ShowNextCandy = "ShowNextCandy";
 }  // namespace PrefKey
 
 struct PrefKeyInfo {
@@ -79,6 +80,8 @@ class SavedPrefs {
     static bool VibrationEnabled() { return IsOn(isVibrationOn()); }
     static std::string Language();
     static void SetLanguage(const std::string& name);
+    static bool ShowNextCandy();  // the dropper's preview of the next candy; on by default
+    static void SetShowNextCandy(bool on);
     static int LanguageIndex();
     static void SetLanguageIndex(int index);
 

@@ -170,13 +170,31 @@ void TopBar(const Hud& h) {
     GameObject* safe = h.safe;
     Ref<GameController> g(game);
     const bool stage = mode == GameMode::Stages;
-    GameObject* scoreCard = MakeCard("ScoreCard", safe, kTop, {0, -110}, {440, 180});
+    GameObject* scoreCard = MakeCard("ScoreCard", safe, kTop, {0, -110}, {380, 180});
     GameObject* leftPill =
         MakeCard("LeftCard", safe, kTop, {-370, stage ? -64.0f : -110}, {250, stage ? 88.0f : 150});
     MakeRoundButton("PauseButton", safe, kTop, stage ? Vector2{438, -64} : Vector2{395, -110},
                     stage ? 112 : 150, "pause", Palette::CocoaLight, [g] {
                         if (g) g->PauseGame();
                     });
+    // The next candy, between the score and the pause button: a stage's shorter row gives
+    // it a shorter card.
+    {
+        const float height = stage ? 88 : 150, y = stage ? -64 : -110;
+        GameObject* card = MakeCard("NextCard", safe, kTop, {258, y}, {124, height});
+        Text* caption = MakeKeyLabel("Caption", card, kTop, {0, stage ? -16.0f : -26.0f}, {112, 32},
+                                     "hud.next", stage ? 22 : 26, Palette::CocoaLight)
+                            ->GetComponent<Text>();
+        caption->wrap = false;  // one line, smaller when it must be
+        const float size = stage ? 50 : 84;
+        GameObject* candy =
+            MakeRect("Candy", card, kBottom, {0, (stage ? 8.0f : 14.0f) + size / 2}, {size, size});
+        Image* picture = AddImage(candy, nullptr);
+        picture->raycastTarget = false;
+        picture->preserveAspect = true;
+        h.emitter->previewCard = card;
+        h.emitter->previewImage = picture;
+    }
     if (mode == GameMode::TimeChallenge) {
         MakeKeyLabel("Caption", scoreCard, kTop, {0, -40}, {400, 50}, "hud.time", 36,
                      Palette::CocoaLight);

@@ -2,6 +2,7 @@
 // grid of twenty language buttons, sized for a finger.
 #include "scenes/settings_panel.h"
 
+#include <functional>
 #include <string>
 
 #include "frontend/assists_panel_controller.h"
@@ -96,28 +97,50 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
 
     GameObject* vibrationRow =
         Row("VibrationRow", p.card, kFirstRow - 2 * kRowHeight, "vibration", "settings.vibration");
-    GameObject* switchObject = MakeRect("Switch", vibrationRow, {1, 0.5f}, {-120, 0}, {176, 88});
-    Image* track = AddImage(switchObject, Art("ui/switch_off.svg", {1, 1}, 128, 64));
-    auto* vibration = switchObject->AddComponent<Button>();
-    vibration->targetGraphic = track;
-    vibration->onClick.AddListener([c] {
-        if (c) c->ChangeVibrationStatus();
-    });
-    controller->vibrationButton = vibration;
     controller->vibrationButtonOn = Art("ui/switch_on.svg", {1, 1}, 128, 64);
     controller->vibrationButtonOff = Art("ui/switch_off.svg", {1, 1}, 128, 64);
-    for (const bool on : {true, false}) {
-        GameObject* handle = MakeRect(on ? "HandleOn" : "HandleOff", switchObject, kCenter,
-                                      {on ? 44.0f : -44.0f, 1}, {76, 76});
-        AddImage(handle, Art("ui/switch_knob.svg", {1, 1}, 64, 64))->raycastTarget = false;
-        (on ? controller->vibrationHandleOn : controller->vibrationHandleOff) = handle;
+    // An on/off switch at a row's right end: its face and two knobs, one shown at a time.
+    auto makeSwitch = [&](GameObject* row, std::function<void()> click, Ref<Button>& button,
+                          Ref<GameObject>& handleOn, Ref<GameObject>& handleOff) {
+        GameObject* switchObject = MakeRect("Switch", row, {1, 0.5f}, {-120, 0}, {176, 88});
+        Image* track = AddImage(switchObject, controller->vibrationButtonOff);
+        auto* b = switchObject->AddComponent<Button>();
+        b->targetGraphic = track;
+        b->onClick.AddListener(std::move(click));
+        button = b;
+        for (const bool on : {true, false}) {
+            GameObject* handle = MakeRect(on ? "HandleOn" : "HandleOff", switchObject, kCenter,
+                                          {on ? 44.0f : -44.0f, 1}, {76, 76});
+            AddImage(handle, Art("ui/switch_knob.svg", {1, 1}, 64, 64))->raycastTarget = false;
+            (on ? handleOn : handleOff) = handle;
+        }
+    };
+    makeSwitch(
+        vibrationRow,
+        [c] {
+            if (c) c->ChangeVibrationStatus();
+        },
+        controller->vibrationButton, controller->vibrationHandleOn, controller->vibrationHandleOff);
+    // The dropper's preview of the next candy; its caption is longer, and has the room up
+    // to the switch.
+    GameObject* previewRow =
+        Row("NextCandyRow", p.card, kFirstRow - 3 * kRowHeight, "next", "settings.show_next");
+    if (RectTransform* caption = RectOf(previewRow->FindChild("Caption"))) {
+        caption->sizeDelta.x = 440;
+        caption->SetAnchoredPosition({caption->anchoredPosition.x + 95, 0});
     }
+    makeSwitch(
+        previewRow,
+        [c] {
+            if (c) c->ChangePreviewStatus();
+        },
+        controller->previewButton, controller->previewHandleOn, controller->previewHandleOff);
 
     // The assists (clock, overflow warning, relaxed play, motion) have a panel of their own,
     // drawn over this one.
     AssistsPanelController* assists = BuildAssistsPanel(canvas);
     Ref<AssistsPanelController> a(assists);
-    MakeButton("AssistsButton", p.card, kTop, {0, kFirstRow - 3 * kRowHeight - 5}, {820, 110},
+    MakeButton("AssistsButton", p.card, kTop, {0, kFirstRow - 4 * kRowHeight - 5}, {820, 110},
                "cream", "settings.assists", "assists", [a] {
                    if (a) a->Open();
                });
@@ -125,7 +148,7 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
     // The language in use, then a button per language: its flag, its own name and, as its
     // first child, the mark that only the current language's button shows.
     GameObject* languageRow =
-        Row("LanguageRow", p.card, kFirstRow - 3 * kRowHeight - 20 - kAssistsBand, "language",
+        Row("LanguageRow", p.card, kFirstRow - 4 * kRowHeight - 20 - kAssistsBand, "language",
             "settings.language");
     GameObject* current = MakeRect("Current", languageRow, {1, 0.5f}, {-230, 0}, {420, 100});
     AddImage(current, SlicedArt("ui/well.svg", 64), Color(1, 1, 1, 0.8f))->raycastTarget = false;
@@ -139,7 +162,7 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
 
     const auto& languages = LocalizationManager::LanguageCodes;
     const int rows = (static_cast<int>(languages.size()) + kColumns - 1) / kColumns;
-    const float gridTop = kFirstRow - 3 * kRowHeight - 85 - kAssistsBand;
+    const float gridTop = kFirstRow - 4 * kRowHeight - 85 - kAssistsBand;
     const float gridHeight = rows * (kLanguageButton.y + kGap) - kGap;
     GameObject* grid = MakeRect("Languages", p.card, kTop, {0, gridTop - gridHeight / 2},
                                 {kCardWidth - 80, gridHeight});

@@ -137,7 +137,9 @@ TEST_F(MergePlayTest, EmptyStockFailsOnceAndMakesNoCandy) {
 }
 
 TEST_F(MergePlayTest, AnEmptyPickFallsBackInSlotOrder) {
-    // Find a seed whose first pick is slot 1.
+    // Find a seed whose first pick is slot 1. The pick is made when the candy is due,
+    // as with the next-candy preview off (with it on, the next-candy tests cover it).
+    emitter()->SetPreview(false);
     std::uint64_t seed = 1;
     for (;; ++seed) {
         Random::Seed(seed);

@@ -114,6 +114,9 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         {"ReduceMotion", PrefKind::String,
          [] { return std::string(Motion::Reduced() ? "on" : "off"); },
          [] { PlayerPrefs::SetString(PrefKey::ReduceMotion, "true"); }, "off", "on"},
+        {"ShowNextCandy", PrefKind::String,
+         [] { return std::string(SavedPrefs::ShowNextCandy() ? "true" : "false"); },
+         [] { SavedPrefs::SetShowNextCandy(false); }, "true", "false"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");

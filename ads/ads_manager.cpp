@@ -292,6 +292,7 @@ DialogBox* AdsManager::ShowDialogBox(const std::string& _dialogName, const std::
 
 void AdsManager::ShowRateUsDialog() {
     if (PlayerPrefs::GetString(PrefKey::RateUsPressed, "false") == "true") return;
-    ShowDialogBox(DialogBox::kRateUs, "dialog.rate_us.heading", "dialog.rate_us.description",
-                  "common.yes", "common.not_now", nullptr);
+    // The same words as the pause panel's question: one way of asking in the whole game.
+    ShowDialogBox(DialogBox::kRateUs, "rate.title", "rate.question", "rate.now", "rate.later",
+                  nullptr);
 }

@@ -110,7 +110,16 @@ void MainMenuController::HideAllLevels() {
     SlideOut(LevelsPanel.get(), "levels");
 }
 void MainMenuController::ShowAllCandies() {
+    MarkPack(candiesIndex != -1 ? candiesIndex : SavedPrefs::CandiesPack());
     SlideIn(CandiesPanel.get(), "candies");
+}
+
+void MainMenuController::MarkPack(int pack) {
+    if (!CandiesContainer) return;
+    for (int i = 0; i < CandiesContainer->childCount(); ++i) {
+        if (auto* image = CandiesContainer->GetChild(i)->GetComponent<Image>())
+            image->color = i + 1 == pack ? kPickedTint : Color::White();
+    }
 }
 void MainMenuController::HideAllCandies() {
     SlideOut(CandiesPanel.get(), "candies");
@@ -149,7 +158,9 @@ void MainMenuController::OnCandies() {
     for (int i = 0; i < row->childCount(); ++i) {
         if (auto* image = row->GetChild(i)->GetComponent<Image>()) image->color = Color::White();
     }
-    if (auto* image = pressed->GetComponent<Image>()) image->color = Color(0, 1, 0, 1);
+    if (auto* image = pressed->GetComponent<Image>()) image->color = kPickedTint;
     candiesIndex = pressed->GetSiblingIndex() + 1;
     GameAnalytics::PackChosen(candiesIndex);
+    SavedPrefs::SetCandiesPack(candiesIndex);
+    Trace::Emit("packPicked", {{"pack", candiesIndex}});
 }

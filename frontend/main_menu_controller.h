@@ -14,6 +14,9 @@ class MainMenuController : public Component {
     // The pack picked in the menu during this run (1-based), -1 until a pack button is
     // pressed. Never reset after the program starts.
     static inline int candiesIndex = -1;
+    // The tint of the picked pack's card (its siblings are left white): the pale card
+    // turns the mint of the game's palette.
+    static constexpr Color kPickedTint = Color::FromHex(0x9FE3CF);
 
     Ref<RectTransform> LevelsPanel;
     Ref<RectTransform> CandiesPanel;
@@ -35,10 +38,12 @@ class MainMenuController : public Component {
     void OnTimeBased();
     // Plays the level written on the pressed (selected) level button.
     void OnLevels();
-    // Marks the pressed pack button green, its siblings white, and picks its pack.
+    // Marks the pressed pack button, its siblings white, picks its pack and saves it at
+    // once, so the next launch plays it even when no game starts in this one.
     void OnCandies();
     void ShowAllLevels();
     void HideAllLevels();
+    // Slides the pack sheet in with the pack in use marked.
     void ShowAllCandies();
     void HideAllCandies();
     // The backdrop's press: slides out whichever panel is not down at LowerPos.
@@ -51,6 +56,7 @@ class MainMenuController : public Component {
     void Update() override;
 
   private:
+    void MarkPack(int pack);  // 1-based; the others white
     void SlideIn(RectTransform* panel, const char* name);
     void SlideOut(RectTransform* panel, const char* name);
     void MeasureAndHide(RectTransform* panel);

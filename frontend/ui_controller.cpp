@@ -51,6 +51,12 @@ void UIController::ShowWithMark(GameObject* panel, GameObject* mark, int score, 
 }
 
 void UIController::ShowGameFailPanel(int score, int highScore) {
+    ShowKey(gameFailTitle, "result.jar_full");
+    ShowWithMark(gameFailPanel.get(), highlightHighScore.get(), score, highScore);
+}
+
+void UIController::ShowOutOfCandiesPanel(int score, int highScore) {
+    ShowKey(gameFailTitle, "result.out_of_candies");
     ShowWithMark(gameFailPanel.get(), highlightHighScore.get(), score, highScore);
 }
 
@@ -62,7 +68,9 @@ void UIController::ShowLevelsGameWinPanel(int score, int highScore) {
     ShowWithMark(levelsGameWinPanel.get(), levels_Win_highlightHighScore.get(), score, highScore);
 }
 
-void UIController::ShowTimeBasedGameFailPanel() {
+void UIController::ShowTimeBasedGameFailPanel(int score) {
+    // "So close!" only when something was scored.
+    ShowKey(timeFailHint, score > 0 ? "result.time_fail_hint" : "result.time_fail_empty");
     SetActive(timeBasedGameFailPanel, true);
 }
 void UIController::ShowTimeBasedGameWinPanel() {

@@ -20,6 +20,8 @@ class UIController : public SettingsPanelController {
     std::vector<Ref<Text>> scoreText;
     std::vector<Ref<Text>> highScoreText;
     Ref<GameObject> gameFailPanel;
+    Ref<Text> gameFailTitle;  // "Jar full!", or "Out of candies!" when the stock ran out
+    Ref<Text> timeFailHint;   // the time-out's line, one for a score of 0
     Ref<GameObject> timeBasedGameWinPanel;
     Ref<GameObject> timeBasedGameFailPanel;
     Ref<GameObject> levelsGameWinPanel;
@@ -42,7 +44,8 @@ class UIController : public SettingsPanelController {
 
     void UpdateScoreText(int score, int highScore);
     void ShowGameFailPanel(int score, int highScore);
-    void ShowTimeBasedGameFailPanel();
+    void ShowOutOfCandiesPanel(int score, int highScore);  // the same card, its own title
+    void ShowTimeBasedGameFailPanel(int score = 0);
     void ShowTimeBasedGameWinPanel();
     void ShowLevelsGameFailPanel(int score, int highScore);
     void ShowLevelsGameWinPanel(int score, int highScore);

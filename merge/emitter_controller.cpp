@@ -61,10 +61,7 @@ void EmitterController::GetObject() {
         RefreshSlotTints();
         ShowPreview();
         if (taken < 0) {
-            if (GameController* game = GameController::Instance.get()) {
-                if (!game->isGameFailed) game->failReason = "stock";
-                game->GameFailFreeMode();
-            }
+            if (GameController::Instance) GameController::Instance->FailOutOfCandies();
             return;
         }
         slot = taken;
@@ -243,7 +240,9 @@ void EmitterController::FadeSlot(int slot, bool hasStock) {
     if (slot >= static_cast<int>(images.size()) || !images[slot]) return;
     Image* image = images[slot].get();
     Tween::Kill(image);
-    const Color to = hasStock ? Color(1, 1, 1, 1) : Color(0, 0, 0, 1);
+    // An empty slot keeps its candy as a pale, see-through ghost on the well: "none left",
+    // not a hole.
+    const Color to = hasStock ? Color(1, 1, 1, 1) : kEmptySlotTint;
     Tween::Value(image, image->color, to, kTintSeconds, [image](Color c) {
         image->color = c;
     }).SetRealtime(true);

@@ -33,6 +33,8 @@ class EmitterController : public Component {
     Ref<Image> previewImage;
 
     static inline Ref<EmitterController> Instance;
+    // The tint of a stock slot's candy while the slot is empty.
+    static constexpr Color kEmptySlotTint = Color(0.96f, 0.97f, 1.0f, 0.32f);
 
     // Prepares the next candy (in the free style from the stock; an empty stock ends the game).
     void GetObject();

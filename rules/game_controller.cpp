@@ -262,7 +262,8 @@ void GameController::FinishOutcome(const char* kind) {
     Trace::Emit("outcome", {{"kind", kind},
                             {"mode", ModeName(CurrentMode())},
                             {"score", score},
-                            {"assists", SavedPrefs::AnyAssistOn()}});
+                            {"assists", SavedPrefs::AnyAssistOn()},
+                            {"reason", std::string(kind) == "win" ? std::string() : failReason}});
     TrackOutcome(kind);
     if (GameRecorder::Instance) GameRecorder::Instance->OnOutcome(kind, score);
 }
@@ -308,9 +309,16 @@ void GameController::GameFailFreeMode() {
     FinishOutcome("fail");
 }
 
+void GameController::FailOutOfCandies() {
+    if (isGameFailed) return;
+    failReason = "stock";
+    if (uiController) uiController->ShowOutOfCandiesPanel(score, highScore);
+    FinishOutcome("fail");
+}
+
 void GameController::GameFailTimeBased() {
     if (isGameFailed) return;
-    if (uiController) uiController->ShowTimeBasedGameFailPanel();
+    if (uiController) uiController->ShowTimeBasedGameFailPanel(score);
     FinishOutcome("fail");
 }
 

@@ -65,6 +65,8 @@ class GameController : public Component {
     // Outcomes. Once one has run the game has ended and no other runs.
     void BoxIsFilled();
     void GameFailFreeMode();
+    // The free style's stock is out: the same end, under its own title.
+    void FailOutOfCandies();
     void GameFailTimeBased();
     void GameFailLevels();
     void GameWinLevels();

@@ -223,7 +223,7 @@ void MakePacks(GameObject* root, const Menu& m) {
     for (int p = 0; p < 3; ++p) {
         GameObject* pack = MakeRect(std::string("Pack") + kPacks[p], list, kCenter,
                                     {0, 370.0f - 370 * p}, {860, 340});
-        AddImage(pack, SlicedArt("ui/well.svg", 64));
+        AddImage(pack, SlicedArt("ui/pack_card.svg", 64));  // pale, so its tint shows true
         pack->AddComponent<Button>()->onClick.AddListener([r] {
             if (r) r->OnCandies();
         });

@@ -83,16 +83,18 @@ GameObject* ScoreLines(GameObject* card, UIController* ui, float y, float* botto
     GameObject* caption = Caption("Caption", scoreLine, 0, "result.score");
     RectOf(caption)->SetAnchoredPosition({0, 30});  // just above the number
     GameObject* bestLine = MakeRect("Best", card, kTop, {0, y - 250}, {700, 70});
-    // "Best 🏆 300": the trophy in the middle, the caption ending left of it and the value
-    // starting right of it, whatever their lengths.
-    GameObject* trophy = MakeRect("Trophy", bestLine, kCenter, {0, 2}, {64, 64});
+    // "Best of all modes 🏆 300": the trophy right of the middle, the caption ending left of
+    // it (in a long language smaller, on the card) and the value starting right of it. One
+    // best for free play and the stages: the caption says so, so that a stage's "NEW BEST!"
+    // does not read as that stage's record.
+    GameObject* trophy = MakeRect("Trophy", bestLine, kCenter, {80, 2}, {64, 64});
     AddImage(trophy, Art("ui/trophy.svg", {1, 1}, 128, 128))->raycastTarget = false;
-    Text* bestCaption = MakeKeyLabel("Caption", bestLine, kCenter, {-200, 0}, {300, 70},
-                                     "result.best", 44, Palette::CocoaLight)
+    Text* bestCaption = MakeKeyLabel("Caption", bestLine, kCenter, {-165, 0}, {410, 70},
+                                     "result.best_all_modes", 40, Palette::CocoaLight)
                             ->GetComponent<Text>();
     bestCaption->alignment = TextAnchor::MiddleRight;
     bestCaption->wrap = false;
-    GameObject* bestValue = MakeLabel("HighScoreLabel", bestLine, kCenter, {190, 0}, {280, 70}, "0",
+    GameObject* bestValue = MakeLabel("HighScoreLabel", bestLine, kCenter, {270, 0}, {260, 70}, "0",
                                       52, Palette::CocoaLight);
     bestValue->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
     ui->highScoreText.emplace_back(bestValue->GetComponent<Text>());
@@ -449,7 +451,7 @@ void RatePanel(const Hud& h) {
     ui->ratePanel = p.root;
 }
 
-// Free style's result: the jar is full.
+// Free style's result: the jar is full, or the stock is out.
 void FreeStyleResult(const Hud& h) {
     UIController* ui = h.ui;
     GameObject* canvas = h.canvas;
@@ -461,6 +463,7 @@ void FreeStyleResult(const Hud& h) {
         if (g) g->OnMainMenu();
     };
     Panel p = MakePanel("GameFailPanel", canvas, "result.jar_full");
+    ui->gameFailTitle = p.card->FindChild("Ribbon")->FindChild("Title")->GetComponent<Text>();
     float y = 0;
     ui->highlightHighScore = ScoreLines(p.card, ui, -100, &y);
     y = RankLine(p.card, y);
@@ -495,8 +498,9 @@ void TimeResults(const Hud& h) {
     MarkAssists(win.card);
     ui->timeBasedGameWinPanel = win.root;
     Panel fail = MakePanel("TimeBasedGameFailPanel", canvas, "result.time_up");
-    MakeKeyLabel("Hint", fail.card, kTop, {0, -240}, {700, 110}, "result.time_fail_hint", 40,
-                 Palette::CocoaLight);
+    ui->timeFailHint = MakeKeyLabel("Hint", fail.card, kTop, {0, -240}, {700, 110},
+                                    "result.time_fail_hint", 40, Palette::CocoaLight)
+                           ->GetComponent<Text>();
     Buttons(fail.card, -340,
             {{"ReplayButton", "green", "result.try_again", "restart",
               [g] {

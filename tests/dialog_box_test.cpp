@@ -58,10 +58,11 @@ TEST_F(DialogBoxTest, RateUsAcceptedOpensTheStorePageIsGoneSoonAfterAndIsNeverOf
     ads().ShowRateUsDialog();
     DialogBox* box = Open("RateUs");
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->heading->text, "Will you rate our game?");
-    EXPECT_EQ(box->description->text, "Your feedback will be very useful to us.");
-    EXPECT_EQ(Caption(box->positiveButton), "Yes");
-    EXPECT_EQ(Caption(box->negativeButton), "Not now");
+    // The pause panel's words: one question for a rating in the whole game.
+    EXPECT_EQ(box->heading->text, "Enjoying it?");
+    EXPECT_EQ(box->description->text, "A rating helps other candy lovers find the jar.");
+    EXPECT_EQ(Caption(box->positiveButton), "Rate now");
+    EXPECT_EQ(Caption(box->negativeButton), "Later");
     EXPECT_FALSE(box->displayImage->gameObject()->activeSelf());
     host.Seconds(0.6);
     Press(box->positiveButton);
@@ -175,14 +176,14 @@ TEST_F(DialogBoxTest, APictureShowsBesideTheDescriptionElseTheDescriptionMovesTo
 
 TEST_F(DialogBoxTest, KeysFollowThePlayersLanguageAndOtherTextsShowAsTheyAre) {
     DialogBox* box =
-        ads().ShowDialogBox("Mixed", "dialog.rate_us.heading", "Just a text", "common.yes", "Back");
+        ads().ShowDialogBox("Mixed", "rate.title", "Just a text", "common.yes", "Back");
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->heading->text, "Will you rate our game?");
+    EXPECT_EQ(box->heading->text, "Enjoying it?");
     EXPECT_EQ(box->description->text, "Just a text");
     LocalizationManager& languages = *LocalizationManager::instance;
     languages.LoadLocalizedText("Korean", 1);
-    EXPECT_EQ(box->heading->text, languages.GetLocalizedValue("dialog.rate_us.heading"));
-    EXPECT_NE(box->heading->text, "Will you rate our game?");
+    EXPECT_EQ(box->heading->text, languages.GetLocalizedValue("rate.title"));
+    EXPECT_NE(box->heading->text, "Enjoying it?");
     EXPECT_EQ(Caption(box->positiveButton), "네");
     EXPECT_EQ(box->description->text, "Just a text");
     EXPECT_EQ(Caption(box->negativeButton), "Back");

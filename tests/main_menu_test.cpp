@@ -100,18 +100,18 @@ TEST_F(MainMenuTest, OnlyTheUnlockedLevelsCanBePlayed) {
     }
 }
 
-TEST_F(MainMenuTest, APackButtonTurnsGreenAndPicksItsPackForTheRun) {
+TEST_F(MainMenuTest, APackButtonTurnsMintAndPicksItsPackForTheRun) {
     Open();
     Menu().ShowAllCandies();
     host.Seconds(0.6);
     Tap(Pack("contrast"));
     EXPECT_EQ(MainMenuController::candiesIndex, 3);
-    EXPECT_EQ(Pack("contrast")->GetComponent<Image>()->color, Color(0, 1, 0, 1));
+    EXPECT_EQ(Pack("contrast")->GetComponent<Image>()->color, MainMenuController::kPickedTint);
     EXPECT_EQ(Pack("classic")->GetComponent<Image>()->color, Color::White());
     EXPECT_EQ(Pack("planets")->GetComponent<Image>()->color, Color::White());
     Tap(Pack("classic"));
     EXPECT_EQ(MainMenuController::candiesIndex, 1);
-    EXPECT_EQ(Pack("classic")->GetComponent<Image>()->color, Color(0, 1, 0, 1));
+    EXPECT_EQ(Pack("classic")->GetComponent<Image>()->color, MainMenuController::kPickedTint);
     EXPECT_EQ(Pack("contrast")->GetComponent<Image>()->color, Color::White());
 
     // Back in the menu nothing is marked, but the choice stands for the run.
@@ -119,6 +119,35 @@ TEST_F(MainMenuTest, APackButtonTurnsGreenAndPicksItsPackForTheRun) {
     for (const char* pack : {"classic", "planets", "contrast"})
         EXPECT_EQ(Pack(pack)->GetComponent<Image>()->color, Color::White()) << pack;
     EXPECT_EQ(MainMenuController::candiesIndex, 1);
+}
+
+TEST_F(MainMenuTest, APickedPackIsSavedAtOnceAndMarkedWhenTheSheetOpens) {
+    // No pick in this run: the sheet marks the saved pack.
+    SavedPrefs::SetCandiesPack(2);
+    Open();
+    Menu().ShowAllCandies();
+    host.Seconds(0.6);
+    EXPECT_EQ(Pack("planets")->GetComponent<Image>()->color, MainMenuController::kPickedTint);
+    EXPECT_EQ(Pack("classic")->GetComponent<Image>()->color, Color::White());
+    // A pick is saved before any game starts, as a quit right after it would need.
+    Tap(Pack("contrast"));
+    EXPECT_EQ(SavedPrefs::CandiesPack(), 3);
+    EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::SelectedCandies, 0), 3);
+    // The next launch: nothing picked in it yet, and the sheet shows the saved choice.
+    MainMenuController::candiesIndex = -1;
+    Open();
+    Menu().ShowAllCandies();
+    host.Seconds(0.6);
+    for (const char* pack : {"classic", "planets", "contrast"}) {
+        EXPECT_EQ(Pack(pack)->GetComponent<Image>()->color, std::string(pack) == "contrast"
+                                                                ? MainMenuController::kPickedTint
+                                                                : Color::White())
+            << pack;
+    }
+    // The mark is the palette's mint, not a debugging green.
+    const Color mint = MainMenuController::kPickedTint;
+    EXPECT_GT(mint.r, 0.5f);
+    EXPECT_GT(mint.b, 0.5f);
 }
 
 TEST_F(MainMenuTest, FreePlayAndTheTimeChallengeLeaveTheLevelAndPackAlone) {

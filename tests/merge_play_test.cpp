@@ -4,6 +4,7 @@
 
 #include "frontend/ui_controller.h"
 #include "merge/animate_text_to_score.h"
+#include "merge/candies_pack_controller.h"
 #include "merge/collision_detection.h"
 #include "merge/emitter_controller.h"
 #include "merge/factor_controller.h"
@@ -17,6 +18,7 @@
 #include "platform/physics/physics2d.h"
 #include "platform/scene/engine.h"
 #include "platform/sound/audio.h"
+#include "platform/ui/image.h"
 #include "platform/ui/world_text.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
@@ -154,6 +156,22 @@ TEST_F(MergePlayTest, AnEmptyPickFallsBackInSlotOrder) {
     ASSERT_TRUE(emitter()->CurrentCircle);
     EXPECT_EQ(emitter()->CurrentCircle->name, "2");
     EXPECT_EQ(emitter()->AvailablesCountText[0]->text, "1");
+}
+
+TEST_F(MergePlayTest, AnEmptyStockSlotShowsAPaleGhostAndComesBackWhole) {
+    EmitterController& e = *emitter();
+    Image* slot = e.candiesPackController->DropableCandies[2].get();
+    ASSERT_NE(slot, nullptr);
+    e.AvailablesCount = {3, 3, 0};
+    e.UpdateText();
+    host.Seconds(1);
+    // "None left": the candy stays as a light, see-through ghost on its well, not a dark hole.
+    EXPECT_EQ(slot->color, EmitterController::kEmptySlotTint);
+    EXPECT_LT(slot->color.a, 0.5f);
+    EXPECT_GT(slot->color.r + slot->color.g + slot->color.b, 2.5f);
+    e.AddDropableCandy(2);
+    host.Seconds(1);
+    EXPECT_EQ(slot->color, Color::White());
 }
 
 TEST_F(MergePlayTest, SmallMergesRefillOnArrivalLargeOnesAtOnce) {

@@ -73,6 +73,8 @@ TEST_F(UiControllerTest, ResultPanelsMarkANewRecordAndHideTheScoreLines) {
     const Panel panels[] = {
         {"FreeMode", &UIController::ShowGameFailPanel, &UIController::gameFailPanel,
          &UIController::highlightHighScore},
+        {"FreeMode", &UIController::ShowOutOfCandiesPanel, &UIController::gameFailPanel,
+         &UIController::highlightHighScore},
         {"Levels", &UIController::ShowLevelsGameFailPanel, &UIController::levelsGameFailPanel,
          &UIController::levels_Fail_highlightHighScore},
         {"Levels", &UIController::ShowLevelsGameWinPanel, &UIController::levelsGameWinPanel,

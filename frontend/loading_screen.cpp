@@ -56,6 +56,9 @@ void LoadingScreen::ShowPlayerNamePanel() {
         ProceedToNextScene();
         return;
     }
+    // The bar has done its work: neither its knob nor "100%" peeks out under the card.
+    if (loadingSlider) loadingSlider->gameObject()->SetActive(false);
+    if (loadingProgess) loadingProgess->gameObject()->SetActive(false);
     AskForName();
 }
 

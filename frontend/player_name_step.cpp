@@ -4,9 +4,11 @@
 #include "frontend/random_name_generator.h"
 #include "localization/localized_text.h"
 #include "platform/base/log.h"
+#include "platform/base/motion.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/trace.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/rect_transform.h"
 #include "prefs_sound/saved_prefs.h"
 
 namespace {
@@ -44,10 +46,37 @@ std::string TrimWhiteSpace(const std::string& utf8) {
 }
 
 void PlayerNameStep::ListenToSubmit() {
+    if (nameInputField) {
+        nameInputField->onValueChanged.AddListener(
+            [self = Ref<PlayerNameStep>(this)](const std::string& text) {
+                if (!self) return;
+                self->ShowCount(text);
+                if (self->emptyNameLine) self->emptyNameLine->gameObject()->SetActive(false);
+            });
+        ShowCount(nameInputField->text());
+    }
     if (!submitButton) return;
     submitButton->onClick.AddListener([self = Ref<PlayerNameStep>(this)] {
         if (self) self->OnSubmitButtonPressed();
     });
+}
+
+void PlayerNameStep::ShowCount(const std::string& text) {
+    if (!nameCounter || !nameInputField) return;
+    const int limit = nameInputField->characterLimit;
+    if (limit <= 0) {
+        nameCounter->text.clear();
+        return;
+    }
+    const int length = CodePointCount(text);
+    nameCounter->text = std::to_string(length) + "/" + std::to_string(limit);
+    // At the limit the counter turns coral: one more character would not get in.
+    nameCounter->color = length >= limit ? Color::FromHex(0xC0463A) : Color::FromHex(0x885B49);
+}
+
+void PlayerNameStep::CloseNamePanel() {
+    if (playerNamePanel) playerNamePanel->SetActive(false);
+    Trace::Emit("namePanel", {{"shown", false}});
 }
 
 void PlayerNameStep::AskForName() {
@@ -59,8 +88,12 @@ void PlayerNameStep::OnSubmitButtonPressed() {
     const std::string name = TrimWhiteSpace(nameInputField ? nameInputField->text() : "");
     if (name.empty()) {
         Log::Warning("Player name cannot be empty.");
+        Trace::Emit("nameRefused", {{"reason", "empty"}});
+        if (emptyNameLine) emptyNameLine->gameObject()->SetActive(true);
+        StartCoroutine(Shake());
         return;
     }
+    if (emptyNameLine) emptyNameLine->gameObject()->SetActive(false);
     PlayerPrefs::SetString(PrefKey::PlayerName, name);
     PlayerPrefs::Save();
     Trace::Emit("name", {{"name", name}});
@@ -78,6 +111,19 @@ Routine PlayerNameStep::ProceedAfterConfirmation() {
     co_await WaitForSeconds(kConfirmationSeconds);
     if (playerNamePanel) playerNamePanel->SetActive(false);
     ProceedToNextScene();
+}
+
+Routine PlayerNameStep::Shake() {
+    Ref<RectTransform> field(nameInputField ? nameInputField->GetComponent<RectTransform>()
+                                            : nullptr);
+    if (!field || Motion::Reduced()) co_return;  // the line under the field says it alone
+    const Vector2 home = field->anchoredPosition;
+    for (const float dx : {-26.0f, 22.0f, -16.0f, 10.0f, -4.0f}) {
+        if (!field) co_return;
+        field->SetAnchoredPosition({home.x + dx, home.y});
+        co_await WaitForSeconds(0.045);
+    }
+    if (field) field->SetAnchoredPosition(home);
 }
 
 void PlayerNameStep::ProceedToNextScene() {

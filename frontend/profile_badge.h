@@ -20,5 +20,7 @@ class ProfileBadge : public Component {
     Ref<Image> profilePhoto;
     std::vector<std::shared_ptr<Sprite>> profilePhotos;
 
-    void Start() override { ShowProfile(playerName, profilePhoto, profilePhotos); }
+    void Start() override { Refresh(); }
+    // Shows the saved name and picture again (after a change of name).
+    void Refresh() { ShowProfile(playerName, profilePhoto, profilePhotos); }
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/slider.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_mode.h"
+#include "scenes/name_panel.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 #include "scenes/title_art.h"
@@ -40,71 +41,6 @@ Slider* MakeLoadingBar(GameObject* parent) {
     slider->fillRect = fill->GetComponent<RectTransform>();
     slider->handleRect = candy->GetComponent<RectTransform>();
     return slider;
-}
-
-// The dimmed panel with the name field, the button and the confirmation line.
-struct NamePanel {
-    GameObject* root;
-    InputField* field;
-    Button* submit;
-    Text* confirmation;
-};
-
-NamePanel MakeNamePanel(GameObject* canvas) {
-    GameObject* root = MakeStretch("NamePanel", canvas);
-    AddImage(root, nullptr, Palette::Dim);  // catches presses meant for what is behind
-    GameObject* card = MakeRect("Card", root, kCenter, {0, -40}, {860, 760});
-    AddImage(card, SlicedArt("ui/panel.svg", 64));
-    auto* rise = card->AddComponent<TweenAnimation>();
-    rise->kind = TweenAnimation::Kind::LocalMove;
-    rise->from = {0, -300, 0};
-    rise->to = {0, -40, 0};
-    rise->duration = 0.4f;
-    rise->ease = Ease::OutBack;
-    rise->playOnEnable = true;
-    GameObject* ribbon = MakeRect("Ribbon", card, kTop, {0, 10}, {820, 205});
-    AddImage(ribbon, Art("ui/ribbon.svg", {1, 1}, 1024, 256))->raycastTarget = false;
-    Text* heading = MakeKeyLabel("Title", ribbon, kCenter, {0, 18}, {620, 120}, "name.title", 58,
-                                 Color::White())
-                        ->GetComponent<Text>();
-    heading->outlineWidth = 4;
-    heading->outlineColor = Color(0.55f, 0.2f, 0.25f, 0.6f);
-
-    GameObject* avatar = MakeRect("Avatar", card, kTop, {0, -275}, {150, 150});
-    AddImage(avatar, Art("ui/profile_1.svg", {1, 1}))->raycastTarget = false;
-
-    GameObject* well = MakeRect("NameField", card, kTop, {0, -440}, {740, 120});
-    AddImage(well, SlicedArt("ui/well.svg", 48));
-    auto* field = well->AddComponent<InputField>();
-    field->characterLimit = SavedPrefs::kPlayerNameLimit;
-    // The texts keep clear of the well's rounded ends, and a line's descenders inside it.
-    const auto inside = [well](const char* name) {
-        GameObject* o = MakeStretch(name, well);
-        o->GetComponent<RectTransform>()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {40, 10},
-                                                               {-40, -10});
-        return o;
-    };
-    Text* placeholder = AddText(inside("Placeholder"), "", 48, Palette::CocoaLight);
-    Localize(placeholder, "name.placeholder");
-    Text* typed = AddText(inside("Text"), "", 48, Palette::Cocoa);
-    typed->wrap = false;
-    field->placeholder = placeholder;
-    field->textComponent = typed;
-
-    Button* submit = MakeButton("SubmitButton", card, kTop, {0, -610}, {560, 140}, "green",
-                                "name.submit", "play", nullptr);
-    // Enter in the field is a press of the button.
-    field->onSubmit.AddListener([b = Ref<Button>(submit)](const std::string&) {
-        if (b && b->IsInteractable()) b->onClick.Invoke();
-    });
-    // Its text is set when a name is stored.
-    GameObject* confirmation =
-        MakeKeyLabel("Confirmation", root, kCenter, {0, -530}, {980, 140}, "", 50, Color::White());
-    confirmation->GetComponent<Text>()->outlineWidth = 4;
-    confirmation->GetComponent<Text>()->outlineColor = Color::FromHex(0x4E8A2E);
-    confirmation->SetActive(false);
-    root->SetActive(false);
-    return {root, field, submit, confirmation->GetComponent<Text>()};
 }
 
 void BuildLoading(Scene&) {
@@ -139,11 +75,7 @@ void BuildLoading(Scene&) {
                  Palette::Coral)
         ->AddComponent<SavesNotice>();
 
-    const NamePanel panel = MakeNamePanel(canvas);
-    screen->playerNamePanel = panel.root;
-    screen->nameInputField = panel.field;
-    screen->submitButton = panel.submit;
-    screen->confirmationText = panel.confirmation;
+    BuildNamePanel(canvas, screen, false);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "ads/ads_manager.h"
 #include "frontend/grayscale_image.h"
 #include "frontend/main_menu_controller.h"
+#include "frontend/player_name_controller.h"
 #include "frontend/profile_badge.h"
 #include "frontend/saves_notice.h"
 #include "frontend/settings_panel_controller.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/follow_rect.h"
 #include "platform/ui/key_navigation.h"
 #include "prefs_sound/saved_prefs.h"
+#include "scenes/name_panel.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 #include "scenes/settings_panel.h"
@@ -76,10 +78,18 @@ void MakeTitleDecoration(GameObject* root, Camera* camera) {
     candy->AddComponent<FollowRect>()->target = place->GetComponent<RectTransform>();
 }
 
-void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings) {
+void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
+                PlayerNameController* names) {
     GameObject* card = MakeRect("Profile", root, kTop, {-215, -115}, {590, 160});
-    AddImage(card, SlicedArt("ui/panel.svg", 64))->raycastTarget = false;
+    // A tap on the profile opens the name step, to change the name.
+    Image* face = AddImage(card, SlicedArt("ui/panel.svg", 64));
+    auto* open = card->AddComponent<Button>();
+    open->targetGraphic = face;
+    open->onClick.AddListener([n = Ref<PlayerNameController>(names)] {
+        if (n) n->Open();
+    });
     auto* badge = card->AddComponent<ProfileBadge>();
+    names->profile = badge;
     GameObject* avatar = MakeRect("ProfilePhoto", card, kLeft, {88, 4}, {118, 118});
     badge->profilePhoto = AddImage(avatar, nullptr);
     badge->profilePhoto->raycastTarget = false;
@@ -258,7 +268,8 @@ void BuildMainMenu(Scene&) {
     // Everything else lies in the safe area, clear of a notch and a home bar.
     GameObject* root = MakeSafeArea(canvas);
     auto* settings = GameObject::Create("Settings")->AddComponent<SettingsPanelController>();
-    MakeCorner(root, Ref<SettingsPanelController>(settings));
+    auto* names = GameObject::Create("PlayerName")->AddComponent<PlayerNameController>();
+    MakeCorner(root, Ref<SettingsPanelController>(settings), names);
     MakeTitleArt(root, "menu.title");
     MakeTitleDecoration(root, camera);
     MakeModes(root, m);
@@ -274,6 +285,7 @@ void BuildMainMenu(Scene&) {
     MakePacks(root, m);
     // Over everything else, the panel it is opened from included.
     BuildSettingsPanel(canvas, settings);
+    BuildNamePanel(canvas, names, true);
 }
 }  // namespace
 

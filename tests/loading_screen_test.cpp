@@ -114,6 +114,9 @@ TEST_F(LoadingScreenTest, FirstLaunchAsksForANameThenTheNextLaunchGoesStraightOn
                   "What's your name?");
         EXPECT_FLOAT_EQ(Screen()->loadingSlider->value(), 1);
         EXPECT_EQ(Screen()->loadingProgess->text, "100%");
+        // The bar and its "100%" make way for the card: nothing of them peeks out under it.
+        EXPECT_FALSE(Screen()->loadingSlider->gameObject()->activeSelf());
+        EXPECT_FALSE(Screen()->loadingProgess->gameObject()->activeSelf());
         proposed = Screen()->nameInputField->text();
         EXPECT_TRUE(std::regex_match(proposed, std::regex("[A-Z][a-z]+[A-Z][a-z]+[1-9][0-9]{0,2}")))
             << proposed;
@@ -230,15 +233,28 @@ TEST_F(LoadingScreenTest, ANameIsStoredWithoutTheSpaceAroundIt) {
     }
 }
 
-TEST_F(LoadingScreenTest, ABlankNameOnlyWarnsAndThePanelStays) {
+TEST_F(LoadingScreenTest, ABlankNameShakesTheFieldSaysSoAndThePanelStays) {
     for (const char* blank : {"", "    ", "\u3000 \t"}) {
         HeadlessHost host(Options());
         PlayerPrefs::DeleteAll();
         OpenPanel(host);
+        host.Seconds(0.5);  // the card has risen
         Screen()->nameInputField->SetText(blank);
+        GameObject* line = Find("NamePanel/Card/EmptyName");
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(line->activeSelf());
+        RectTransform* well = RectOf(Find("NamePanel/Card/NameField"));
+        const Vector2 home = well->anchoredPosition;
         Log::ClearCapture();
         Tap(host, "NamePanel/Card/SubmitButton");
+        // On screen: the line under the field, in the player's language, and the field
+        // shaking, then back in its place.
+        EXPECT_TRUE(line->activeSelf());
+        EXPECT_EQ(line->GetComponent<Text>()->text, "Type a name first.");
+        EXPECT_NE(well->anchoredPosition.x, home.x);
         host.Seconds(3);
+        EXPECT_EQ(well->anchoredPosition, home);
+        EXPECT_TRUE(line->activeSelf());
         ASSERT_EQ(Log::Captured().size(), 1u) << Log::Captured().back().text;
         EXPECT_EQ(Log::Count(LogLevel::Warning, "Player name cannot be empty."), 1);
         EXPECT_FALSE(PlayerPrefs::HasKey(PrefKey::PlayerName));
@@ -246,6 +262,48 @@ TEST_F(LoadingScreenTest, ABlankNameOnlyWarnsAndThePanelStays) {
         EXPECT_TRUE(PanelShown());
         EXPECT_FALSE(Find("NamePanel/Confirmation")->activeSelf());
     }
+}
+
+TEST_F(LoadingScreenTest, TheCounterShowsTheLengthAndANameCutAtTheLimitShowsFull) {
+    HeadlessHost host(Options());
+    PlayerPrefs::DeleteAll();
+    OpenPanel(host);
+    InputField* field = Screen()->nameInputField.get();
+    const Text* counter = Find("NamePanel/Card/NameField/Counter")->GetComponent<Text>();
+    GameObject* line = Find("NamePanel/Card/EmptyName");
+    const struct {
+        const char* text;
+        const char* shown;
+        const char* count;
+        bool full;
+    } cases[] = {
+        {"", "", "0/16", false},
+        {"Ada", "Ada", "3/16", false},
+        {"Zoë 🍬", "Zoë 🍬", "5/16", false},
+        {"SixteenLettersAb", "SixteenLettersAb", "16/16", true},
+        // A longer name (pasted, or proposed) is cut, and the counter says it is full.
+        {"TwentyOneLettersLong!", "TwentyOneLetters", "16/16", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        field->SetText(c.text);
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_EQ(counter->text, c.count);
+        EXPECT_EQ(counter->color == Palette::Coral, c.full);
+    }
+    // Typing at the limit adds nothing, and the counter stays full.
+    Tap(host, "NamePanel/Card/NameField");
+    host.Text("x");
+    host.Frame();
+    EXPECT_EQ(field->text(), "TwentyOneLetters");
+    EXPECT_EQ(counter->text, "16/16");
+    // The line that asked for a name goes as soon as the name changes.
+    field->SetText("");
+    Tap(host, "NamePanel/Card/SubmitButton");
+    EXPECT_TRUE(line->activeSelf());
+    field->SetText("B");
+    EXPECT_FALSE(line->activeSelf());
+    EXPECT_EQ(counter->text, "1/16");
 }
 
 TEST(RandomNameGeneratorTest, NamesAreAnAdjectiveANounAndOneTo999) {

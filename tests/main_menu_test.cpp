@@ -22,7 +22,9 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
 #include "scenes/main_menu_scene.h"
@@ -148,6 +150,45 @@ TEST_F(MainMenuTest, APickedPackIsSavedAtOnceAndMarkedWhenTheSheetOpens) {
     const Color mint = MainMenuController::kPickedTint;
     EXPECT_GT(mint.r, 0.5f);
     EXPECT_GT(mint.b, 0.5f);
+}
+
+TEST_F(MainMenuTest, TappingTheProfileChangesTheNameAndEscapeLeavesItAlone) {
+    PlayerPrefs::SetString(PrefKey::PlayerName, "Pip");
+    Open();
+    Text* shown = Find("SafeArea/Profile/PlayerName")->GetComponent<Text>();
+    EXPECT_EQ(shown->text, "Pip");
+    GameObject* panel = Find("NamePanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->activeSelf());
+
+    // Escape closes the panel without storing what was typed.
+    Tap(Find("SafeArea/Profile"));
+    ASSERT_TRUE(panel->activeSelf());
+    auto* field = Find("NamePanel/Card/NameField")->GetComponent<InputField>();
+    EXPECT_EQ(field->text(), "Pip");
+    EXPECT_EQ(Find("NamePanel/Card/NameField/Counter")->GetComponent<Text>()->text, "3/16");
+    field->SetText("Nope");
+    host.Key(KeyCode::Escape);
+    host.Frame();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKey::PlayerName, ""), "Pip");
+
+    // A blank name is refused on screen; a new one is stored and shown, and the menu stays.
+    Tap(Find("SafeArea/Profile"));
+    ASSERT_TRUE(panel->activeSelf());
+    EXPECT_EQ(field->text(), "Pip");
+    field->SetText("   ");
+    Tap(Find("NamePanel/Card/SubmitButton"));
+    EXPECT_TRUE(Find("NamePanel/Card/EmptyName")->activeSelf());
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKey::PlayerName, ""), "Pip");
+    field->SetText(" Kiki ");
+    Tap(Find("NamePanel/Card/SubmitButton"));
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKey::PlayerName, ""), "Kiki");
+    EXPECT_TRUE(Find("NamePanel/Confirmation")->activeSelf());
+    host.Seconds(2.2);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(shown->text, "Kiki");
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "MainMenu");
 }
 
 TEST_F(MainMenuTest, FreePlayAndTheTimeChallengeLeaveTheLevelAndPackAlone) {

@@ -8,6 +8,7 @@
 #include "platform/base/motion.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/scene/input.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/screen.h"
@@ -35,10 +36,14 @@ void SetInteractable(const Ref<Image>& bg, bool on) {
 }
 
 // The backdrop's alpha, tweened with the tweening facility's default easing.
-void FadeTo(const Ref<Image>& bg, float alpha, std::function<void()> done) {
+// The backdrop's picture fades over the dark behind it; the title candy, a world object in
+// front of the backdrop, darkens with it, so that it never shows undimmed beside a sheet.
+void FadeTo(const Ref<Image>& bg, const Ref<SpriteRenderer>& candy, float alpha,
+            std::function<void()> done) {
     if (!bg) return;
-    TweenRef fade = Tween::Value(bg.get(), bg->color.a, alpha, kSlideSeconds, [bg](float a) {
+    TweenRef fade = Tween::Value(bg.get(), bg->color.a, alpha, kSlideSeconds, [bg, candy](float a) {
         if (bg) bg->color.a = a;
+        if (candy) candy->color = Color(a, a, a, 1);
     });
     if (done) fade.OnComplete(std::move(done));
 }
@@ -88,13 +93,13 @@ void MainMenuController::SlideIn(RectTransform* panel, const char* name) {
         panel->gameObject()->transform.localPosition = UpperPos;  // no slide: it is there
     else
         Tween::MoveLocal(panel->gameObject(), UpperPos, kSlideSeconds).SetEase(Ease::Linear);
-    FadeTo(BG, kShownAlpha, [bg = BG] { SetInteractable(bg, true); });
+    FadeTo(BG, titleCandy, kShownAlpha, [bg = BG] { SetInteractable(bg, true); });
     Trace::Emit("menu", {{"panel", name}, {"shown", true}});
 }
 
 void MainMenuController::SlideOut(RectTransform* panel, const char* name) {
     if (!panel) return;
-    FadeTo(BG, 1, nullptr);
+    FadeTo(BG, titleCandy, 1, nullptr);
     if (Motion::Reduced())
         panel->gameObject()->transform.localPosition = LowerPos;
     else

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/vector.h"
+#include "platform/graphics/sprite_renderer.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/image.h"
@@ -25,6 +26,8 @@ class MainMenuController : public Component {
     Ref<GameObject> CandiesContainer;  // the pack buttons' parent (for the layout)
     // The backdrop behind the panels; its object carries the button that closes them.
     Ref<Image> BG;
+    // The title's candy, a world object in front of the backdrop: dimmed with it.
+    Ref<SpriteRenderer> titleCandy;
     // Where a panel shows and where it hides, far below. One pair for both panels: start-up
     // measures the level panel and then the pack panel, so both end at the pack panel's.
     Vector3 UpperPos;

@@ -64,7 +64,7 @@ GameObject* MakeBackdrop(GameObject* canvas, const Menu& m) {
 
 // The pile's big grape candy, drawn in the world where the title art places it, with a
 // collider that a tap finds.
-void MakeTitleDecoration(GameObject* root, Camera* camera) {
+void MakeTitleDecoration(GameObject* root, Camera* camera, MainMenuController* menu) {
     GameObject* logo = root->FindChild("Logo");
     GameObject* place = logo ? logo->GetChild(2) : nullptr;
     Image* flat = place ? place->GetComponent<Image>() : nullptr;
@@ -72,6 +72,7 @@ void MakeTitleDecoration(GameObject* root, Camera* camera) {
     GameObject* candy = GameObject::Create("TitleCandy");
     auto* picture = candy->AddComponent<SpriteRenderer>();
     picture->sprite = flat->sprite;
+    menu->titleCandy = picture;
     flat->SetEnabled(false);
     candy->AddComponent<SphereCollider>()->radius = 0.484f;  // the drawn disc of a candy
     candy->AddComponent<CustomButton>()->mainCamera = camera;
@@ -147,11 +148,12 @@ void MakeModes(GameObject* root, const Menu& m) {
                                "menu.candy_pack", "", [r] {
                                    if (r) r->ShowAllCandies();
                                });
-    // Three candies, fanned, stand for the icon; the caption makes room for them.
+    // Three candies, fanned, stand for the icon (they reach x = -165); the caption starts
+    // clear of them, so a long one (Greek, Japanese) shrinks rather than runs under them.
     if (GameObject* caption = packs->gameObject()->FindChild("Caption")) {
         RectTransform* r = caption->GetComponent<RectTransform>();
-        r->sizeDelta.x -= 130;
-        r->SetAnchoredPosition(r->anchoredPosition + Vector2{65, 0});
+        r->sizeDelta.x = 440;  // x from -140 to 300
+        r->SetAnchoredPosition({80, r->anchoredPosition.y});
     }
     const auto candies = CandyPack("classic", {1, 1});
     const float xs[] = {-262, -232, -202};
@@ -271,7 +273,7 @@ void BuildMainMenu(Scene&) {
     auto* names = GameObject::Create("PlayerName")->AddComponent<PlayerNameController>();
     MakeCorner(root, Ref<SettingsPanelController>(settings), names);
     MakeTitleArt(root, "menu.title");
-    MakeTitleDecoration(root, camera);
+    MakeTitleDecoration(root, camera, m.controller);
     MakeModes(root, m);
     // In the browser the sound waits for the first tap; this says so until then.
     MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 70}, {1000, 70}, "common.sound_hint", 38,

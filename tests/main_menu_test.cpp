@@ -191,6 +191,24 @@ TEST_F(MainMenuTest, TappingTheProfileChangesTheNameAndEscapeLeavesItAlone) {
     EXPECT_EQ(SceneManager::ActiveSceneName(), "MainMenu");
 }
 
+TEST_F(MainMenuTest, TheTitleCandyDimsWithTheBackdropWhileASheetIsOut) {
+    Open();
+    MainMenuController& m = Menu();
+    ASSERT_TRUE(m.titleCandy);
+    EXPECT_EQ(m.titleCandy->color, Color::White());
+    for (const bool levels : {true, false}) {
+        SCOPED_TRACE(levels ? "levels" : "packs");
+        levels ? m.ShowAllLevels() : m.ShowAllCandies();
+        host.Seconds(0.6);
+        const float a = m.BG->color.a;
+        EXPECT_LT(a, 0.6f);
+        EXPECT_EQ(m.titleCandy->color, Color(a, a, a, 1));
+        m.HideOpenPanel();
+        host.Seconds(0.6);
+        EXPECT_EQ(m.titleCandy->color, Color::White());
+    }
+}
+
 TEST_F(MainMenuTest, FreePlayAndTheTimeChallengeLeaveTheLevelAndPackAlone) {
     for (const char* mode : {"FreeModeButton", "TimeBasedButton"}) {
         SCOPED_TRACE(mode);

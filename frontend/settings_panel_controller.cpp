@@ -10,7 +10,6 @@
 #include "prefs_sound/sfx_controller.h"
 
 namespace {
-const Color kOffButton(0.5f, 0.5f, 0.5f, 1);
 
 void Click() {
     if (SFXController::Instance) SFXController::Instance->PlayClick();
@@ -138,6 +137,6 @@ void SettingsPanelController::UpdateLanguage() {
         const bool current = i == index;
         if (GameObject* mark = button->gameObject()->GetChild(0)) mark->SetActive(current);
         if (Image* face = button->GetComponent<Image>())
-            face->color = current ? Color::White() : kOffButton;
+            face->color = current ? kCurrentLanguageTint : Color::White();
     }
 }

@@ -19,6 +19,8 @@ class LocalizationManager;
 
 class SettingsPanelController : public Component {
   public:
+    // The tint of the current language's tile (the others are left white): the palette's mint.
+    static constexpr Color kCurrentLanguageTint = Color::FromHex(0x9FE3CF);
     Ref<GameObject> settingsPanel;
     Ref<GameObject> vibrationHandleOn;
     Ref<GameObject> vibrationHandleOff;

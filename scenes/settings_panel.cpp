@@ -171,7 +171,8 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
         const float x = (i % kColumns - (kColumns - 1) * 0.5f) * (kLanguageButton.x + kGap);
         const float y = -(i / kColumns) * (kLanguageButton.y + kGap) - kLanguageButton.y / 2;
         GameObject* b = MakeRect(language, grid, kTop, {x, y}, kLanguageButton);
-        Image* face = AddImage(b, SlicedArt("ui/chip.svg", 40, 128, 128));
+        // A pale tile that reads as pressable; the current language's is tinted mint.
+        Image* face = AddImage(b, SlicedArt("ui/language_chip.svg", 40, 128, 128));
         auto* button = b->AddComponent<Button>();
         button->targetGraphic = face;
         GameObject* mark = MakeRect(
@@ -179,10 +180,11 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
         AddImage(mark, Art("ui/check.svg", {1, 1}, 64, 64))->raycastTarget = false;
         mark->SetActive(false);
         auto sprite = Art("flags/" + language + ".svg", {1, 1}, 120, 80);
-        AddImage(MakeRect("Flag", b, kCenter, {0, 28}, {84, 56}), sprite)->raycastTarget = false;
-        // Short enough that a name on two lines shrinks clear of the border.
-        MakeKeyLabel("Name", b, kCenter, {0, -30}, {kLanguageButton.x - 16, 54},
-                     LocalizationManager::LanguageNameKey(language), 30);
+        AddImage(MakeRect("Flag", b, kCenter, {0, 35}, {72, 48}), sprite)->raycastTarget = false;
+        // Room for a name on two lines ("Bahasa Indonesia") at its full size, clear of the
+        // border.
+        MakeKeyLabel("Name", b, kCenter, {0, -22}, {kLanguageButton.x - 16, 72},
+                     LocalizationManager::LanguageNameKey(language), 28);
         auto* languageButton = b->AddComponent<LanguageButton>();
         languageButton->language = language;
         languageButton->languageIndex = i;

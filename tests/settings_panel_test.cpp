@@ -101,7 +101,7 @@ class SettingsPanelTest : public ::testing::Test {
             GameObject* b = p.languagesButtons[i]->gameObject();
             EXPECT_EQ(b->GetChild(0)->activeSelf(), i == index) << i;
             EXPECT_EQ(b->GetComponent<Image>()->color,
-                      i == index ? Color::White() : Color(0.5f, 0.5f, 0.5f, 1))
+                      i == index ? SettingsPanelController::kCurrentLanguageTint : Color::White())
                 << i;
         }
     }

@@ -35,9 +35,10 @@ void Say(LogLevel level, std::string text) {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr int kProbeSize = 16;        // coverage does not depend on size
-constexpr size_t kMaxOpenFonts = 96;  // tweened sizes open a font per size; start over past this
-constexpr int kMaxCharLookups = 256;  // fontconfig searches for stray code points, per run
+constexpr int kProbeSize = 16;          // coverage does not depend on size
+constexpr float kThaiSizeScale = 1.2f;  // Loma's letters against Comfortaa's x-height
+constexpr size_t kMaxOpenFonts = 96;    // tweened sizes open a font per size; start over past this
+constexpr int kMaxCharLookups = 256;    // fontconfig searches for stray code points, per run
 constexpr size_t kMaxExtraFaces = 16;
 
 // ---- UTF-8 ----
@@ -231,6 +232,9 @@ struct FaceInfo {
     // (empty: nothing to check). Opening a CJK collection costs a frame; most texts never
     // need it.
     std::string checkFamily;
+    // The face is opened this much larger than asked, so that its letters stand as tall as
+    // the rest of the chain's at the same size (Thai faces draw small beside Comfortaa).
+    float sizeScale = 1;
 };
 
 std::string LowerAscii(std::string s) {
@@ -599,6 +603,7 @@ void FontLibrary::Impl::BuildChain() {
 
     std::optional<FaceInfo> thai = firstFamily({"Loma", "Garuda", "Laksaman", "Noto Sans Thai"});
     if (!thai) thai = FindForLanguage("th");
+    if (thai) thai->sizeScale = kThaiSizeScale;
     add(thai, "Thai", "Thai");
 
     chainLength = faces.size();
@@ -612,6 +617,8 @@ FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
         faces[face].checkFamily.clear();
     }
     const FaceInfo& info = faces[face];
+    if (size != kProbeSize && info.sizeScale != 1)
+        size = std::max(1, static_cast<int>(std::lround(size * info.sizeScale)));
     const auto key = std::make_tuple(info.file, info.index, size, outline);
     if (auto it = fonts.find(key); it != fonts.end()) return &it->second;
 

@@ -53,9 +53,18 @@ void AnimateTextToScore::SpawnAnimatedText(Vector3 worldPosition, int targetInde
 Routine AnimateTextToScore::Fly(Ref<GameObject> text, int targetIndex) {
     Ref<RectTransform> target = targets[targetIndex];
     if (!text || !target) co_return;
-    text->SetParent(target->gameObject()->parent(), true);
+    // Moved under the slots' row, the text keeps the point of the screen where the merge
+    // was: its position is taken anew in the row's own space (the canvas's would put it as
+    // far from the row as the merge is from the canvas's middle, under the screen's edge).
     RectTransform* rect = RectOf(text.get());
     if (!rect) co_return;
+    const Vector2 screen = rect->ScreenCenter();
+    GameObject* row = target->gameObject()->parent();
+    text->SetParent(row, true);
+    rect = RectOf(text.get());
+    if (!rect) co_return;
+    if (RectTransform* rowRect = row ? RectOf(row) : nullptr)
+        rect->SetAnchoredPosition(ScreenToLocal(*rowRect, screen));
     const Vector2 start = rect->anchoredPosition;
     const Vector3 goal3 = target->transform().localPosition;
     const Vector2 goal{goal3.x, goal3.y};

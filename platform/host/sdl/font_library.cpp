@@ -429,6 +429,9 @@ struct FontEntry {
     int ascent = 0;
     int descent = 0;  // positive, below the baseline
     int lineSkip = 0;
+    // What a line gives this face: its metrics at the size asked for. A face opened larger
+    // (sizeScale) draws taller letters without making the lines it is in taller.
+    int lineAscent = 0, lineDescent = 0, lineLineSkip = 0;
     int plainHeight = 0;   // rendered height of a line whose glyphs stay inside the font's box
     std::string sentinel;  // a glyph inside that box, to find where the baseline went
     int sentinelTop = 0;
@@ -644,6 +647,9 @@ FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
     entry.ascent = TTF_FontAscent(font);
     entry.descent = -TTF_FontDescent(font);
     entry.lineSkip = TTF_FontLineSkip(font);
+    entry.lineAscent = static_cast<int>(std::lround(entry.ascent / info.sizeScale));
+    entry.lineDescent = static_cast<int>(std::lround(entry.descent / info.sizeScale));
+    entry.lineLineSkip = static_cast<int>(std::lround(entry.lineSkip / info.sizeScale));
     entry.plainHeight = TTF_FontHeight(font) + 2 * outline;
     for (const char* candidate : {"|", "H", "l", "1"}) {
         if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(candidate[0]))) continue;
@@ -867,9 +873,9 @@ Layout FontLibrary::Impl::DoLayout(std::string_view utf8, const TextStyle& style
         if (used.empty()) used.push_back(a < b ? clusters[a].face : 0);
         for (int face : used) {
             if (FontEntry* entry = Open(face, layout.size, 0)) {
-                line.ascent = std::max(line.ascent, entry->ascent);
-                line.descent = std::max(line.descent, entry->descent);
-                line.lineSkip = std::max(line.lineSkip, entry->lineSkip);
+                line.ascent = std::max(line.ascent, entry->lineAscent);
+                line.descent = std::max(line.descent, entry->lineDescent);
+                line.lineSkip = std::max(line.lineSkip, entry->lineLineSkip);
             }
         }
         layout.lines.push_back(std::move(line));

@@ -109,11 +109,14 @@ void BuildWorld() {
     cam->AddComponent<Camera>()->orthographicSize = 5;
     auto* motion = cam->AddComponent<GalleryMotion>();
 
-    GameObject* bg = GameObject::Create("Background");
-    auto* bgr = bg->AddComponent<SpriteRenderer>();
-    bgr->sprite =
-        Sprite::FromResource("background", "art/board/background.svg", {9, 16}, 1080, 1920);
-    bgr->sortingOrder = -100;
+    // The pastel background on a canvas behind the world, covering the whole screen at any
+    // shape (as a 9:16 world sprite it left the sides of a landscape screen bare).
+    GameObject* backdrop = Kit::MakeCanvas("Backdrop", 0);
+    backdrop->GetComponent<Canvas>()->behindWorld = true;
+    Image* bg = Kit::AddImage(Kit::MakeStretch("Background", backdrop),
+                              Kit::Art("board/background.svg", {1, 1}, 1080, 1920));
+    bg->raycastTarget = false;
+    bg->cover = true;
 
     // Every tier in two rows, each with its value printed on it.
     const int values[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
@@ -198,8 +201,10 @@ void BuildCanvas() {
                              if (rewards) rewards->SetActive(true);
                          });
 
+    // As wide as a phone's screen in portrait, and centred in a wider one, so that its
+    // left-aligned lines stay next to its controls.
     GameObject* panel = GameObject::Create("Panel", safe);
-    Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 1040});
+    Place(panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {1000, 1040});
     panel->AddComponent<Image>()->sprite = UiSprite("panel", 256, 256, 64, 64, 64, 64);
 
     // Buttons in each state: normal, shown pressed, not interactable.

@@ -19,7 +19,7 @@ void PlayerNameController::Start() {
 void PlayerNameController::Open() {
     if (nameInputField) {
         nameInputField->SetText(PlayerPrefs::HasKey(PrefKey::PlayerName)
-                                    ? PlayerPrefs::GetString(PrefKey::PlayerName, "")
+                                    ? SavedPrefs::PlayerName()
                                     : RandomNameGenerator::GenerateRandomName());
     }
     if (emptyNameLine) emptyNameLine->gameObject()->SetActive(false);

@@ -31,6 +31,9 @@ constexpr float kNextCandyDelay = 1.0f;
 }  // namespace
 
 void EmitterController::Start() {
+    // The slots are drawn one candy ahead, preview or not, so that a game's draws are the
+    // same whether the card shows (a recording replays alike with the setting changed).
+    nextSlot_ = Random::Range(0, kSlots);
     SetPreview(SavedPrefs::ShowNextCandy());
     GetObject();
     Time::timeScale = 1;  // no pause is carried over from an earlier scene
@@ -38,8 +41,8 @@ void EmitterController::Start() {
 
 void EmitterController::GetObject() {
     if (GameController::IsGameOver()) return;  // the next candy of a game that has ended
-    int slot = previewOn_ && nextSlot_ >= 0 ? nextSlot_ : Random::Range(0, kSlots);
-    if (previewOn_) nextSlot_ = Random::Range(0, kSlots);
+    int slot = nextSlot_ >= 0 ? nextSlot_ : Random::Range(0, kSlots);
+    nextSlot_ = Random::Range(0, kSlots);
     if (gameMode == GameMode::FreeStyle) {
         Log::Info("Updating " + std::to_string(slot));
         int taken = -1;
@@ -187,9 +190,8 @@ void EmitterController::AddDropableCandiesEach() {
 }
 
 void EmitterController::SetPreview(bool on) {
-    if (on && !previewOn_) nextSlot_ = Random::Range(0, kSlots);
-    if (!on) nextSlot_ = -1;
     previewOn_ = on;
+    if (!on) previewValue_.clear();  // the card shows nothing
     if (previewCard) previewCard->SetActive(on);
     ShowPreview();
 }

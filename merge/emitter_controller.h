@@ -48,14 +48,16 @@ class EmitterController : public Component {
     void DropHeld();
     bool HoldsCandy() const { return static_cast<bool>(CurrentCircle); }
 
-    // The preview: with it on, the slot of the next draw is drawn one candy ahead, and
-    // the card shows the candy that draw gives (in the free style the first slot from it
-    // that still has stock, as the draw itself goes). Off, every draw is made when its
-    // candy is due, as it always was. Read from the saved setting at start.
+    // The preview: the slot of each draw is drawn one candy ahead, and while the setting is
+    // on the card shows the candy that draw will give (in the free style the first slot
+    // from it that still has stock, as the draw itself goes). Off, the card hides and the
+    // draws are the same. Read from the saved setting at start.
     void SetPreview(bool on);
     bool previewOn() const { return previewOn_; }
     // The value the card shows ("" while it shows nothing).
     const std::string& previewValue() const { return previewValue_; }
+    // The slot the next draw starts from (-1 before the first draw is made).
+    int nextSlot() const { return nextSlot_; }
 
     void Awake() override { Instance = this; }
     void Start() override;

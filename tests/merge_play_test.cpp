@@ -139,23 +139,22 @@ TEST_F(MergePlayTest, EmptyStockFailsOnceAndMakesNoCandy) {
 }
 
 TEST_F(MergePlayTest, AnEmptyPickFallsBackInSlotOrder) {
-    // Find a seed whose first pick is slot 1. The pick is made when the candy is due,
-    // as with the next-candy preview off (with it on, the next-candy tests cover it).
-    emitter()->SetPreview(false);
-    std::uint64_t seed = 1;
-    for (;; ++seed) {
-        Random::Seed(seed);
-        if (Random::Range(0, 3) == 1) break;
-    }
-    Random::Seed(seed);
-    emitter()->AvailablesCount = {2, 0, 0};
+    // Whatever slot the next draw starts from, with only the slot after it in stock (in
+    // slot order, past the last back to the first) the draw falls to that one.
+    const int drawn = emitter()->nextSlot();
+    ASSERT_GE(drawn, 0);
+    const int next = (drawn + 1) % 3;
+    std::vector<std::int32_t> stock{0, 0, 0};
+    stock[next] = 2;
+    emitter()->AvailablesCount = stock;
     Log::ClearCapture();
     emitter()->GetObject();
-    EXPECT_EQ(Log::Count("Updating 1"), 1);
-    EXPECT_EQ(emitter()->AvailablesCount, (std::vector<std::int32_t>{1, 0, 0}));
+    EXPECT_EQ(Log::Count("Updating " + std::to_string(drawn)), 1);
+    stock[next] = 1;
+    EXPECT_EQ(emitter()->AvailablesCount, stock);
     ASSERT_TRUE(emitter()->CurrentCircle);
-    EXPECT_EQ(emitter()->CurrentCircle->name, "2");
-    EXPECT_EQ(emitter()->AvailablesCountText[0]->text, "1");
+    EXPECT_EQ(emitter()->CurrentCircle->name, std::to_string(2 << next));
+    EXPECT_EQ(emitter()->AvailablesCountText[next]->text, "1");
 }
 
 TEST_F(MergePlayTest, AnEmptyStockSlotShowsAPaleGhostAndComesBackWhole) {

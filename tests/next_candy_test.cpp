@@ -91,6 +91,30 @@ TEST_F(NextCandyTest, ThePreviewIsTheCandyOfEveryDrawOfAFreeGame) {
     EXPECT_GE(checked, 20) << "the game ended early: " << GameController::IsGameOver();
 }
 
+TEST_F(NextCandyTest, OnOrOffTheSameSeedDealsTheSameCandies) {
+    // The candies held one after another in a free game, with the card shown or hidden,
+    // and with it turned off and on again half way.
+    const auto deal = [this](int mode) {
+        SavedPrefs::SetShowNextCandy(mode != 0);
+        HeadlessHost host;
+        EmitterController& emitter = Start(host);
+        std::vector<std::string> held;
+        for (int drop = 0; drop < 24 && emitter.HoldsCandy(); ++drop) {
+            held.push_back(emitter.CurrentCircle->name);
+            if (mode == 2 && drop == 10) emitter.SetPreview(false);
+            if (mode == 2 && drop == 14) emitter.SetPreview(true);
+            for (int step = 0; step < drop % 9; ++step) emitter.NudgeHeld(drop % 2 ? 1 : -1);
+            emitter.DropHeld();
+            NextHeld(host, emitter);
+        }
+        return held;
+    };
+    const std::vector<std::string> shown = deal(1);
+    ASSERT_GE(shown.size(), 10u);
+    EXPECT_EQ(deal(0), shown);
+    EXPECT_EQ(deal(2), shown);
+}
+
 TEST_F(NextCandyTest, WithTheStockOutThePreviewShowsNothingAndTheGameEndsAsBefore) {
     HeadlessHost host;
     EmitterController& emitter = Start(host);
@@ -123,6 +147,8 @@ TEST_F(NextCandyTest, TheSettingHidesThePreviewIsSavedAndTheTraceFollowsIt) {
         ASSERT_NE(ui, nullptr);
         ui->ChangePreviewStatus();
         EXPECT_TRUE(SavedPrefs::ShowNextCandy());
+        // Its value is the candy the next draw gives, from the slots drawn ahead all along.
+        EXPECT_GE(emitter.nextSlot(), 0);
         EXPECT_TRUE(emitter.previewCard->activeInHierarchy());
         const std::string shown = emitter.previewValue();
         EXPECT_FALSE(shown.empty());

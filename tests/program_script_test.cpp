@@ -364,6 +364,34 @@ TEST_F(ProgramRunTest, AHeadlessLookAtTheGameShowsNothingAtErrorLevel) {
     EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
 }
 
+// --seed N plays the same game whatever the data folder holds: a fresh folder draws the
+// player's name and picture, a used one does not, and neither shifts the candies.
+TEST_F(ProgramRunTest, ASeedReplaysTheSameGameOnAFreshAndAUsedFolder) {
+    RegisterPlayScenes();
+    std::ofstream(File("drops.txt")) << "1.0 drop -1\n2.0 drop 1\n3.0 drop 0\n4.0 drop -0.5\n";
+    auto play = [&](const std::string& data, const std::string& trace, const char* seed = "3") {
+        EXPECT_EQ(
+            Run({"--headless", "--scene", "FreeMode", "--seed", seed, "--frames", "330",
+                 "--data-dir", File(data), "--script", File("drops.txt"), "--trace", File(trace)}),
+            0);
+        std::ifstream in(File(trace));
+        std::string game;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("\"event\":\"stock\"") != std::string::npos ||
+                line.find("\"event\":\"drop\"") != std::string::npos)
+                game += line + "\n";
+        return game;
+    };
+    const std::string fresh = play("data", "fresh.jsonl");
+    const std::string used = play("data", "used.jsonl");
+    ASSERT_TRUE(std::filesystem::exists(File("data/prefs.json")));
+    EXPECT_NE(fresh.find("\"event\":\"drop\""), std::string::npos) << fresh;
+    EXPECT_EQ(used, fresh);
+    // The seed does decide: another one plays another game.
+    const std::string seedFour = play("other", "other.jsonl", "4");
+    EXPECT_NE(seedFour, fresh);
+}
+
 TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {
     std::ofstream(File("tap.txt")) << "0.1 tap Canvas/SafeArea/Panel/PlayButton\n";
     testing::internal::CaptureStdout();

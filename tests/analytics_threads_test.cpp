@@ -30,6 +30,7 @@ TEST(AnalyticsThreadsTest, EventsAddedWhileTheWriterWritesAllLandOnceInOrder) {
     const auto events = LocalAnalytics::ReadEvents((dir / LocalAnalytics::kFileName).string());
     ASSERT_EQ(events.size(), static_cast<size_t>(kEvents));
     for (int i = 0; i < kEvents; ++i)
-        ASSERT_EQ(events[i]["event_id"], "count:" + std::to_string(i));
+        ASSERT_EQ(events[i]["event_id"].get<std::string>(),
+                  std::string("count:").append(std::to_string(i)));
     fs::remove_all(dir);
 }

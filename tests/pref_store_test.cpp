@@ -25,6 +25,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A saved key of one kind and number ("f0", "i3"), appended rather than added to a literal
+// (GCC 12 warns wrongly about that form in Release builds).
+std::string Key(char kind, size_t i) {
+    std::string key(1, kind);
+    key += std::to_string(i);
+    return key;
+}
+
 std::vector<std::string> WarningsMentioning(const std::string& text) {
     std::vector<std::string> found;
     for (const LogLine& line : Log::Captured())
@@ -115,22 +123,19 @@ TEST_F(PrefStoreTest, ValuesComeBackExactlyAfterReopening) {
                                               std::string("nul\0inside", 10)};
     {
         PrefStore store(path);
-        for (size_t i = 0; i < floats.size(); ++i)
-            store.SetFloat("f" + std::to_string(i), floats[i]);
-        for (size_t i = 0; i < ints.size(); ++i) store.SetInt("i" + std::to_string(i), ints[i]);
-        for (size_t i = 0; i < strings.size(); ++i)
-            store.SetString("s" + std::to_string(i), strings[i]);
+        for (size_t i = 0; i < floats.size(); ++i) store.SetFloat(Key('f', i), floats[i]);
+        for (size_t i = 0; i < ints.size(); ++i) store.SetInt(Key('i', i), ints[i]);
+        for (size_t i = 0; i < strings.size(); ++i) store.SetString(Key('s', i), strings[i]);
         store.SetString("ключ 키", "unicode key");
         store.Save();
     }
     PrefStore reopened(path);
     for (size_t i = 0; i < floats.size(); ++i)
-        EXPECT_EQ(Bits(reopened.GetFloat("f" + std::to_string(i), 99.f)), Bits(floats[i]))
+        EXPECT_EQ(Bits(reopened.GetFloat(Key('f', i), 99.f)), Bits(floats[i]))
             << "float " << floats[i];
-    for (size_t i = 0; i < ints.size(); ++i)
-        EXPECT_EQ(reopened.GetInt("i" + std::to_string(i), 99), ints[i]);
+    for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(reopened.GetInt(Key('i', i), 99), ints[i]);
     for (size_t i = 0; i < strings.size(); ++i)
-        EXPECT_EQ(reopened.GetString("s" + std::to_string(i), "?"), strings[i]);
+        EXPECT_EQ(reopened.GetString(Key('s', i), "?"), strings[i]);
     EXPECT_EQ(reopened.GetString("ключ 키"), "unicode key");
     EXPECT_TRUE(Log::Captured().empty());
 }

@@ -7,6 +7,7 @@
 #   share/icons/hicolor/NxN/apps/com.sugarfall.game.png     the icon, rendered from our SVG
 #   share/icons/hicolor/scalable/apps/com.sugarfall.game.svg
 #   share/metainfo/com.sugarfall.game.metainfo.xml          the software centre's listing
+#   share/man/man6/sugarfall.6.gz                           the manual page
 include(GNUInstallDirs)
 
 # The desktop and software-centre identity; the same reverse-DNS name as Application::identifier.
@@ -41,6 +42,15 @@ add_custom_target(sugarfall_desktop_files ALL DEPENDS ${desktop_file} ${metainfo
 install(FILES ${desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${metainfo_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The manual page, compressed as Debian's policy asks (-n: no name or time in the file).
+set(manual_page ${packaging_out}/sugarfall.6.gz)
+add_custom_command(OUTPUT ${manual_page}
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/sugarfall.6 > ${manual_page}
+  DEPENDS packaging/sugarfall.6
+  COMMENT "Compressing the manual page")
+add_custom_target(sugarfall_manual_page ALL DEPENDS ${manual_page})
+install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
 # The icon at the sizes desktops ask for, drawn by the same SVG loader as the game's art.
 add_executable(render_icons tools/render_icons.cpp)
 target_link_libraries(render_icons PRIVATE sugarfall_platform)
@@ -68,10 +78,12 @@ set(CPACK_PACKAGE_NAME sugarfall)
 set(CPACK_PACKAGE_VENDOR "Sugarfall")
 set(CPACK_PACKAGE_CONTACT "Sugarfall developers <games@sugarfall.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "candy-merging physics puzzle game")
+# Lines under 80 characters, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION "\
-Drop candies into a jar: two equal candies that touch merge into one of twice the value.
-Free play chases the high score until the jar overflows, the time challenge asks for a
-target candy before the clock runs out, and numbered levels put an obstacle in the jar.")
+Drop candies into a jar: two equal candies that touch merge into one of
+twice the value. Free play chases the high score until the jar overflows,
+the time challenge asks for a target candy before the clock runs out, and
+numbered levels put an obstacle in the jar.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${SUGARFALL_HOMEPAGE}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

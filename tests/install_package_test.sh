@@ -68,6 +68,17 @@ for picture in $(sed -n 's#.*<image[^>]*>[^<]*/\([^/<]*\)</image>.*#\1#p' "$meta
     fail "the listing shows $picture, which packaging/screenshots does not have"
 done
 
+echo "== the manual page and the package's description"
+manual=$share/man/man6/sugarfall.6.gz
+[[ $(file -b "$manual") == "gzip compressed data"* ]] || fail "no compressed manual page at $manual"
+zcat "$manual" | grep -q '^\.TH SUGARFALL 6' || fail "$manual is not the manual page of sugarfall(6)"
+# Every option the program knows is in the manual.
+for option in $("$root/usr/bin/sugarfall" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
+  zcat "$manual" | sed 's/\\-/-/g' | grep -qF -- "$option" || fail "the manual page lacks $option"
+done
+long=$(dpkg-deb -f "$deb" Description | awk 'length > 79')
+[[ -z $long ]] || fail "description lines over 79 characters: $long"
+
 echo "== the installed game, headless, from another folder"
 mkdir -p "$tmp/elsewhere"
 cd "$tmp/elsewhere"

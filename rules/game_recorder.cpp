@@ -1,6 +1,7 @@
 // Recording a game as it is played and playing one back.
 #include "rules/game_recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -98,6 +99,40 @@ std::string GameRecorder::PlayNext(const GameRecording& recording) {
         GameController::RequiredScore = GameController::RequiredScoreFor(recording.level);
     }
     return GameModeScene(recording.mode);
+}
+
+bool GameRecorder::HasKept(const std::string& fileName) {
+    const std::string folder = Folder();
+    return !folder.empty() && ReadKept((fs::path(folder) / fileName).string()).has_value();
+}
+
+bool GameRecorder::WatchKept(const std::string& fileName) {
+    const std::string folder = Folder();
+    const std::optional<GameRecording> kept =
+        folder.empty() ? std::nullopt : ReadKept((fs::path(folder) / fileName).string());
+    if (!kept) {
+        Log::Warning("There is no recording " + fileName + " to watch");
+        return false;
+    }
+    SceneManager::LoadScene(PlayNext(*kept));
+    Time::timeScale = 1;
+    return true;
+}
+
+bool GameRecorder::WatchAgain() {
+    if (replaying_) {
+        SceneManager::LoadScene(PlayNext(played_));
+    } else {
+        if (!done_) return false;  // a game under way has nothing to watch yet
+        SceneManager::LoadScene(PlayNext(recording_));
+    }
+    Time::timeScale = 1;
+    return true;
+}
+
+float GameRecorder::Progress() const {
+    if (!replaying_ || played_.frames <= 0) return 0;
+    return std::clamp(static_cast<float>(FrameNumber()) / played_.frames, 0.0f, 1.0f);
 }
 
 void GameRecorder::PlayDailyNext(const std::string& date) {

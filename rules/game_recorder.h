@@ -30,6 +30,15 @@ class GameRecorder : public Component {
     static std::string PlayNext(const GameRecording& recording);
     // The next game is the daily game of this date (YYYY-MM-DD): its seed is the date's.
     static void PlayDailyNext(const std::string& date);
+    // "Watch": plays the kept recording of that name in the data folder's replays/
+    // ("last.json", "best-Stages.json"); false, with a log line, when none reads.
+    static bool WatchKept(const std::string& fileName);
+    static bool HasKept(const std::string& fileName);
+    // "Watch" on a result panel: plays the game that just ended (or, watching one, that
+    // recording again) from its start.
+    bool WatchAgain();
+    // The playback's place: frames played of the recording's frames (0 to 1).
+    float Progress() const;
     static std::uint64_t DailySeed(const std::string& date);
     static bool Replaying() { return Instance && Instance->replaying_; }
     // While a recording plays, and until its last frame or outcome.

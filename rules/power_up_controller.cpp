@@ -56,6 +56,8 @@ void PowerUpController::UsePowerUp3() {
 }
 
 void PowerUpController::Use(int index) {
+    // Watching a recording, the board plays what was recorded and nothing else.
+    if (GameRecorder::Replaying()) return;
     const int count = SavedPrefs::PowerUpCount(index);
     if (count < 1) {
         ShowRewardedVideoPanel("PowerUp" + std::to_string(index));

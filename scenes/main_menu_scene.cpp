@@ -22,6 +22,8 @@
 #include "platform/ui/follow_rect.h"
 #include "platform/ui/key_navigation.h"
 #include "prefs_sound/saved_prefs.h"
+#include "prefs_sound/sfx_controller.h"
+#include "rules/game_recorder.h"
 #include "scenes/name_panel.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
@@ -121,18 +123,18 @@ void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
 }
 
 void MakeModes(GameObject* root, const Menu& m) {
-    GameObject* card = MakeRect("Modes", root, kCenter, {0, -420}, {860, 800});
+    GameObject* card = MakeRect("Modes", root, kCenter, {0, -400}, {860, 840});
     AddImage(card, SlicedArt("ui/panel.svg", 64))->raycastTarget = false;
     const Ref<MainMenuController> r = m.ref;
-    MakeButton("FreeModeButton", card, kTop, {0, -125}, {660, 150}, "green", "menu.free_play",
+    MakeButton("FreeModeButton", card, kTop, {0, -115}, {660, 130}, "green", "menu.free_play",
                "play", [r] {
                    if (r) r->OnFreeMode();
                });
-    MakeButton("TimeBasedButton", card, kTop, {0, -300}, {660, 150}, "blue", "menu.time_challenge",
+    MakeButton("TimeBasedButton", card, kTop, {0, -265}, {660, 130}, "blue", "menu.time_challenge",
                "clock", [r] {
                    if (r) r->OnTimeBased();
                });
-    Button* levels = MakeButton("LevelsButton", card, kTop, {0, -475}, {660, 150}, "pink",
+    Button* levels = MakeButton("LevelsButton", card, kTop, {0, -415}, {660, 130}, "pink",
                                 "menu.levels", "star", [r] {
                                     if (r) r->ShowAllLevels();
                                 });
@@ -144,7 +146,7 @@ void MakeModes(GameObject* root, const Menu& m) {
     const int unlocked = std::clamp(MainMenuController::MaxUnlockLevels(), 1, kLevels);
     MakeLabel("Count", progress, kCenter, {0, 2}, {140, 60},
               std::to_string(unlocked) + "/" + std::to_string(kLevels), 34, Palette::Cocoa);
-    Button* packs = MakeButton("PacksButton", card, kTop, {0, -650}, {660, 150}, "cream",
+    Button* packs = MakeButton("PacksButton", card, kTop, {0, -565}, {660, 130}, "cream",
                                "menu.candy_pack", "", [r] {
                                    if (r) r->ShowAllCandies();
                                });
@@ -155,6 +157,14 @@ void MakeModes(GameObject* root, const Menu& m) {
         r->sizeDelta.x = 440;  // x from -140 to 300
         r->SetAnchoredPosition({80, r->anchoredPosition.y});
     }
+    // The last game played, again; nothing to press before the first one.
+    Button* watch = MakeButton("WatchButton", card, kTop, {0, -715}, {660, 130}, "blue",
+                               "menu.watch", "play", [] {
+                                   if (SFXController::Instance)
+                                       SFXController::Instance->PlayClick();
+                                   GameRecorder::WatchKept("last.json");
+                               });
+    watch->interactable = GameRecorder::HasKept("last.json");
     const auto candies = CandyPack("classic", {1, 1});
     const float xs[] = {-262, -232, -202};
     const int tiers[] = {0, 5, 8};

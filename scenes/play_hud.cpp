@@ -7,6 +7,7 @@
 
 #include "frontend/assists_mark.h"
 #include "frontend/leaderboard_rank.h"
+#include "frontend/playback_bar.h"
 #include "frontend/stand_in.h"
 #include "frontend/ui_controller.h"
 #include "merge/animate_text_to_score.h"
@@ -15,8 +16,10 @@
 #include "platform/graphics/tween_animation.h"
 #include "platform/ui/horizontal_layout.h"
 #include "platform/ui/key_navigation.h"
+#include "prefs_sound/sfx_controller.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
+#include "rules/game_recorder.h"
 #include "rules/power_up_controller.h"
 #include "scenes/play_scene.h"
 #include "scenes/scene_kit.h"
@@ -335,6 +338,54 @@ void PowerUpButtons(const Hud& h, GameObject* bottom) {
     }
 }
 
+// Watching a recording: the playback bar in the bottom bar's place, with a line of how far
+// it has come, the pause, the speed, the skip and the way out.
+void PlaybackBarUi(const Hud& h, GameObject* bottom) {
+    GameObject* bar = MakeRect("PlaybackBar", h.safe, kBottom, {0, 125}, {1080, 230});
+    // On an object of its own: the bar it shows starts hidden.
+    auto* playback = GameObject::Create("Playback")->AddComponent<PlaybackBar>();
+    playback->bar = bar;
+    playback->playerBar = bottom;
+    const Ref<PlaybackBar> p(playback);
+    GameObject* title = MakeKeyLabel("Title", bar, kCenter, {-390, 92}, {240, 56}, "replay.title",
+                                     38, Color::White());
+    title->GetComponent<Text>()->outlineWidth = 3;
+    constexpr float kTrack = 600;
+    GameObject* track = MakeRect("Progress", bar, kCenter, {110, 92}, {kTrack, 18});
+    AddImage(track, nullptr, Color(Palette::Cocoa.r, Palette::Cocoa.g, Palette::Cocoa.b, 0.25f))
+        ->raycastTarget = false;
+    GameObject* fill = MakeRect("Fill", track, {0, 0.5f}, {0, 0}, {0, 18});
+    AddImage(fill, nullptr, Palette::Coral)->raycastTarget = false;
+    playback->progressFill = fill->GetComponent<RectTransform>();
+    playback->progressWidth = kTrack;
+
+    GameObject* controls = MakeRect("Controls", bar, kCenter, {-100, -20}, {600, 140});
+    playback->controls = controls;
+    Button* pause = MakeRoundButton("PauseButton", controls, kCenter, {-200, 0}, 130, "pause",
+                                    Palette::CocoaLight, [p] {
+                                        if (p) p->TogglePause();
+                                    });
+    playback->pauseIcon = pause->gameObject()->GetChild(0)->GetComponent<Image>();
+    playback->pauseSprite = Art("ui/pause.svg", {1, 1}, 128, 128);
+    playback->playSprite = Art("ui/play.svg", {1, 1}, 128, 128);
+    Button* speed = MakeRoundButton("SpeedButton", controls, kCenter, {0, 0}, 130, "pause",
+                                    Palette::CocoaLight, [p] {
+                                        if (p) p->NextSpeed();
+                                    });
+    speed->gameObject()->GetChild(0)->SetActive(false);  // a number in place of the icon
+    playback->speedLabel =
+        MakeLabel("Speed", speed->gameObject(), kCenter, {0, 4}, {110, 70}, "1x", 44)
+            ->GetComponent<Text>();
+    MakeRoundButton("SkipButton", controls, kCenter, {200, 0}, 130, "next", Palette::CocoaLight,
+                    [p] {
+                        if (p) p->SkipToEnd();
+                    });
+    MakeRoundButton("LeaveButton", bar, kCenter, {400, -20}, 130, "home", Palette::CocoaLight, [p] {
+        if (p) p->Leave();
+    });
+    bar->SetActive(false);
+}
+
 // Shown over the board while a pick mode waits for a tap; it never takes the tap.
 void PickHint(const Hud& h) {
     GameObject* safe = h.safe;
@@ -451,6 +502,14 @@ void RatePanel(const Hud& h) {
     ui->ratePanel = p.root;
 }
 
+// "Watch" on a result panel: the game that just ended, from its start.
+std::function<void()> Watch() {
+    return [] {
+        if (SFXController::Instance) SFXController::Instance->PlayClick();
+        if (GameRecorder::Instance) GameRecorder::Instance->WatchAgain();
+    };
+}
+
 // Free style's result: the jar is full, or the stock is out.
 void FreeStyleResult(const Hud& h) {
     UIController* ui = h.ui;
@@ -469,6 +528,7 @@ void FreeStyleResult(const Hud& h) {
     y = RankLine(p.card, y);
     Buttons(p.card, y,
             {{"RestartButton", "green", "result.play_again", "restart", restart},
+             {"WatchButton", "blue", "result.watch", "play", Watch()},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
     MarkAssists(p.card);
     ui->gameFailPanel = p.root;
@@ -494,6 +554,7 @@ void TimeResults(const Hud& h) {
               [g] {
                   if (g) g->OnGetNewChallenge();
               }},
+             {"WatchButton", "blue", "result.watch", "play", Watch()},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
     MarkAssists(win.card);
     ui->timeBasedGameWinPanel = win.root;
@@ -510,6 +571,7 @@ void TimeResults(const Hud& h) {
               [g] {
                   if (g) g->OnGetNewChallenge();
               }},
+             {"WatchButton", "cream", "result.watch", "play", Watch()},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
     MarkAssists(fail.card);
     ui->timeBasedGameFailPanel = fail.root;
@@ -537,6 +599,7 @@ void StageResults(const Hud& h) {
               [g] {
                   if (g) g->OnRePlayLevel();
               }},
+             {"WatchButton", "blue", "result.watch", "play", Watch()},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
     MarkAssists(win.card);
     ui->levelsGameWinPanel = win.root;
@@ -549,6 +612,7 @@ void StageResults(const Hud& h) {
               [g] {
                   if (g) g->OnRePlayLevel();
               }},
+             {"WatchButton", "blue", "result.watch", "play", Watch()},
              {"MainMenuButton", "cream", "common.main_menu", "home", menu}});
     MarkAssists(fail.card);
     ui->levelsGameFailPanel = fail.root;
@@ -571,6 +635,7 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     GameObject* bottom = MakeRect("BottomBar", safe, kBottom, {0, 125}, {1080, 230});
     if (mode == GameMode::FreeStyle) StockWells(h, bottom);
     PowerUpButtons(h, bottom);
+    PlaybackBarUi(h, bottom);
     PickHint(h);
     PowerUpPanel(h);
     TopUpPanel(h);

@@ -4,9 +4,10 @@
 // real picture, then reloads and finds the high score that game saved; then the loading
 // screen's word that sound starts at the first tap, gone after a click; last, a touch.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { startServer } from './serve.mjs';
 import { findChromium, holdSoundUntilGesture, launchChromium, readPng } from './browser.mjs';
 
@@ -67,7 +68,13 @@ async function play(page, url, done, seconds) {
 const work = await mkdtemp(join(tmpdir(), 'sugarfall-smoke-'));
 const scriptFile = join(work, 'play.txt');
 await writeFile(scriptFile, playScript());
-const { server, url } = await startServer(site, 0, { '/smoke/play.txt': scriptFile });
+// Games recorded by the desktop build (tools/web/recordings): played here, each must come
+// to the same score, merges, outcome and length, so a game travels between the builds.
+const recordingsDir = join(dirname(fileURLToPath(import.meta.url)), 'recordings');
+const recordings = (await readdir(recordingsDir)).filter((n) => n.endsWith('.json')).sort();
+const served = { '/smoke/play.txt': scriptFile };
+for (const name of recordings) served[`/smoke/recordings/${name}`] = join(recordingsDir, name);
+const { server, url } = await startServer(site, 0, served);
 const browser = await launchChromium(findChromium(), join(work, 'profile'));
 try {
   const page = await browser.newPage();
@@ -151,6 +158,20 @@ try {
   const drop = await dropped;
   check(touched.errors.length === 0 && drop && Math.abs(drop.x) < 1,
     'a tap on the jar drops the candy there', JSON.stringify(drop));
+
+  console.log('web smoke test: desktop recordings played back in the browser');
+  await page.setViewport({ width: 720, height: 900 });
+  for (const name of recordings) {
+    const recorded = JSON.parse(await readFile(join(recordingsDir, name), 'utf8'));
+    const watched = await play(page, `${url}index.html?replay=smoke/recordings/${name}&trace=1`,
+      (e5) => e5.some((e) => e.event === 'replay' && e.state === 'finished'),
+      30 + recorded.frames / 60);
+    const finished = watched.events.find((e) => e.event === 'replay' && e.state === 'finished');
+    check(watched.errors.length === 0 && finished && finished.matches === true &&
+          finished.score === recorded.score && finished.merges === recorded.merges,
+      `${name} plays back as recorded (${recorded.score} points, ${recorded.merges} merges, ` +
+      `${recorded.outcome})`, JSON.stringify(finished || watched.errors));
+  }
 } finally {
   await browser.close();
   server.close();

@@ -12,12 +12,14 @@
   const bar = document.getElementById('bar');
 
   // Options a page address may set (index.html?scene=FreeMode&seed=3&trace=1). Paths are
-  // not among them: the script is fetched from this site, the trace goes to the console.
+  // not among them: the script and a recording to play (replay=) are fetched from this
+  // site, the trace goes to the console.
   const valued = ['scene', 'seed', 'frames', 'seconds', 'notch'];
   const flags = ['dump-tree'];
   const params = new URLSearchParams(location.search);
   const args = [];
   let scriptUrl = null;
+  let replayUrl = null;
   for (const [key, value] of params) {
     if (valued.includes(key)) {
       args.push('--' + key, value);
@@ -25,6 +27,14 @@
       if (value !== '0' && value !== 'false') args.push('--' + key);
     } else if (key === 'trace') {
       if (value !== '0' && value !== 'false') args.push('--trace', '/dev/stdout');
+    } else if (key === 'replay') {
+      const url = new URL(value, location.href);
+      if (url.origin !== location.origin) {
+        console.error('sugarfall: the recording must come from this site: ' + value);
+      } else {
+        replayUrl = url.href;
+        args.push('--replay', '/replay.json');
+      }
     } else if (key === 'script') {
       const url = new URL(value, location.href);
       if (url.origin !== location.origin) {
@@ -216,6 +226,12 @@
       if (!response.ok) throw new Error('the script ' + scriptUrl + ': ' + response.status);
       script = await response.text();
       Module.preRun.push(() => FS.writeFile('/script.txt', script));
+    }
+    if (replayUrl) {
+      const response = await fetch(replayUrl);
+      if (!response.ok) throw new Error('the recording ' + replayUrl + ': ' + response.status);
+      const recording = await response.text();
+      Module.preRun.push(() => FS.writeFile('/replay.json', recording));
     }
     const packed = await data;
     // The packed files' loader takes the bytes already here instead of fetching them again.

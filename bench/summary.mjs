@@ -213,6 +213,15 @@ if (existsSync(soakFile)) {
         goal(m[1], Number(m[2]), Number(m[3]));
 }
 
+// --- laying out text ----------------------------------------------------------------------------
+const textFile = join(dir, 'text.txt');
+if (existsSync(textFile)) {
+    const text = readFileSync(textFile, 'utf8');
+    console.log('\n' + text.trim());
+    for (const m of text.matchAll(/^(\w+)=([\d.]+) goal=([\d.]+)/gm))
+        goal(m[1], Number(m[2]), Number(m[3]));
+}
+
 console.log('');
 let met = 0, measured = 0;
 for (const [name, g] of goals) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/base/json_read.h"
+#include "platform/base/utf8.h"
 
 namespace {
 using Json = nlohmann::json;
@@ -14,36 +15,6 @@ using Json = nlohmann::json;
 // The format nests three deep (object, items array, item); a little room, no more, so a
 // hostile file cannot make the parser build a deep tree.
 constexpr int kMaxDepth = 8;
-
-// The byte offset of the first ill-formed UTF-8 sequence, or npos.
-std::size_t FirstBadUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 1;
-        char32_t cp = c, min = 0;
-        if (c >= 0x80) {
-            if (c >= 0xC2 && c <= 0xDF) {
-                len = 2, cp = c & 0x1F, min = 0x80;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                len = 3, cp = c & 0x0F, min = 0x800;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                len = 4, cp = c & 0x07, min = 0x10000;
-            } else {
-                return i;
-            }
-            if (i + len > s.size()) return i;
-            for (std::size_t k = 1; k < len; ++k) {
-                const auto cc = static_cast<unsigned char>(s[i + k]);
-                if ((cc & 0xC0) != 0x80) return i;
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-            if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-        }
-        i += len;
-    }
-    return std::string_view::npos;
-}
 
 }  // namespace
 
@@ -53,7 +24,7 @@ bool ReadLanguageFile(std::string_view text, LocalizationData& out, std::string&
                 std::to_string(text.size()) + " bytes)";
         return false;
     }
-    if (std::size_t bad = FirstBadUtf8(text); bad != std::string_view::npos) {
+    if (std::size_t bad = Utf8::FirstInvalid(text); bad != std::string_view::npos) {
         error = "not valid UTF-8 (byte " + std::to_string(bad) + ")";
         return false;
     }
@@ -99,7 +70,9 @@ bool ReadLanguageFile(std::string_view text, LocalizationData& out, std::string&
                     std::to_string(i) + ")";
             return false;
         }
-        data.items.push_back({k, value->get<std::string>()});
+        // A value is shown as it is: runs of marks are bounded first, so no value costs
+        // the layout more than its length.
+        data.items.push_back({k, Utf8::StreamSafe(value->get_ref<const std::string&>())});
     }
     out = std::move(data);
     return true;

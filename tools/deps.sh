@@ -8,14 +8,16 @@ SUGARFALL_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev libtweeny-dev
-  libfontconfig-dev libcpp-httplib-dev fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg fonts-comfortaa
+  libfontconfig-dev libcpp-httplib-dev libicu-dev fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg
+  fonts-comfortaa
 )
 # The tests, including the package test: GoogleTest, the validators of the menu entry and the
-# software-centre listing, what cpack -G DEB runs (dpkg-shlibdeps, file) and the package's
-# checker (lintian).
+# software-centre listing, what cpack -G DEB runs (dpkg-shlibdeps, file), the package's
+# checker (lintian), and Unicode's own line and character break tests (unicode-data's
+# LineBreakTest.txt, GraphemeBreakTest.txt).
 SUGARFALL_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev clang-format
-  desktop-file-utils appstream dpkg-dev file lintian
+  desktop-file-utils appstream dpkg-dev file lintian unicode-data
 )
 SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev xvfb time)
 # The leaderboard server (server/): its HTTP and PostgreSQL libraries, and the PostgreSQL its
@@ -23,10 +25,11 @@ SUGARFALL_BENCH_PACKAGES=(libbenchmark-dev xvfb time)
 SUGARFALL_SERVER_PACKAGES=(libcpp-httplib-dev libpqxx-dev postgresql)
 
 # The browser build (./web): the compiler, fontconfig's generator, the font cutter, apt's
-# source unpacker, the icons' renderer, the browser the smoke test drives and what installs
-# its one node package (Debian's nodejs only suggests npm, and the scripts install without
-# recommends).
-SUGARFALL_WEB_PACKAGES=(emscripten gperf fonttools fontconfig dpkg-dev chromium nodejs npm librsvg2-bin)
+# source unpacker, ICU's data packager (icupkg, genccode), the icons' renderer, the browser
+# the smoke test drives and what installs its one node package (Debian's nodejs only
+# suggests npm, and the scripts install without recommends).
+SUGARFALL_WEB_PACKAGES=(emscripten gperf fonttools fontconfig dpkg-dev icu-devtools chromium nodejs npm
+  librsvg2-bin)
 
 # Installed, or provided by an installed package (NodeSource's nodejs provides npm, and
 # conflicts with Debian's).

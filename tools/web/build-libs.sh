@@ -23,7 +23,7 @@ mkdir -p "$src" "$prefix"/{include,lib}
 # Source packages, fetched through apt with a private sources list made from the machine's
 # own (the same mirrors, deb-src instead of deb), so the machine's apt setup is untouched.
 packages=(zlib libpng1.6 expat freetype harfbuzz fontconfig libsdl2 libsdl2-image
-    libsdl2-ttf libsdl2-mixer box2d)
+    libsdl2-ttf libsdl2-mixer box2d icu)
 apt_dir="$SUGARFALL_WEB_CACHE/apt"
 fetch_sources() {
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/partial"
@@ -175,6 +175,48 @@ cmake_lib "$d" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS
 step box2d
 d=$(unpack box2d)
 cmake_lib "$d" -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_DOCS=OFF
+
+# ICU: only its common library (the break iterators) is built, file by file, which needs no
+# build of ICU's tools for this machine. Its 30 MB of data is cut with Debian's icupkg to
+# what the game breaks text with (the character and line rules, the Chinese and Japanese
+# line variants, the Thai dictionary and the Chinese and Japanese one that Japanese phrase
+# breaking uses, with the NFKC table that engine reads its text through) and compiled in by
+# genccode as libicudata.a, where ICU looks for its data.
+step ICU
+d=$(unpack icu)
+(
+    cd "$d/source/common"
+    find . -maxdepth 1 -name '*.cpp' -printf '%f\n' | sort >_sources.txt
+    xargs -P "$jobs" -I{} em++ $CXXFLAGS -std=c++17 -DU_COMMON_IMPLEMENTATION \
+        -DU_STATIC_IMPLEMENTATION -DU_CHARSET_IS_UTF8=1 -DU_USING_ICU_NAMESPACE=0 \
+        -I. -c {} -o {}.o <_sources.txt >_build.log 2>&1 ||
+        { tail -40 _build.log; exit 1; }
+    rm -f "$prefix/lib/libicuuc.a"
+    emar rcs "$prefix/lib/libicuuc.a" ./*.cpp.o
+    mkdir -p "$prefix/include/unicode"
+    cp unicode/*.h "$prefix/include/unicode/"
+
+    cd "$d/source/data"
+    mkdir -p _items _cut
+    data=$(basename in/icudt*l.dat .dat)  # icudt72l: ICU 72's data, little-endian
+    icupkg -x '*' -d _items "in/$data.dat" >/dev/null
+    {
+        (cd _items && find brkitr -name '*.res' | sort)
+        printf '%s\n' brkitr/char.brk brkitr/line.brk brkitr/line_cj.brk \
+            brkitr/line_phrase_cj.brk brkitr/thaidict.dict brkitr/cjdict.dict nfkc.nrm
+    } >_keep.txt
+    # The bundles name rules the game never opens (word, sentence, loose lines...).
+    icupkg --ignore-deps -s _items -a _keep.txt new "_cut/$data.dat" >/dev/null
+    echo "web: ICU data cut to $(($(stat -c %s "_cut/$data.dat") / 1024)) KiB" >&2
+    # genccode names the array after the file; ICU looks for icudt72_dat, without the
+    # endianness letter.
+    entry=${data%l}
+    cp "_cut/$data.dat" "_cut/$entry.dat"
+    genccode -d _cut "_cut/$entry.dat" >/dev/null
+    emcc $CFLAGS -I../common -c "_cut/${entry}_dat.c" -o _cut/icudata.o
+    rm -f "$prefix/lib/libicudata.a"
+    emar rcs "$prefix/lib/libicudata.a" _cut/icudata.o
+)
 
 # Header-only libraries come from the machine's own Debian packages.
 cp -r /usr/include/nlohmann /usr/include/tweeny "$prefix/include/"

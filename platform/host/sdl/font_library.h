@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/color.h"
 
@@ -44,14 +45,17 @@ class FontLibrary {
     static void ReleaseLogLines();
 
     // "Korean", "Japanese", "ChineseSimplified", "ChineseTraditional"; any other name uses the
-    // simplified Chinese face for Han characters.
+    // simplified Chinese face for Han characters. Lines break in the language's manner
+    // (TextBoundaries::LineLocaleFor).
     void SetLanguage(const std::string& languageName);
 
     // Lays out and draws the text into a new ARGB8888 surface (not premultiplied) of exactly
-    // boxW × boxH (at least 1 × 1); the caller frees it with SDL_FreeSurface. Wraps at word
-    // boundaries and between CJK or Thai characters when style.wrap, breaks a word only when
-    // it alone is wider than the box, aligns inside the box and clips what does not fit (a
-    // style with minPixelSize shrinks the text to fit first).
+    // boxW × boxH (at least 1 × 1); the caller frees it with SDL_FreeSurface. Wraps where
+    // Unicode's line breaking allows in the language set (Japanese by phrase, Thai by word)
+    // when style.wrap, breaks a word only when it alone is wider than the box, aligns inside
+    // the box and clips what does not fit (a style with minPixelSize shrinks the text to fit
+    // first; a text more than twice its box's height starts at the box's top). Hard breaks
+    // are line feeds, carriage returns, NEL and the line and paragraph separators.
     // Returns null only if the surface cannot be created.
     SDL_Surface* Render(std::string_view utf8, const TextStyle& style, int boxW, int boxH);
 
@@ -65,6 +69,10 @@ class FontLibrary {
     // tells whether the text fits at the size returned. A minPixelSize of 0 never shrinks.
     int FittedPixelSize(std::string_view utf8, const TextStyle& style, int boxW, int boxH,
                         bool* fits = nullptr);
+
+    // The text of each line as Measure lays it out (mark-up removed, spaces that end a line
+    // left out), for tests and tools that look at where lines break.
+    std::vector<std::string> Lines(std::string_view utf8, const TextStyle& style, int boxW);
 
     // Code points that no font provides, each once, in order of appearance (empty = full
     // coverage). Line breaks, tabs and invisible formatting characters are not counted.

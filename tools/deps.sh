@@ -26,10 +26,12 @@ SUGARFALL_SERVER_PACKAGES=(libcpp-httplib-dev libpqxx-dev postgresql)
 
 # The browser build (./web): the compiler, fontconfig's generator, the font cutter, apt's
 # source unpacker, ICU's data packager (icupkg, genccode), the icons' renderer, the browser
-# the smoke test drives and what installs its one node package (Debian's nodejs only
-# suggests npm, and the scripts install without recommends).
+# source unpacker, ICU's data packager (icupkg, genccode), the icons' renderer, the browser
+# the smoke test drives, what installs its one node package (Debian's nodejs only suggests
+# npm, and the scripts install without recommends) and Unicode's break tests it runs in the
+# browser (unicode-data).
 SUGARFALL_WEB_PACKAGES=(emscripten gperf fonttools fontconfig dpkg-dev icu-devtools chromium nodejs npm
-  librsvg2-bin)
+  librsvg2-bin unicode-data)
 
 # Installed, or provided by an installed package (NodeSource's nodejs provides npm, and
 # conflicts with Debian's).

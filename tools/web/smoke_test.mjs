@@ -2,10 +2,12 @@
 // Chromium (headless, software GL), plays a scripted free game through the page's address
 // options, follows it through the trace lines on the console, checks a screenshot is a
 // real picture, then reloads and finds the high score that game saved; then the loading
-// screen's word that sound starts at the first tap, gone after a click; last, a touch.
+// screen's word that sound starts at the first tap, gone after a click; a touch; last,
+// Unicode's own line and character break tests through the browser build's boundaries.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
+import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from './serve.mjs';
@@ -171,6 +173,50 @@ try {
           finished.score === recorded.score && finished.merges === recorded.merges,
       `${name} plays back as recorded (${recorded.score} points, ${recorded.merges} merges, ` +
       `${recorded.outcome})`, JSON.stringify(finished || watched.errors));
+  }
+
+  console.log('web smoke test: where text may break, by Unicode\'s own tests');
+  // The machine's copies of the two files (Debian's unicode-data), read by the page at
+  // test time; the program is build/web/textcheck beside the site.
+  const unicode = '/usr/share/unicode/auxiliary/';
+  const files = ['LineBreakTest.txt', 'GraphemeBreakTest.txt'];
+  if (!files.every((f) => existsSync(unicode + f))) {
+    check(false, 'Unicode\'s break tests are on this machine', `no ${unicode}: install unicode-data`);
+  } else {
+    const routes = Object.fromEntries(files.map((f) => [`/unicode/${f}`, unicode + f]));
+    const checker = await startServer(join(site, '..', 'textcheck'), 0, routes);
+    try {
+      const checkPage = await browser.newPage();
+      const result = new Promise((resolve) => {
+        checkPage.on('console', (msg) => {
+          // The page's own failures only (not, say, the browser's look for a favicon).
+          if (msg.text().startsWith('{')) resolve(JSON.parse(msg.text()));
+          else if (msg.text().startsWith('text check: ')) resolve({ error: msg.text() });
+        });
+        checkPage.on('pageerror', (e) => resolve({ error: String(e) }));
+        setTimeout(() => resolve({ error: 'no answer in 120 s' }), 120000);
+      });
+      await checkPage.goto(`${checker.url}index.html`);
+      const r = await result;
+      const detail = JSON.stringify(r);
+      check(!r.error && r.setupError === '', 'the browser build opens its break rules', detail);
+      check(r.lineCases > 7000 && r.linePassed * 1000 >= r.lineCases * 997 && r.lineUnexpected === 0,
+        `line breaks: ${r.linePassed} of ${r.lineCases} cases, none but the known differences`, detail);
+      check(r.characterCases > 500 && r.characterPassed === r.characterCases,
+        `characters: ${r.characterPassed} of ${r.characterCases} cases`, detail);
+      // Each language in its own manner, as on the desktop: Japanese by phrase, Chinese
+      // strict (no line starts with a closing bracket), Thai by its dictionary.
+      const manners = {
+        Japanese: 'ゲームを|楽しんでいますか？',
+        ChineseSimplified: '键|盘|（控|制|器）',
+        Thailand: 'ฟิสิกส์|เหมือน|หวาน|ใหม่',
+      };
+      for (const [language, pieces] of Object.entries(manners))
+        check(r[language] === pieces, `${language} lines break in its own manner`, `${r[language]}`);
+      await checkPage.close();
+    } finally {
+      checker.server.close();
+    }
   }
 } finally {
   await browser.close();

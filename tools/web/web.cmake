@@ -91,3 +91,17 @@ function(sugarfall_web_bench)
     COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/tools/web/step_bench.html"
             "${CMAKE_BINARY_DIR}/bench/index.html" VERBATIM)
 endfunction()
+
+# The smoke test's check of where text may break (tools/web/text_check.cpp): Unicode's own
+# test files through the browser build's boundaries, a page of its own in build/web/textcheck/.
+function(sugarfall_web_text_check)
+  add_executable(text_check tools/web/text_check.cpp)
+  target_link_libraries(text_check PRIVATE sugarfall_platform)
+  target_link_options(text_check PRIVATE -Wno-pthreads-mem-growth -sINITIAL_MEMORY=64MB
+    -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1)
+  set_target_properties(text_check PROPERTIES SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/textcheck")
+  add_custom_command(TARGET text_check POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/tools/web/text_check.html"
+            "${CMAKE_BINARY_DIR}/textcheck/index.html" VERBATIM)
+endfunction()

@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/base/motion.h"
 #include "platform/base/pref_store.h"
+#include "platform/base/text_boundaries.h"
 #include "platform/base/trace.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/rect_transform.h"
@@ -68,7 +69,7 @@ void PlayerNameStep::ShowCount(const std::string& text) {
         nameCounter->text.clear();
         return;
     }
-    const int length = CodePointCount(text);
+    const int length = static_cast<int>(TextBoundaries::CharacterCount(text));
     nameCounter->text = std::to_string(length) + "/" + std::to_string(limit);
     // At the limit the counter turns coral: one more character would not get in.
     nameCounter->color = length >= limit ? Color::FromHex(0xC0463A) : Color::FromHex(0x885B49);

@@ -6,6 +6,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
+#include "platform/base/text_boundaries.h"
 #include "platform/ui/input_field.h"
 
 const std::vector<PrefKeyInfo>& AllPrefKeys() {
@@ -176,7 +177,8 @@ std::string Escaped(const std::string& text) {
 std::string SavedPrefs::PlayerName() {
     if (!PlayerPrefs::HasKey(PrefKey::PlayerName)) return kDefaultPlayerName;
     const std::string saved = PlayerPrefs::GetString(PrefKey::PlayerName);
-    const std::string clean = TruncateCodePoints(CleanFieldText(saved), kPlayerNameLimit);
+    const std::string clean =
+        TextBoundaries::TruncateCharacters(CleanFieldText(saved), kPlayerNameLimit);
     if (clean == saved) return clean.empty() ? kDefaultPlayerName : clean;
     if (WarnedKeys().insert(PrefKey::PlayerName).second)
         Log::Warning("Saved \"PlayerName\" is \"" + Escaped(saved) +

@@ -54,13 +54,15 @@ class SavedPrefs {
   public:
     static constexpr int kNoProfilePhoto = 100;
     static constexpr const char* kDefaultPlayerName = "Zembo";
-    // The most code points a name holds, typed or saved.
+    // The most characters a name holds, typed or saved, as a player counts them (a flag, an
+    // emoji with its skin tone, a letter with its accents: one each).
     static constexpr int kPlayerNameLimit = 16;
 
-    // The saved name as the name field would have taken it: control characters, line breaks
-    // and invalid UTF-8 dropped, cut to kPlayerNameLimit; kDefaultPlayerName when none is
-    // saved or nothing is left. A saved name that had to change is stored cleaned, and said
-    // once for the run (the log shows it escaped).
+    // The saved name as the name field would have taken it: tabs and line breaks as spaces,
+    // other control characters and invalid UTF-8 dropped, runs of marks bounded, cut to
+    // kPlayerNameLimit whole characters; kDefaultPlayerName when none is saved or nothing is
+    // left. A saved name that had to change is stored cleaned, and said once for the run (the
+    // log shows it escaped).
     static std::string PlayerName();
 
     static int HighScore();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "frontend/player_name_step.h"
+#include "platform/base/text_boundaries.h"
 #include "platform/ui/input_field.h"
 #include "server/json_log.h"
 
@@ -156,7 +157,7 @@ RecordingSummary SummariseRecording(const std::string& text) {
 }
 
 std::string BoardName(const std::string& name) {
-    return TruncateCodePoints(TrimWhiteSpace(CleanFieldText(name)), kNameLimit);
+    return TextBoundaries::TruncateCharacters(TrimWhiteSpace(CleanFieldText(name)), kNameLimit);
 }
 
 struct Api::Impl {

@@ -1,12 +1,14 @@
 // The one-line text field: a table of edits through the keys, typed text and paste (the
-// caret in the middle, whole code points, the limit, what never gets in), the pointer
-// placing the caret, and the composition of an input method shown at the caret.
+// caret in the middle, whole characters as a player sees them, the limit, what never gets
+// in), keys faster than frames, the pointer placing the caret, and the composition of an
+// input method shown at the caret.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/base/clipboard.h"
+#include "platform/base/text_boundaries.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/scene/input.h"
 #include "platform/ui/event_system.h"
@@ -88,7 +90,7 @@ TEST_F(InputFieldTest, EditsMoveTheCaretAndChangeWholeCharacters) {
          {K(KC::RightArrow), K(KC::Home), K(KC::LeftArrow), T("<")},
          "<ab",
          1},
-        {"paste with a line break and a tab", "", {P("Sweet\r\nTooth\t!")}, "SweetTooth!", 11},
+        {"paste with a line break and a tab", "", {P("Sweet\r\nTooth\t!")}, "Sweet Tooth !", 13},
         {"the 17th character is refused",
          "abcdefghijklmnop",
          {T("q"), K(KC::Home), T("z")},
@@ -107,8 +109,51 @@ TEST_F(InputFieldTest, EditsMoveTheCaretAndChangeWholeCharacters) {
         {"line and paragraph separators are line breaks too",
          "",
          {P("a\u2028b\u2029c\u0085d")},
-         "abcd",
-         4},
+         "a b c d",
+         7},
+        {"Backspace takes a thumb with its skin tone", "ok👍🏽", {K(KC::Backspace)}, "ok", 2},
+        {"Backspace takes a whole flag", "🇯🇵🇫🇷", {K(KC::Backspace)}, "🇯🇵", 8},
+        {"Backspace takes a family with its joiners",
+         "a👨‍👩‍👧",
+         {K(KC::Backspace)},
+         "a",
+         1},
+        {"Backspace takes a letter with its accent", "cafe\u0301", {K(KC::Backspace)}, "caf", 3},
+        {"Backspace takes a Thai letter with its vowel and tone",
+         "ดื่มน้ำ",
+         {K(KC::Backspace)},
+         "ดื่ม",
+         12},
+        {"the arrows step over a flag",
+         "a🇯🇵b",
+         {K(KC::LeftArrow), K(KC::LeftArrow), T("x")},
+         "ax🇯🇵b",
+         2},
+        {"Delete takes a family in the middle",
+         "a👨‍👩‍👧b",
+         {K(KC::Home), K(KC::RightArrow), K(KC::Delete)},
+         "ab",
+         1},
+        {"sixteen flags fit, the seventeenth does not",
+         "🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵",
+         {T("🇫🇷"), T("🇧🇷")},
+         "🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇫🇷",
+         128},
+        {"a paste stops before a character that does not fit, never inside it",
+         "abcdefghijklmno",
+         {P("🇫🇷🇧🇷")},
+         "abcdefghijklmno🇫🇷",
+         23},
+        {"an accent joins the last letter even when the field is full",
+         "abcdefghijklmnoe",
+         {T("\u0301")},
+         "abcdefghijklmnoe\u0301",
+         18},
+        {"a decomposed letter that does not fit is refused whole",
+         "abcdefghijklmnop",
+         {K(KC::Home), T("e\u0301")},
+         "abcdefghijklmnop",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,8 +175,58 @@ TEST_F(InputFieldTest, EditsMoveTheCaretAndChangeWholeCharacters) {
 
 TEST_F(InputFieldTest, TheTextSetInCodeIsCleanedAndCut) {
     field->SetText("Mochi\nPop and more than sixteen");
-    EXPECT_EQ(field->text(), "MochiPop and mor");
+    EXPECT_EQ(field->text(), "Mochi Pop and mo");
     EXPECT_EQ(field->caretPosition(), field->text().size());
+    field->SetText("🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇫🇷");
+    EXPECT_EQ(TextBoundaries::CharacterCount(field->text()), 16u);
+    EXPECT_EQ(field->text().substr(field->text().size() - 8), "🇯🇵");
+}
+
+// A name of four flags and a family fits, and each Backspace takes one of them off.
+TEST_F(InputFieldTest, EachBackspaceTakesOneCharacterOfFlagsAndAFamily) {
+    const std::vector<std::string> typed = {"🇯🇵", "🇫🇷", "🇧🇷", "🇹🇭", "👨‍👩‍👧"};
+    Focus("");
+    std::string all;
+    for (const std::string& t : typed) all += t;
+    host.Text(all);
+    host.Frame();
+    ASSERT_EQ(field->text(), all);
+    for (std::size_t left = typed.size(); left > 0; --left) {
+        host.Key(KeyCode::Backspace);
+        host.Frame();
+        std::string expected;
+        for (std::size_t i = 0; i + 1 < left; ++i) expected += typed[i];
+        EXPECT_EQ(field->text(), expected);
+    }
+}
+
+// Keys and texts that come between two frames all count, in the order they came.
+TEST_F(InputFieldTest, KeysFasterThanFramesAreEachTakenInOrder) {
+    field->characterLimit = 0;
+    Focus(std::string(40, 'x'));
+    for (int i = 0; i < 30; ++i) host.Key(KeyCode::Backspace);
+    host.Frame();
+    EXPECT_EQ(field->text(), std::string(10, 'x'));
+
+    Focus("");
+    host.Text("ab");
+    host.Key(KeyCode::Backspace);
+    host.Text("c");
+    host.Key(KeyCode::Home);
+    host.Text("<");
+    host.Frame();
+    EXPECT_EQ(field->text(), "<ac");
+    EXPECT_EQ(field->caretPosition(), 1u);
+
+    // Return ends the edit: what came after it in the same frame does not go in.
+    std::vector<std::string> submitted;
+    field->onSubmit.AddListener([&](const std::string& t) { submitted.push_back(t); });
+    host.Text("d");
+    host.Key(KeyCode::Return);
+    host.Text("e");
+    host.Frame();
+    EXPECT_EQ(submitted, std::vector<std::string>{"<dac"});
+    EXPECT_EQ(field->text(), "<dac");
 }
 
 TEST_F(InputFieldTest, APressPlacesTheCaretAtTheNearestCharacterBoundary) {

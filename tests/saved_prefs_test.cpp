@@ -204,8 +204,17 @@ TEST(SavedPrefsTest, ASavedNameIsCleanedAsTheNameFieldWouldHaveTakenItAndSaidOnc
         {"Mira", "Mira", ""},
         {"Ünïcødé 名前", "Ünïcødé 名前", ""},
         {"\x1b[31mRed\x1b[0m", "[31mRed[0m", "\\x1B[31mRed\\x1B[0m"},
-        {"Two\nLines", "TwoLines", "Two\\x0ALines"},
-        {"Tab\tand\rreturn", "Tabandreturn", "Tab\\x09and\\x0Dreturn"},
+        {"Two\nLines", "Two Lines", "Two\\x0ALines"},  // a line break or tab: a space
+        {"Tab\tand\rreturn", "Tab and return", "Tab\\x09and\\x0Dreturn"},
+        {"\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7\U0001F1F9\U0001F1ED\U0001F1E7\U0001F1F7"
+         "\U0001F1E9\U0001F1EA"
+         "\U0001F1EE\U0001F1F9\U0001F1EA\U0001F1F8\U0001F1F5\U0001F1F1\U0001F1F8\U0001F1EA"
+         "\U0001F1F9\U0001F1F7",
+         "\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7\U0001F1F9\U0001F1ED\U0001F1E7\U0001F1F7"
+         "\U0001F1E9\U0001F1EA"
+         "\U0001F1EE\U0001F1F9\U0001F1EA\U0001F1F8\U0001F1F5\U0001F1F1\U0001F1F8\U0001F1EA"
+         "\U0001F1F9\U0001F1F7",
+         ""},  // ten flags are ten characters, well inside the limit
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
         {"\x01\x02", "Zembo", "\\x01\\x02"},
     };

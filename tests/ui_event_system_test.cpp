@@ -239,28 +239,4 @@ TEST_F(UiEventSystemTest, InputFieldCountsCodePointsAndDeletesWholeOnes) {
     Input::textInputListener = nullptr;
 }
 
-TEST(UiInputFieldTest, Utf8Helpers) {
-    struct Case {
-        std::string text;
-        int limit;
-        std::string cut;
-        int count;
-    };
-    const Case cases[] = {
-        {"abc", 2, "ab", 3}, {"가나다", 2, "가나", 3},
-        {"€😀a", 1, "€", 3},  {"hé", 0, "hé", 2},  // no limit
-        {"", 3, "", 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TruncateCodePoints(c.text, c.limit), c.cut) << c.text;
-        EXPECT_EQ(CodePointCount(c.text), c.count) << c.text;
-    }
-    std::string s = "a😀";
-    PopCodePoint(s);
-    EXPECT_EQ(s, "a");
-    std::string empty;
-    PopCodePoint(empty);
-    EXPECT_EQ(empty, "");
-}
-
 }  // namespace

@@ -81,6 +81,7 @@ void Input::BeginFrame() {
     keys_.clear();
     buttons_.clear();
     text_.clear();
+    events_.clear();
 }
 
 void Input::FeedPress(Vector2 screen) {
@@ -105,7 +106,9 @@ void Input::FeedRelease(Vector2 screen) {
 }
 
 void Input::FeedKey(KeyCode key) {
-    if (key != KeyCode::None) keys_.push_back(key);
+    if (key == KeyCode::None) return;
+    keys_.push_back(key);
+    events_.push_back({key, {}});
 }
 
 void Input::FeedButton(PadButton button) {
@@ -113,7 +116,9 @@ void Input::FeedButton(PadButton button) {
 }
 
 void Input::FeedText(const std::string& utf8) {
+    if (utf8.empty()) return;
     text_ += utf8;
+    events_.push_back({KeyCode::None, utf8});
 }
 
 void Input::Reset() {

@@ -63,6 +63,13 @@ PadButton PadButtonFromName(const std::string& name);
 // What a key or a controller button asks of menus and panels.
 enum class NavAction { None, Up, Down, Left, Right, Submit, Cancel };
 
+// A key that went down or text that was typed, in the order they came: a text field replays
+// a frame's events one by one, so quick keys between two frames all count.
+struct TextEvent {
+    KeyCode key = KeyCode::None;  // None: `text` was typed
+    std::string text;
+};
+
 class Input {
   public:
     static bool GetMouseButtonDown(int button) {
@@ -85,6 +92,8 @@ class Input {
     // UTF-8 text typed this frame (after the input method composed it).
     static const std::string& inputString() { return text_; }
     static const std::string& compositionString() { return composition_; }
+    // This frame's keys and typed texts, in order.
+    static const std::vector<TextEvent>& textEvents() { return events_; }
 
     // Host side ---------------------------------------------------------------
     // Clears the per-frame edges. A release that came in the same frame as its press
@@ -122,6 +131,7 @@ class Input {
     static inline std::vector<KeyCode> keys_;
     static inline std::vector<PadButton> buttons_;
     static inline std::string text_;
+    static inline std::vector<TextEvent> events_;
     static inline std::string composition_;
     static inline bool consumed_ = false;
 };

@@ -4,97 +4,45 @@
 #include <cmath>
 
 #include "platform/base/clipboard.h"
+#include "platform/base/text_boundaries.h"
 #include "platform/base/time.h"
+#include "platform/base/trace.h"
+#include "platform/base/utf8.h"
 #include "platform/scene/input.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
+bool IsLineBreak(char32_t cp) {
+    return cp == '\n' || cp == '\r' || cp == 0x0B || cp == 0x0C || cp == 0x85 || cp == 0x2028 ||
+           cp == 0x2029;
 }
 
-// The length of the well-formed UTF-8 sequence at s[i] and its code point, or 0.
-std::size_t Decode(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    // The lead byte gives the length and the top bits; C0, C1 and F5 up never lead.
-    const std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
-                          : c >= 0xE0 && c <= 0xEF ? 3
-                          : c >= 0xF0 && c <= 0xF4 ? 4
-                                                   : 0;
-    if (n == 0) return 0;
-    cp = c & (0x7F >> n);
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        if (!IsContinuation(b(k))) return 0;
-        cp = (cp << 6) | (b(k) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not text.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
-bool Unwanted(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+bool IsControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
 }  // namespace
-
-int CodePointCount(std::string_view utf8) {
-    int n = 0;
-    for (unsigned char c : utf8) n += IsContinuation(c) ? 0 : 1;
-    return n;
-}
-
-std::string TruncateCodePoints(const std::string& utf8, int maxCodePoints) {
-    if (maxCodePoints <= 0) return utf8;
-    int n = 0;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        if (!IsContinuation(static_cast<unsigned char>(utf8[i])) && n++ == maxCodePoints)
-            return utf8.substr(0, i);
-    }
-    return utf8;
-}
-
-void PopCodePoint(std::string& utf8) {
-    utf8.resize(PreviousCodePoint(utf8, utf8.size()));
-}
-
-std::size_t NextCodePoint(std::string_view utf8, std::size_t offset) {
-    if (offset >= utf8.size()) return utf8.size();
-    ++offset;
-    while (offset < utf8.size() && IsContinuation(static_cast<unsigned char>(utf8[offset])))
-        ++offset;
-    return offset;
-}
-
-std::size_t PreviousCodePoint(std::string_view utf8, std::size_t offset) {
-    if (offset == 0) return 0;
-    offset = std::min(offset, utf8.size()) - 1;
-    while (offset > 0 && IsContinuation(static_cast<unsigned char>(utf8[offset]))) --offset;
-    return offset;
-}
 
 std::string CleanFieldText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        const std::size_t n = Decode(utf8, i, cp);
+        const std::size_t n = Utf8::DecodeAt(utf8, i, cp);
         if (n == 0) {
-            ++i;  // a stray byte
+            i += Utf8::IllFormedLength(utf8, i);  // not text
             continue;
         }
-        if (!Unwanted(cp)) out.append(utf8.substr(i, n));
+        if (cp == '\t' || IsLineBreak(cp)) {
+            out += ' ';
+            // A Windows line end is one break: one space.
+            if (cp == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else if (!IsControl(cp)) {
+            out.append(utf8.substr(i, n));
+        }
         i += n;
     }
-    return out;
+    return Utf8::StreamSafe(out);
 }
 
 void InputField::SetText(const std::string& utf8) {
@@ -104,17 +52,13 @@ void InputField::SetText(const std::string& utf8) {
 }
 
 void InputField::SetTextWithoutNotify(const std::string& utf8) {
-    text_ = TruncateCodePoints(CleanFieldText(utf8), characterLimit);
+    text_ = TextBoundaries::TruncateCharacters(CleanFieldText(utf8), characterLimit);
     caret_ = text_.size();
     Show();
 }
 
 void InputField::SetCaretPosition(std::size_t byteOffset) {
-    byteOffset = std::min(byteOffset, text_.size());
-    while (byteOffset > 0 && byteOffset < text_.size() &&
-           IsContinuation(static_cast<unsigned char>(text_[byteOffset])))
-        --byteOffset;
-    caret_ = byteOffset;
+    caret_ = TextBoundaries::CharacterStart(text_, std::min(byteOffset, text_.size()));
     blinkFrom_ = Time::unscaledTime;
     Show();
 }
@@ -167,11 +111,12 @@ std::size_t InputField::CaretAt(Vector2 screen) const {
     }
     std::size_t best = 0;
     float bestDistance = std::fabs(screen.x - left);
-    for (std::size_t at = NextCodePoint(text_, 0);; at = NextCodePoint(text_, at)) {
+    const std::vector<std::size_t> bounds = TextBoundaries::Characters(text_);
+    for (std::size_t k = 1; k < bounds.size(); ++k) {
+        const std::size_t at = bounds[k];
         const float d =
             std::fabs(screen.x - (left + MeasureTextLine(text_.substr(0, at), px).advance));
         if (d < bestDistance) best = at, bestDistance = d;
-        if (at >= text_.size()) break;
     }
     return best;
 }
@@ -185,9 +130,15 @@ void InputField::StopTextInput() {
 
 bool InputField::OnMove(NavAction direction) {
     if (!focused_ || (direction != NavAction::Left && direction != NavAction::Right)) return false;
-    caret_ = direction == NavAction::Left ? PreviousCodePoint(text_, caret_)
-                                          : NextCodePoint(text_, caret_);
-    blinkFrom_ = Time::unscaledTime;
+    // An arrow key is among this frame's events, which Update takes in the order they came
+    // (typed text before it lands left of the caret); only a controller's pad moves it here.
+    const KeyCode arrow = direction == NavAction::Left ? KeyCode::LeftArrow : KeyCode::RightArrow;
+    for (const TextEvent& event : Input::textEvents())
+        if (event.key == arrow) return true;
+    const std::string before = text_;
+    const std::size_t caretBefore = caret_;
+    Take(TextEvent{arrow, {}});
+    if (caret_ != caretBefore) Edited(before);
     Show();
     return true;
 }
@@ -208,10 +159,21 @@ void InputField::OnDisable() {
 
 bool InputField::Insert(std::string_view utf8) {
     std::string add = CleanFieldText(utf8);
+    if (add.empty()) return false;
     if (characterLimit > 0) {
-        const int room = characterLimit - CodePointCount(text_);
-        if (room <= 0) return false;
-        add = TruncateCodePoints(add, room);
+        // What goes in may join the characters beside it (a mark, a second flag letter), so
+        // the whole text is counted: as many of the new characters as keep it in the limit.
+        add = TextBoundaries::TruncateCharacters(add, characterLimit);
+        const std::vector<std::size_t> pieces = TextBoundaries::Characters(add);
+        std::size_t take = pieces.size() - 1;
+        const auto fits = [&](std::size_t k) {
+            const std::string candidate =
+                text_.substr(0, caret_) + add.substr(0, pieces[k]) + text_.substr(caret_);
+            return TextBoundaries::CharacterCount(candidate) <=
+                   static_cast<std::size_t>(characterLimit);
+        };
+        while (take > 0 && !fits(take)) --take;
+        add.resize(pieces[take]);
     }
     if (add.empty()) return false;
     text_.insert(caret_, add);
@@ -221,29 +183,48 @@ bool InputField::Insert(std::string_view utf8) {
 
 void InputField::Edited(const std::string& before) {
     blinkFrom_ = Time::unscaledTime;
+    if (Trace::Enabled())
+        Trace::Emit(
+            "textField",
+            {{"name", gameObject()->name},
+             {"text", text_},
+             {"characters", static_cast<int>(TextBoundaries::CharacterCount(text_))},
+             {"caret", static_cast<int>(TextBoundaries::CharacterCount(text_.substr(0, caret_)))}});
     if (text_ != before) onValueChanged.Invoke(text_);
 }
 
-void InputField::Update() {
-    Selectable::Update();
-    if (focused_) {
-        const std::string before = text_;
-        const std::size_t caretBefore = caret_;
-        if (Input::GetKeyDown(KeyCode::LeftArrow)) caret_ = PreviousCodePoint(text_, caret_);
-        if (Input::GetKeyDown(KeyCode::RightArrow)) caret_ = NextCodePoint(text_, caret_);
-        if (Input::GetKeyDown(KeyCode::Home)) caret_ = 0;
-        if (Input::GetKeyDown(KeyCode::End)) caret_ = text_.size();
-        if (Input::GetKeyDown(KeyCode::Backspace) && caret_ > 0) {
-            const std::size_t from = PreviousCodePoint(text_, caret_);
-            text_.erase(from, caret_ - from);
-            caret_ = from;
-        }
-        if (Input::GetKeyDown(KeyCode::Delete) && caret_ < text_.size())
-            text_.erase(caret_, NextCodePoint(text_, caret_) - caret_);
-        Insert(Input::inputString());
-        if (Input::GetKeyDown(KeyCode::Paste)) Insert(Clipboard::GetText());
-        if (text_ != before || caret_ != caretBefore) Edited(before);
-        if (Input::GetKeyDown(KeyCode::Return)) {
+bool InputField::Take(const TextEvent& event) {
+    switch (event.key) {
+        case KeyCode::None:
+            Insert(event.text);
+            break;
+        case KeyCode::LeftArrow:
+            caret_ = TextBoundaries::PreviousCharacter(text_, caret_);
+            break;
+        case KeyCode::RightArrow:
+            caret_ = TextBoundaries::NextCharacter(text_, caret_);
+            break;
+        case KeyCode::Home:
+            caret_ = 0;
+            break;
+        case KeyCode::End:
+            caret_ = text_.size();
+            break;
+        case KeyCode::Backspace:
+            if (caret_ > 0) {
+                const std::size_t from = TextBoundaries::PreviousCharacter(text_, caret_);
+                text_.erase(from, caret_ - from);
+                caret_ = from;
+            }
+            break;
+        case KeyCode::Delete:
+            if (caret_ < text_.size())
+                text_.erase(caret_, TextBoundaries::NextCharacter(text_, caret_) - caret_);
+            break;
+        case KeyCode::Paste:
+            Insert(Clipboard::GetText());
+            break;
+        case KeyCode::Return:
             onSubmit.Invoke(text_);
             // Deselecting ends the edit (onEndEdit) and stops the text input.
             if (EventSystem::currentSelectedGameObject() == gameObject()) {
@@ -251,6 +232,24 @@ void InputField::Update() {
             } else {
                 OnDeselect();
             }
+            return false;
+        default:
+            break;
+    }
+    return true;
+}
+
+void InputField::Update() {
+    Selectable::Update();
+    if (focused_) {
+        // A copy: a listener may feed input or change the scene.
+        const std::vector<TextEvent> events = Input::textEvents();
+        for (const TextEvent& event : events) {
+            const std::string before = text_;
+            const std::size_t caretBefore = caret_;
+            const bool goOn = focused_ && Take(event);
+            if (text_ != before || caret_ != caretBefore) Edited(before);
+            if (!goOn || !focused_) break;
         }
     }
     Show();

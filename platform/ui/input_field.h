@@ -1,14 +1,19 @@
 // A one-line text box: while selected it takes typed text from the host's text input (so
 // input methods and every script work) and shows the composition in progress at the
-// caret. The caret moves with the arrow keys, Home, End and the pointer; Backspace and
-// Delete remove whole code points; Paste (Ctrl+V) inserts the clipboard's text; Return
-// submits. Control characters and line breaks never get in, typed or pasted.
+// caret. It edits by the characters a player sees (grapheme clusters: a flag, an emoji with
+// its skin tone, a letter with its marks, a Thai syllable's consonant with its vowel and
+// tone): the caret moves over one with the arrow keys, Home, End and the pointer; Backspace
+// and Delete remove one whole; the limit counts them and never cuts inside one. Paste
+// (Ctrl+V) inserts the clipboard's text; Return submits. A frame's keys and texts are
+// taken one by one in the order they came, however many there were. Tabs and line breaks
+// become spaces, other control characters never get in, typed or pasted.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/scene/input.h"
 #include "platform/scene/object.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -18,7 +23,7 @@ class InputField : public Selectable {
   public:
     Ref<Text> textComponent;  // shows the text (and the caret while editing)
     Ref<Text> placeholder;    // shown while the text is empty
-    int characterLimit = 0;   // in code points; 0 for no limit
+    int characterLimit = 0;   // in characters a player sees; 0 for no limit
     UiEvent<const std::string&> onValueChanged;
     UiEvent<const std::string&> onEndEdit;  // on deselect and on submit
     UiEvent<const std::string&> onSubmit;   // Return
@@ -30,7 +35,7 @@ class InputField : public Selectable {
     void SetTextWithoutNotify(const std::string& utf8);
     bool isFocused() const { return focused_; }
 
-    // The caret as a byte offset into text(), always between two code points.
+    // The caret as a byte offset into text(), always between two characters.
     std::size_t caretPosition() const { return caret_; }
     void SetCaretPosition(std::size_t byteOffset);
 
@@ -51,6 +56,8 @@ class InputField : public Selectable {
     void StopTextInput();
     // Inserts what fits of utf8 (cleaned) at the caret; true when the text changed.
     bool Insert(std::string_view utf8);
+    // One key or typed text; false once the field has let the keyboard go (Return).
+    bool Take(const TextEvent& event);
     void Edited(const std::string& before);
     std::size_t CaretAt(Vector2 screen) const;
 
@@ -60,15 +67,7 @@ class InputField : public Selectable {
     double blinkFrom_ = 0;  // the caret shows for the first half of every second since
 };
 
-// UTF-8 helpers the field's rules rest on.
-int CodePointCount(std::string_view utf8);
-std::string TruncateCodePoints(const std::string& utf8, int maxCodePoints);
-// Removes the last code point (with its continuation bytes).
-void PopCodePoint(std::string& utf8);
-// The byte offset of the code point after (before) the one at offset; the end (0) at the
-// end (start).
-std::size_t NextCodePoint(std::string_view utf8, std::size_t offset);
-std::size_t PreviousCodePoint(std::string_view utf8, std::size_t offset);
-// The text a one-line field may hold: invalid UTF-8, control characters (C0, DEL, C1), tabs,
-// line breaks and the line and paragraph separators dropped.
+// The text a one-line field may hold: valid UTF-8 (ill-formed bytes dropped), tabs and line
+// breaks (CR LF as one) as spaces, other control characters (C0, DEL, C1) dropped, and runs
+// of combining marks bounded (Utf8::StreamSafe).
 std::string CleanFieldText(std::string_view utf8);

@@ -62,6 +62,45 @@ TEST(ProgramScriptTest, GoodLinesParseIntoTimeOrder) {
     EXPECT_EQ(cmds[7].button, PadButton::DpadLeft);
 }
 
+// `type` hands the rest of its line over as typed text, as a keyboard or an input method
+// would: UTF-8 as written, with escapes for what a script line cannot hold.
+TEST(ProgramScriptTest, TypeTakesTheRestOfItsLineAsText) {
+    const struct {
+        const char* line;
+        std::string text;
+    } cases[] = {
+        {"1.0 type Ana L\u00EDa \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+         "Ana L\u00EDa \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+        {"1.0 type  two  spaces inside   # and a comment", "two  spaces inside"},
+        {"1.0 type \\s\\slead", "  lead"},
+        {"1.0 type line\\none\\ttab", "line\none\ttab"},
+        {"1.0 type \\# not a comment \\\\", "# not a comment \\"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptCommand> cmds;
+        std::string error;
+        ASSERT_TRUE(ParseScript(c.line, cmds, error)) << c.line << ": " << error;
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].kind, ScriptCommand::Kind::Type);
+        EXPECT_EQ(cmds[0].text, c.text) << c.line;
+    }
+    // Played, it is the frame's typed text and one text event, in order after a key.
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(ParseScript("0 key Backspace\n0 type h\xC3\xA9\n", cmds, error)) << error;
+    HeadlessHost host;
+    ScriptPlayer player(std::move(cmds));
+    Input::BeginFrame();
+    player.BeforeFrame(Time::unscaledTime);
+    EXPECT_EQ(Input::inputString(), "h\xC3\xA9");
+    ASSERT_EQ(Input::textEvents().size(), 2u);
+    EXPECT_EQ(Input::textEvents()[0].key, KeyCode::Backspace);
+    EXPECT_EQ(Input::textEvents()[1].key, KeyCode::None);
+    EXPECT_EQ(Input::textEvents()[1].text, "h\xC3\xA9");
+    EXPECT_TRUE(player.Finished());
+    Input::Reset();
+}
+
 TEST(ProgramScriptTest, AByteOrderMarkAtTheStartIsSkippedAndAnywhereElseIsRefused) {
     std::vector<ScriptCommand> cmds;
     std::string error;
@@ -102,6 +141,10 @@ TEST(ProgramScriptTest, EachKindOfBadLineNamesItsLine) {
         {"1.0 key Hyper", "unknown key 'Hyper'"},
         {"1.0 button", "button takes a game controller button"},
         {"1.0 button A", "unknown controller button 'A'"},  // SDL's names are lower case
+        {"1.0 type", "type takes the text to type"},
+        {"1.0 type   # only a comment", "type takes the text to type"},
+        {"1.0 type a\\qb", "type takes UTF-8 text"},    // an unknown escape
+        {"1.0 type caf\xC3", "type takes UTF-8 text"},  // cut short
     };
     for (const Case& c : cases) {
         std::vector<ScriptCommand> cmds;
@@ -390,6 +433,34 @@ TEST_F(ProgramRunTest, ASeedReplaysTheSameGameOnAFreshAndAUsedFolder) {
     // The seed does decide: another one plays another game.
     const std::string seedFour = play("other", "other.jsonl", "4");
     EXPECT_NE(seedFour, fresh);
+}
+
+// A script fills a text field as a player would: typed text, then a Backspace that takes
+// the last whole character (a family of three joined into one emoji), followed in the trace.
+TEST_F(ProgramRunTest, AScriptTypesIntoATextFieldAndTheTraceFollowsEachEdit) {
+    std::ofstream(File("type.txt"))
+        << "0.1 tap Canvas/SafeArea/Panel/NameField\n"
+           "0.2 type \U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7\U0001F1F9\U0001F1ED"
+           "\U0001F1E7\U0001F1F7\U0001F468\u200D\U0001F469\u200D\U0001F467\n"
+           "0.3 key Backspace\n"
+           "0.4 type \\sAna\n";
+    const int code = Run({"--headless", "--scene", "Gallery", "--frames", "40", "--size", "270x480",
+                          "--data-dir", File("data"), "--script", File("type.txt"), "--trace",
+                          File("trace.jsonl")});
+    EXPECT_EQ(code, 0);
+    std::ifstream trace(File("trace.jsonl"));
+    std::vector<std::string> edits;
+    for (std::string line; std::getline(trace, line);)
+        if (line.find("\"event\":\"textField\"") != std::string::npos) edits.push_back(line);
+    ASSERT_EQ(edits.size(), 3u);
+    const std::string flags =
+        "\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7\U0001F1F9\U0001F1ED\U0001F1E7\U0001F1F7";
+    EXPECT_NE(edits[0].find("\"characters\":5"), std::string::npos) << edits[0];
+    EXPECT_NE(edits[0].find("\"name\":\"NameField\""), std::string::npos) << edits[0];
+    EXPECT_NE(edits[1].find("\"text\":\"" + flags + "\""), std::string::npos) << edits[1];
+    EXPECT_NE(edits[1].find("\"characters\":4"), std::string::npos) << edits[1];
+    EXPECT_NE(edits[2].find("\"text\":\"" + flags + " Ana\""), std::string::npos) << edits[2];
+    EXPECT_NE(edits[2].find("\"caret\":8"), std::string::npos) << edits[2];
 }
 
 TEST_F(ProgramRunTest, HeadlessRunTracesScenesAndLogsAndLeavesItsFiles) {

@@ -8,6 +8,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/settings_text.h"
+#include "platform/base/utf8.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/game_object.h"
@@ -172,6 +173,47 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
     return true;
 }
 
+namespace {
+// The text of a "TIME type TEXT" line: everything after the command and the blanks after it,
+// trailing blanks left out; \n, \t, \s (a space), \# and \\ stand for what they name.
+bool ReadTypedText(std::string_view line, std::string& out) {
+    size_t at = line.find("type");
+    if (at == std::string_view::npos) return false;
+    at += 4;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    std::string_view rest = line.substr(at);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+        rest.remove_suffix(1);
+    out.clear();
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '\\' || i + 1 == rest.size()) {
+            out += rest[i];
+            continue;
+        }
+        switch (rest[++i]) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 's':
+                out += ' ';
+                break;
+            case '#':
+                out += '#';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                return false;
+        }
+    }
+    return !out.empty() && Utf8::FirstInvalid(out) == std::string::npos;
+}
+}  // namespace
+
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
     out.clear();
     // Editors on some systems start a UTF-8 file with a byte-order mark.
@@ -184,8 +226,14 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++lineNo;
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos)
-            line = line.substr(0, hash);
+        // A '#' starts a comment, unless a backslash comes before it (in a typed text).
+        for (size_t hash = line.find('#'); hash != std::string_view::npos;
+             hash = line.find('#', hash + 1)) {
+            if (hash == 0 || line[hash - 1] != '\\') {
+                line = line.substr(0, hash);
+                break;
+            }
+        }
         const std::vector<std::string> w = Words(line);
         if (w.empty()) {
             if (end == text.size()) break;
@@ -241,6 +289,11 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
             if (c.button == PadButton::None)
                 return fail("unknown controller button '" + w[2] + "'");
             c.kind = ScriptCommand::Kind::Button;
+        } else if (cmd == "type") {
+            if (args == 0) return fail("type takes the text to type");
+            if (!ReadTypedText(line, c.text))
+                return fail("type takes UTF-8 text (escapes: \\n \\t \\s \\# \\\\)");
+            c.kind = ScriptCommand::Kind::Type;
         } else {
             return fail("unknown command '" + cmd + "'");
         }
@@ -303,6 +356,10 @@ void ScriptPlayer::BeforeFrame(double now) {
                 break;
             case ScriptCommand::Kind::Button:
                 Input::FeedButton(c.button);
+                break;
+            case ScriptCommand::Kind::Type:
+                // The path typed text takes from the keyboard or an input method.
+                Input::FeedText(c.text);
                 break;
             case ScriptCommand::Kind::Drop: {
                 releaseAt_ = WorldToScreen(DropPoint(c.worldX));

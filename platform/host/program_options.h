@@ -41,7 +41,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
 const char* ProgramUsage();
 
 struct ScriptCommand {
-    enum class Kind { Press, Move, Release, Drop, Tap, Key, Button };
+    enum class Kind { Press, Move, Release, Drop, Tap, Key, Button, Type };
     double time = 0;  // seconds since start (unscaled)
     Kind kind = Kind::Press;
     Vector2 point;     // press/move: screen pixels, origin top left
@@ -49,6 +49,7 @@ struct ScriptCommand {
     std::string path;  // tap: object names from a root, "Canvas/PausePanel/ResumeButton"
     KeyCode key = KeyCode::None;
     PadButton button = PadButton::None;
+    std::string text;  // type: UTF-8, as a keyboard or an input method would hand it over
     int line = 0;
 };
 

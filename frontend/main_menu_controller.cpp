@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/game_analytics.h"
+#include "frontend/how_to_play_controller.h"
 #include "platform/base/motion.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
@@ -140,9 +141,11 @@ void MainMenuController::HideOpenPanel() {
 }
 
 void MainMenuController::OnFreeMode() {
+    HowToPlayController::OfferBeforeNextGame();
     SceneManager::LoadScene(SceneName::FreeMode);
 }
 void MainMenuController::OnTimeBased() {
+    HowToPlayController::OfferBeforeNextGame();
     SceneManager::LoadScene(SceneName::TimeBased);
 }
 
@@ -153,6 +156,7 @@ void MainMenuController::OnLevels() {
     if (level < 1) return;  // a layout fault: a button without the number start-up wrote
     GameController::LevelNumber = level;
     GameController::RequiredScore = GameController::RequiredScoreFor(level);
+    HowToPlayController::OfferBeforeNextGame();
     SceneManager::LoadScene(SceneName::Levels);
 }
 

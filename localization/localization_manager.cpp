@@ -2,13 +2,17 @@
 #include "localization/localization_manager.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "frontend/ui_controller.h"
 #include "localization/language_file.h"
 #include "localization/localized_text.h"
 #include "platform/base/log.h"
+#include "platform/base/pref_store.h"
 #include "platform/base/resources.h"
 #include "platform/base/trace.h"
+#include "platform/scene/application.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
@@ -59,7 +63,61 @@ void LocalizationManager::Awake() {
     DontDestroyOnLoad(gameObject());
     // The table is in before the scene's labels are made, so they start with their texts
     // and the first frame's texts are prepared in the player's language, not as keys.
+    if (!PlayerPrefs::HasKey(PrefKey::Language)) {
+        const std::vector<std::string> tags = Application::PreferredLanguages();
+        const int index = LanguageForTags(tags);
+        std::string asked;
+        for (const std::string& tag : tags) asked += (asked.empty() ? "" : ",") + tag;
+        if (index >= 0) {
+            const std::string& name = LanguageCodes[static_cast<size_t>(index)].name;
+            Trace::Emit("firstLanguage", {{"asked", asked}, {"language", name}});
+            LoadLocalizedText(name, index);
+            return;
+        }
+        Trace::Emit("firstLanguage", {{"asked", asked}, {"language", currentLanguage()}});
+    }
     LoadLocalizedText(currentLanguage(), currentLanguageIndex());
+}
+
+namespace {
+// A tag's parts in lower case, split at '-' or '_' ("pt_BR.UTF-8" gives "pt", "br"); an
+// encoding or modifier after '.' or '@' is dropped.
+std::vector<std::string> TagParts(const std::string& tag) {
+    std::vector<std::string> parts(1);
+    for (char c : tag) {
+        if (c == '.' || c == '@') break;
+        if (c == '-' || c == '_') {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return parts;
+}
+}  // namespace
+
+int LocalizationManager::LanguageForTags(const std::vector<std::string>& tags) {
+    const int count = static_cast<int>(LanguageCodes.size());
+    auto find = [&](const std::string& code) {
+        for (int i = 0; i < count; ++i)
+            if (TagParts(LanguageCodes[static_cast<size_t>(i)].code) == TagParts(code)) return i;
+        return -1;
+    };
+    for (const std::string& tag : tags) {
+        const std::vector<std::string> parts = TagParts(tag);
+        if (parts[0].empty()) continue;
+        if (parts.size() >= 2) {
+            if (const int whole = find(parts[0] + "-" + parts[1]); whole >= 0) return whole;
+        }
+        if (parts[0] == "zh") {
+            for (size_t k = 1; k < parts.size(); ++k) {
+                const std::string& p = parts[k];
+                if (p == "hant" || p == "tw" || p == "hk" || p == "mo") return find("zh-TW");
+            }
+        }
+        if (const int language = find(parts[0]); language >= 0) return language;
+    }
+    return -1;
 }
 
 std::string LocalizationManager::currentLanguage() const {

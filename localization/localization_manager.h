@@ -62,7 +62,15 @@ class LocalizationManager : public Component {
     // lower case ("language.greece").
     static std::string LanguageNameKey(const std::string& language);
 
-    // The first manager loads the saved language's table at once; a copy removes itself.
+    // The language of the table a system's language tags ask for, the most wanted first
+    // ("sv-SE", "pt_BR", "zh-Hant-TW"): a tag that names a table's code whole wins, then
+    // the script or region of Chinese (Hant, TW, HK, MO: "Taiwan"), then the first table
+    // that speaks the tag's language. The index into LanguageCodes, or -1 when none fits.
+    static int LanguageForTags(const std::vector<std::string>& tags);
+
+    // The first manager loads the saved language's table at once; at a first start, with
+    // no language saved, the system's language when the game has it (else English). A
+    // copy removes itself.
     void Awake() override;
 
   private:

@@ -33,6 +33,7 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::RelaxedFreePlay, PrefKind::String, 0, 0, "false"},
         {PrefKey::ReduceMotion, PrefKind::String, 0, 0, ""},
         {PrefKey::ShowNextCandy, PrefKind::String, 0, 0, "true"},
+        {PrefKey::HowToPlaySeen, PrefKind::String, 0, 0, "false"},
     };
     return keys;
 }
@@ -141,6 +142,13 @@ void SavedPrefs::SetRelaxedFreePlay(bool on) {
 }
 bool SavedPrefs::AnyAssistOn() {
     return ClockAssist() != "normal" || OverflowWarning() || LongerGrace() || RelaxedFreePlay();
+}
+
+bool SavedPrefs::HowToPlaySeen() {
+    return IsOn(PlayerPrefs::GetString(PrefKey::HowToPlaySeen, "false"));
+}
+void SavedPrefs::SetHowToPlaySeen() {
+    PlayerPrefs::SetString(PrefKey::HowToPlaySeen, "true");
 }
 
 int SavedPrefs::IndexInTable(const char* key, int storedValue, int count, int first) {

@@ -35,6 +35,8 @@ inline constexpr const char* LongerGrace = "LongerGrace";
 inline constexpr const char* RelaxedFreePlay = "RelaxedFreePlay";
 inline constexpr const char* ReduceMotion = Motion::kPrefKey;  // unset: as the system asks
 inline constexpr const char* ShowNextCandy = "ShowNextCandy";
+// "true" once the player has closed the how-to-play panel of the first game.
+inline constexpr const char* HowToPlaySeen = "HowToPlaySeen";
 }  // namespace PrefKey
 
 struct PrefKeyInfo {
@@ -99,6 +101,8 @@ class SavedPrefs {
     static void SetRelaxedFreePlay(bool on);
     // Any assist that changes how a game is won or lost (reduced motion does not).
     static bool AnyAssistOn();
+    static bool HowToPlaySeen();
+    static void SetHowToPlaySeen();
 
     // Exactly "true" is on; "TRUE", "" and anything else is off.
     static bool IsOn(const std::string& text) { return text == "true"; }

@@ -8,6 +8,7 @@
 
 #include "ads/ads_manager.h"
 #include "frontend/grayscale_image.h"
+#include "frontend/how_to_play_controller.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/player_name_controller.h"
 #include "frontend/profile_badge.h"
@@ -15,8 +16,11 @@
 #include "frontend/settings_panel_controller.h"
 #include "frontend/sound_hint.h"
 #include "merge/custom_button.h"
+#include "platform/base/target.h"
+#include "platform/base/trace.h"
 #include "platform/graphics/sprite_renderer.h"
 #include "platform/physics/physics3d.h"
+#include "platform/scene/application.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/follow_rect.h"
@@ -24,6 +28,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_recorder.h"
+#include "scenes/how_to_play_panel.h"
 #include "scenes/name_panel.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
@@ -122,19 +127,19 @@ void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
                     });
 }
 
-void MakeModes(GameObject* root, const Menu& m) {
-    GameObject* card = MakeRect("Modes", root, kCenter, {0, -400}, {860, 840});
+void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& howTo) {
+    GameObject* card = MakeRect("Modes", root, kCenter, {0, -415}, {860, 870});
     AddImage(card, SlicedArt("ui/panel.svg", 64))->raycastTarget = false;
     const Ref<MainMenuController> r = m.ref;
-    MakeButton("FreeModeButton", card, kTop, {0, -115}, {660, 130}, "green", "menu.free_play",
+    MakeButton("FreeModeButton", card, kTop, {0, -95}, {660, 115}, "green", "menu.free_play",
                "play", [r] {
                    if (r) r->OnFreeMode();
                });
-    MakeButton("TimeBasedButton", card, kTop, {0, -265}, {660, 130}, "blue", "menu.time_challenge",
+    MakeButton("TimeBasedButton", card, kTop, {0, -230}, {660, 115}, "blue", "menu.time_challenge",
                "clock", [r] {
                    if (r) r->OnTimeBased();
                });
-    Button* levels = MakeButton("LevelsButton", card, kTop, {0, -415}, {660, 130}, "pink",
+    Button* levels = MakeButton("LevelsButton", card, kTop, {0, -365}, {660, 115}, "pink",
                                 "menu.levels", "star", [r] {
                                     if (r) r->ShowAllLevels();
                                 });
@@ -146,7 +151,7 @@ void MakeModes(GameObject* root, const Menu& m) {
     const int unlocked = std::clamp(MainMenuController::MaxUnlockLevels(), 1, kLevels);
     MakeLabel("Count", progress, kCenter, {0, 2}, {140, 60},
               std::to_string(unlocked) + "/" + std::to_string(kLevels), 34, Palette::Cocoa);
-    Button* packs = MakeButton("PacksButton", card, kTop, {0, -565}, {660, 130}, "cream",
+    Button* packs = MakeButton("PacksButton", card, kTop, {0, -500}, {660, 115}, "cream",
                                "menu.candy_pack", "", [r] {
                                    if (r) r->ShowAllCandies();
                                });
@@ -158,7 +163,7 @@ void MakeModes(GameObject* root, const Menu& m) {
         r->SetAnchoredPosition({80, r->anchoredPosition.y});
     }
     // The last game played, again; nothing to press before the first one.
-    Button* watch = MakeButton("WatchButton", card, kTop, {0, -715}, {660, 130}, "blue",
+    Button* watch = MakeButton("WatchButton", card, kTop, {0, -635}, {660, 115}, "blue",
                                "menu.watch", "play", [] {
                                    if (SFXController::Instance)
                                        SFXController::Instance->PlayClick();
@@ -172,6 +177,20 @@ void MakeModes(GameObject* root, const Menu& m) {
         AddImage(MakeRect("Candy", packs->gameObject(), kCenter, {xs[i], 6}, {74, 74}),
                  candies[tiers[i]])
             ->raycastTarget = false;
+    // The rules, and on the desktop a way out that is not the window's close button (a
+    // browser tab is closed by the browser, so there it is the rules alone).
+    const bool quit = ProgramCanQuit();
+    const Vector2 small{quit ? 380.0f : 660.0f, 110};
+    MakeButton("HowToPlayButton", card, kTop, {quit ? -200.0f : 0.0f, -770}, small, "cream",
+               "menu.how_to_play", "help", [howTo] {
+                   if (howTo) howTo->Open();
+               });
+    if (quit) {
+        MakeButton("QuitButton", card, kTop, {200, -770}, small, "cream", "menu.quit", "quit", [] {
+            Trace::Emit("quit", {{"from", "menu"}});
+            Application::Quit();
+        });
+    }
 }
 
 // A sliding sheet: a card with its ribbon heading and a close button, hidden below until
@@ -284,7 +303,10 @@ void BuildMainMenu(Scene&) {
     MakeCorner(root, Ref<SettingsPanelController>(settings), names);
     MakeTitleArt(root, "menu.title");
     MakeTitleDecoration(root, camera, m.controller);
-    MakeModes(root, m);
+    // After the safe area on the canvas, so over the menu, and under the settings panel;
+    // its button is on the modes card.
+    HowToPlayController* howTo = BuildHowToPlayPanel(canvas);
+    MakeModes(root, m, Ref<HowToPlayController>(howTo));
     // In the browser the sound waits for the first tap; this says so until then.
     MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 70}, {1000, 70}, "common.sound_hint", 38,
                  Palette::CocoaLight)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/assists_mark.h"
+#include "frontend/how_to_play_controller.h"
 #include "frontend/leaderboard_rank.h"
 #include "frontend/playback_bar.h"
 #include "frontend/stand_in.h"
@@ -21,6 +22,7 @@
 #include "rules/game_controller.h"
 #include "rules/game_recorder.h"
 #include "rules/power_up_controller.h"
+#include "scenes/how_to_play_panel.h"
 #include "scenes/play_scene.h"
 #include "scenes/scene_kit.h"
 #include "scenes/settings_panel.h"
@@ -644,6 +646,8 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     if (mode == GameMode::FreeStyle) FreeStyleResult(h);
     if (mode == GameMode::TimeChallenge) TimeResults(h);
     if (mode == GameMode::Stages) StageResults(h);
+    // The player's first game starts with the rules.
+    BuildHowToPlayPanel(canvas)->openOnFirstGame = true;
     // Last, so it draws over the pause panel it is opened from.
     BuildSettingsPanel(canvas, ui);
 }

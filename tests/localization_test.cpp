@@ -1,7 +1,8 @@
 // The language manager, localized labels and language buttons on a small scene of their
-// own with language files of the test's own: the saved choice, loads that switch every
-// label at once, missing and hostile names, broken files that leave the table in use, and
-// the single manager that survives scene changes.
+// own with language files of the test's own: the saved choice, the first start's language
+// from the system's, loads that switch every label at once, missing and hostile names,
+// broken files that leave the table in use, and the single manager that survives scene
+// changes.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -22,6 +23,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/trace.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/scene/application.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
@@ -123,6 +125,63 @@ TEST_F(LocalizationTest, ASavedLanguageStartsTheGameInIt) {
     EXPECT_EQ(Text::language(), "Korean");  // the CJK face of the region
     EXPECT_EQ(Manager().GetCurrentLanguage(), "Korean");
     EXPECT_EQ(Manager().GetCurrentLanguageIndex(), 1);
+}
+
+// What the system asks for picks the first start's language; a saved choice, even English,
+// always wins over it, and a system the game cannot speak to starts in English.
+TEST_F(LocalizationTest, AFirstStartSpeaksTheSystemsLanguageWhenTheGameHasIt) {
+    const struct {
+        std::vector<std::string> asked;
+        const char* saved;  // nullptr: a first start
+        const char* language;
+        int index;
+    } cases[] = {
+        {{"ko-KR", "en-US"}, nullptr, "Korean", 1},
+        {{"xx-YY", "ko"}, nullptr, "Korean", 1},  // the first the game has
+        {{"C"}, nullptr, "English", 0},
+        {{}, nullptr, "English", 0},
+        {{"ko-KR"}, "English", "English", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.empty() ? std::string("nothing") : c.asked[0]);
+        HeadlessHost host;
+        Application::languageSource = [&c] { return c.asked; };
+        if (c.saved) {
+            host.prefs().SetString("LANGUAGE", c.saved);
+            host.prefs().SetInt("LANGUAGE_Index", 0);
+        }
+        Open(host);
+        EXPECT_EQ(Manager().GetCurrentLanguage(), c.language);
+        EXPECT_EQ(host.prefs().GetString("LANGUAGE"), c.language);  // saved from then on
+        EXPECT_EQ(host.prefs().GetInt("LANGUAGE_Index", -1), c.index);
+        Application::languageSource = nullptr;
+    }
+}
+
+TEST(LanguageForTagsTest, TagsFindTheirTables) {
+    const struct {
+        std::vector<std::string> tags;
+        const char* language;  // nullptr: none
+    } cases[] = {
+        {{"sv-SE"}, "Swedish"},         {{"pt_BR.UTF-8"}, "Portuguese"},
+        {{"pt-PT"}, "Portuguese"},      {{"nl-NL"}, "Netherlands"},
+        {{"nl-BE"}, "Dutch"},           {{"nl"}, "Dutch"},
+        {{"zh-CN"}, "Chinese"},         {{"zh-Hans"}, "Chinese"},
+        {{"zh-TW"}, "Taiwan"},          {{"zh-Hant-HK"}, "Taiwan"},
+        {{"zh_HK"}, "Taiwan"},          {{"EL"}, "Greece"},
+        {{"de-DE", "fr-CH"}, "French"}, {{"en@euro"}, "English"},
+        {{"de", "", "-"}, nullptr},     {{}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tags.empty() ? std::string("nothing") : c.tags[0]);
+        const int index = LocalizationManager::LanguageForTags(c.tags);
+        if (!c.language) {
+            EXPECT_EQ(index, -1);
+            continue;
+        }
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(LocalizationManager::LanguageCodes[static_cast<size_t>(index)].name, c.language);
+    }
 }
 
 TEST_F(LocalizationTest, OneManagerSurvivesSceneChangesWithItsTable) {

@@ -1,7 +1,7 @@
 // The main menu on the real scene: the level grid follows the unlocked levels, a level
 // button starts its stage, the pack buttons mark themselves and pick the pack for the run,
 // the panels slide in and out over the backdrop (whose button waits for the fade), the
-// arrow keys, the shared pair of panel positions, and GrayscaleImage.
+// arrow keys, the shared pair of panel positions, GrayscaleImage, the rules panel and Quit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,9 +17,12 @@
 #include "frontend/settings_panel_controller.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
+#include "platform/base/time.h"
 #include "platform/base/trace.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/scene/application.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -423,6 +426,91 @@ TEST(GrayscaleImageTest, ACandyFromResourcesComesOutGreyAtItsOwnSize) {
     }
     EXPECT_GT(opaque, 256 * 256 / 2);      // a round candy fills most of its square
     EXPECT_EQ(grey.Get(0, 0) & 0xFF, 0u);  // and not its corners
+}
+
+}  // namespace
+
+namespace {
+
+// The rules: the menu's button opens and closes them; a first game started from the menu
+// opens them by itself with its clock held until they close, and never again after that;
+// Escape closes them like their button.
+TEST_F(MainMenuTest, TheRulesOpenFromTheMenuAndBeforeTheFirstGameOnly) {
+    Open();
+    GameObject* panel = Find("HowToPlayPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->activeSelf());
+    Tap(Find("SafeArea/Modes/HowToPlayButton"));
+    EXPECT_TRUE(panel->activeSelf());
+    host.Seconds(0.5);  // the card has slid in
+    Tap(Find("HowToPlayPanel/Card/CloseButton"));
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(SavedPrefs::HowToPlaySeen());
+
+    // Unread rules: the first game waits for them.
+    struct Case {
+        const char* button;
+        const char* scene;
+        bool read;
+    };
+    const Case cases[] = {
+        {"SafeArea/Modes/FreeModeButton", "FreeMode", false},
+        {"SafeArea/Modes/TimeBasedButton", "TimeBased", false},
+        {"SafeArea/Modes/FreeModeButton", "FreeMode", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.read ? ", read" : ", unread"));
+        HeadlessHost fresh;
+        if (c.read) SavedPrefs::SetHowToPlaySeen();
+        Open();
+        Tap(Find(c.button));
+        host.Frames(3);
+        ASSERT_EQ(Engine::Get().ActiveScene().name, c.scene);
+        GameObject* rules = Find("HowToPlayPanel");
+        ASSERT_NE(rules, nullptr);
+        if (c.read) {
+            EXPECT_FALSE(rules->activeSelf());
+            EXPECT_EQ(Time::timeScale, 1);
+            continue;
+        }
+        EXPECT_TRUE(rules->activeSelf());
+        EXPECT_EQ(Time::timeScale, 0);  // the game waits, the countdown too
+        host.Seconds(0.5);
+        host.Key(KeyCode::Escape);
+        host.Frame();
+        EXPECT_FALSE(rules->activeSelf());
+        EXPECT_EQ(Time::timeScale, 1);
+        EXPECT_TRUE(SavedPrefs::HowToPlaySeen());
+        // The next game from the menu starts at once.
+        GameController::Instance->OnMainMenu();
+        host.Frames(3);
+        Tap(Find(c.button));
+        host.Frames(3);
+        ASSERT_EQ(Engine::Get().ActiveScene().name, c.scene);
+        EXPECT_FALSE(Find("HowToPlayPanel")->activeSelf());
+    }
+}
+
+// A play scene started by itself (the command line's --scene, a test) plays at once, even
+// on a first start.
+TEST_F(MainMenuTest, AGameStartedWithoutTheMenuDoesNotWaitForTheRules) {
+    host.LoadScene("FreeMode");
+    host.Frames(3);
+    GameObject* rules = Find("HowToPlayPanel");
+    ASSERT_NE(rules, nullptr);
+    EXPECT_FALSE(rules->activeSelf());
+    EXPECT_EQ(Time::timeScale, 1);
+}
+
+// The desktop's menu ends the program from its Quit button, and says so in the trace.
+TEST_F(MainMenuTest, QuitEndsTheProgram) {
+    Open();
+    ASSERT_FALSE(Application::QuitRequested());
+    GameObject* quit = Find("SafeArea/Modes/QuitButton");
+    ASSERT_NE(quit, nullptr);
+    Tap(quit);
+    EXPECT_TRUE(Application::QuitRequested());
+    Application::ResetQuit();
 }
 
 }  // namespace

@@ -117,6 +117,9 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         {"ShowNextCandy", PrefKind::String,
          [] { return std::string(SavedPrefs::ShowNextCandy() ? "true" : "false"); },
          [] { SavedPrefs::SetShowNextCandy(false); }, "true", "false"},
+        {"HowToPlaySeen", PrefKind::String,
+         [] { return std::string(SavedPrefs::HowToPlaySeen() ? "read" : "unread"); },
+         [] { SavedPrefs::SetHowToPlaySeen(); }, "unread", "read"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");

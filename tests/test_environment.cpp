@@ -4,10 +4,12 @@
 //
 // And every test starts from the same run-wide values, whatever ran before it in the same
 // process (the suite passes shuffled and repeated): the play mode's target and level, the
-// menu's chosen candy, the once-only warnings, the recorders' records, and pictures made
-// ahead that no renderer took. A fixture sets only what it needs to differ.
+// menu's chosen candy and its offer of the rules before the next game, a request to quit
+// and the system's languages, the once-only warnings, the recorders' records, and pictures
+// made ahead that no renderer took. A fixture sets only what it needs to differ.
 #include <gtest/gtest.h>
 
+#include "frontend/how_to_play_controller.h"
 #include "frontend/main_menu_controller.h"
 #include "platform/base/log.h"
 #include "platform/base/recording.h"
@@ -23,12 +25,15 @@ void ResetRunWideValues() {
     GameController::LevelNumber = 0;
     GameController::RequiredScore = 0;
     MainMenuController::candiesIndex = -1;
+    HowToPlayController::rulesBeforeNextGame = false;
     SavedPrefs::ResetWarnings();
     Log::ResetOnceWarnings();
     Log::ClearCapture();
     Log::SetErrorListener(nullptr);  // the analytics wrapper's, should one outlive its test
     Haptics::ClearRecords();
     Application::ClearRecords();
+    Application::ResetQuit();
+    Application::languageSource = nullptr;
     SdlRenderer::DropPreparedPictures();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ads/ads_manager.h"
+#include "frontend/how_to_play_controller.h"
 #include "frontend/loading_screen.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/settings_panel_controller.h"
@@ -68,6 +69,8 @@ std::vector<SceneShot> EveryScreenShot() {
                  ->FindChild("AssistsPanel")
                  ->SetActive(true);
          }},
+        {"menu_how_to_play.png", "MainMenu", 0, 0,
+         [] { FindObjectOfType<HowToPlayController>()->Open(); }},
         {"free_play.png", "FreeMode", 120, 300, nullptr},
         {"free_pause.png", "FreeMode", 120, 300, [] { GameController::Instance->PauseGame(); }},
         {"free_settings.png", "FreeMode", 120, 300,

@@ -41,3 +41,11 @@ bool PageTextInput(bool on, float x, float y, float w, float h);
 bool PageVibrate(int milliseconds);
 // Asks the page to keep the screen awake (true) or to let it sleep again.
 bool PageKeepAwake(bool on);
+
+// True where the program may end itself from its menu (the desktop); a browser tab stays
+// open until the player closes it, so the browser has no Quit.
+bool ProgramCanQuit();
+
+// True when the system asks for less motion on screen (a browser's prefers-reduced-motion);
+// the host tells Motion before the first scene.
+bool SystemPrefersReducedMotion();

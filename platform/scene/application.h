@@ -1,5 +1,5 @@
-// The running app: its identifier, opening web addresses, quitting, and the engine
-// event for losing focus or going to the background.
+// The running app: its identifier, opening web addresses, quitting, the languages the
+// system asks for, and the engine event for losing focus or going to the background.
 #pragma once
 
 #include <functional>
@@ -28,6 +28,8 @@ class Application {
 
     static void Quit() { quitRequested_ = true; }
     static bool QuitRequested() { return quitRequested_; }
+    // Forgets a request, for a process that runs the game again after it (tests).
+    static void ResetQuit() { quitRequested_ = false; }
 
     // Listeners hear (false) when the window loses focus or the app is sent to the
     // background, and (true) when it comes back.
@@ -55,6 +57,14 @@ class Application {
     // line in error; playing tells whether it still plays (a headless run ends after it).
     static inline std::function<std::string(const std::string&, std::string&)> replayStarter;
     static inline std::function<bool()> replayPlaying;
+
+    // The languages the system (or the browser) asks for, the most wanted first, as tags
+    // such as "sv-SE", "pt" or "zh-Hant-TW"; empty where the host cannot say (headless).
+    static std::vector<std::string> PreferredLanguages() {
+        return languageSource ? languageSource() : std::vector<std::string>{};
+    }
+    // The host's way of reading them.
+    static inline std::function<std::vector<std::string>()> languageSource;
 
   private:
     static inline std::vector<std::string> opened_;

@@ -28,6 +28,7 @@ HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {
     Application::SetKeepAwake(false);
     Application::loadedBeforeStart = 0;
     Screen::deviceInsets = {};
+    Application::languageSource = nullptr;  // a first start is English, whatever the machine
     Log::ClearCapture();
     Log::SetEcho(!options_.quietLog);
     Screen::width = options_.width;

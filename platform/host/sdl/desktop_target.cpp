@@ -42,3 +42,13 @@ bool PageVibrate(int) {
 bool PageKeepAwake(bool) {
     return false;
 }
+
+bool ProgramCanQuit() {
+    return true;
+}
+
+bool SystemPrefersReducedMotion() {
+    // The desktops keep the wish in their own settings stores, out of a game's reach; the
+    // assists panel's switch is the way here.
+    return false;
+}

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/base/clipboard.h"
 #include "platform/base/data_folder.h"
 #include "platform/base/log.h"
+#include "platform/base/motion.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/random.h"
 #include "platform/base/target.h"
@@ -656,6 +659,21 @@ int Window::Loop() {
     if (Engine::Get().prefs && Engine::Get().prefs->Dirty()) Engine::Get().prefs->Save();
     return shotFailed_ ? 1 : 0;
 }
+
+// The system's languages as SDL reads them (the desktop's LANGUAGE, LC_ALL, LC_MESSAGES
+// and LANG; the browser's navigator.languages), as "language-COUNTRY" tags.
+std::vector<std::string> SystemLanguages() {
+    std::vector<std::string> tags;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return tags;
+    for (const SDL_Locale* l = locales; l->language; ++l) {
+        std::string tag = l->language;
+        if (l->country) tag += std::string("-") + l->country;
+        tags.push_back(std::move(tag));
+    }
+    SDL_free(locales);
+    return tags;
+}
 }  // namespace
 
 int SdlHost::Run(const Options& options) {
@@ -681,6 +699,9 @@ int SdlHost::Run(const Options& options) {
         // made at a GPU renderer's sizes, the usual case.
         Screen::width = options.width;
         Screen::height = options.height;
+        // Asked before the first scene, whose language manager reads it at a first start.
+        Application::languageSource = SystemLanguages;
+        Motion::SetSystemPrefersReduced(SystemPrefersReducedMotion());
         Engine::Get().LoadSceneNow(options.startScene);
         Preparation first(SceneManager::ActiveSceneName());
         SdlRenderer::PrepareActiveScene(first, kFirstSizesExact);
@@ -698,6 +719,7 @@ int SdlHost::Run(const Options& options) {
             if (options.afterLastFrame) options.afterLastFrame();
         }
         Engine::Get().Reset();
+        Application::languageSource = nullptr;
         Engine::Get().prefs = nullptr;
         Engine::Get().hostSavesPrefs = false;
         PlayerPrefs::Use(nullptr);

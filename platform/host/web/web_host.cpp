@@ -162,6 +162,19 @@ bool PageKeepAwake(bool on) {
     // clang-format on
 }
 
+bool ProgramCanQuit() {
+    return false;
+}
+
+bool SystemPrefersReducedMotion() {
+    // clang-format off
+    return EM_ASM_INT({
+        return typeof matchMedia === 'function' &&
+               matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+    }) != 0;
+    // clang-format on
+}
+
 // Called by the page each time it has written the data folder to IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void SugarfallSavesSynced(int ok) {
     Trace::Emit("saveSynced", {{"ok", ok != 0}});

@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/resources.h"
+#include "platform/base/target.h"
 #include "platform/base/trace.h"
 #include "platform/scene/application.h"
 #include "platform/scene/scene.h"
@@ -159,6 +160,9 @@ void LocalizationManager::LoadLocalizedText(const std::string& language, int ind
         loaded = true;
         const std::string face = TextLanguageFor(language);
         if (Text::language() != face) Text::SetLanguage(face);
+        // The page's lang follows, so a screen reader reads the game's texts in it.
+        for (const LanguageCode& entry : LanguageCodes)
+            if (entry.name == language) SetPageLanguage(entry.code);
     } else {
         std::string line = "Cannot find file: " + Printable(path);
         if (unreadable) line += " (" + Printable(file.error) + ")";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // The host's frame loop: calls `frame` until it returns false. On the desktop a plain loop
 // paced to the target frame rate; in the browser the page calls the frame once per
@@ -49,3 +50,7 @@ bool ProgramCanQuit();
 // True when the system asks for less motion on screen (a browser's prefers-reduced-motion);
 // the host tells Motion before the first scene.
 bool SystemPrefersReducedMotion();
+
+// Tells the page the language the game now speaks (a code such as "sv" or "zh-TW"), so that
+// assistive technology reads its texts in it; nothing on the desktop.
+void SetPageLanguage(const std::string& code);

@@ -2,8 +2,10 @@
 // Chromium (headless, software GL), plays a scripted free game through the page's address
 // options, follows it through the trace lines on the console, checks a screenshot is a
 // real picture, then reloads and finds the high score that game saved; then the loading
-// screen's word that sound starts at the first tap, gone after a click; a touch; last,
-// Unicode's own line and character break tests through the browser build's boundaries.
+// screen's word that sound starts at the first tap, gone after a click; what assistive
+// technology finds on the page (its language, the cover hidden, the canvas named, zoom
+// allowed); a touch; last, Unicode's own line and character break tests through the
+// browser build's boundaries.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -143,6 +145,20 @@ try {
   });
   await page.mouse.click(30, 30);  // the background, away from every button
   check(await hidden, 'the hint goes once the click lets sound play');
+
+  console.log('web smoke test: what assistive technology finds on the page');
+  const page11y = await page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    coverHidden: document.getElementById('loading').getAttribute('aria-hidden'),
+    canvasName: document.getElementById('canvas').getAttribute('aria-label'),
+    viewport: document.querySelector('meta[name=viewport]').content,
+  }));
+  check(page11y.lang === 'en', "the page's lang is the game's language", page11y.lang);
+  check(page11y.coverHidden === 'true', 'the faded loading cover is hidden from assistive technology',
+    String(page11y.coverHidden));
+  check(!!page11y.canvasName, 'the canvas has a name', String(page11y.canvasName));
+  check(!/user-scalable\s*=\s*no|maximum-scale\s*=\s*1(\D|$)/.test(page11y.viewport),
+    'the page may be zoomed', page11y.viewport);
 
   console.log('web smoke test: a candy dropped by touch');
   await page.setViewport({ width: 720, height: 900, hasTouch: true, isMobile: true });

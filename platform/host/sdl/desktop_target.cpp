@@ -52,3 +52,5 @@ bool SystemPrefersReducedMotion() {
     // assists panel's switch is the way here.
     return false;
 }
+
+void SetPageLanguage(const std::string&) {}

@@ -195,6 +195,8 @@
       window.sugarfallFirstFrameMs = performance.now() - started;
       window.sugarfallFirstFrameAt = performance.now();  // since the navigation began
       loading.classList.add('done');
+      // Faded out, the cover is gone for assistive technology too.
+      loading.setAttribute('aria-hidden', 'true');
       canvas.focus();
       // Cached for offline play once the game is up, from what the browser already has.
       register();

@@ -166,6 +166,12 @@ bool ProgramCanQuit() {
     return false;
 }
 
+void SetPageLanguage(const std::string& code) {
+    // clang-format off
+    EM_ASM({ document.documentElement.lang = UTF8ToString($0); }, code.c_str());
+    // clang-format on
+}
+
 bool SystemPrefersReducedMotion() {
     // clang-format off
     return EM_ASM_INT({

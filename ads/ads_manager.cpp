@@ -13,6 +13,7 @@
 #include "platform/base/trace.h"
 #include "platform/scene/scene.h"
 #include "platform/services/house_ad_player.h"
+#include "platform/ui/accessible_mirror.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
@@ -287,6 +288,7 @@ DialogBox* AdsManager::ShowDialogBox(const std::string& _dialogName, const std::
     }
     box->SetDialogBoxDetails(_dialogName, _heading, _description, _positiveButtonName,
                              _negativeButtonName, std::move(_displayImage));
+    AccessibleMirror::AnnouncePanel(clone);
     return box;
 }
 

@@ -2,8 +2,11 @@
 #include "frontend/ui_controller.h"
 
 #include "frontend/profile_badge.h"
+#include "localization/localization_manager.h"
 #include "localization/localized_text.h"
+#include "platform/base/time.h"
 #include "platform/scene/application.h"
+#include "platform/ui/accessible_mirror.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
@@ -33,6 +36,16 @@ void UIController::UpdateScoreText(int score, int highScore) {
     for (auto& label : scoreText) {
         if (label) label->text = std::to_string(score);
     }
+    // A screen reader hears the score in a calm rhythm: at most every few seconds.
+    constexpr double kScoreEvery = 5;
+    if (score != scoreSaid_ && Time::unscaledTime - scoreSaidAt_ >= kScoreEvery) {
+        scoreSaid_ = score;
+        scoreSaidAt_ = Time::unscaledTime;
+        const std::string word = LocalizationManager::instance
+                                     ? LocalizationManager::instance->GetLocalizedValue("hud.score")
+                                     : "SCORE";
+        AccessibleMirror::Announce(word + " " + std::to_string(score));
+    }
     for (auto& label : highScoreText) {
         if (label) label->text = std::to_string(highScore);
     }
@@ -42,12 +55,13 @@ void UIController::ShowWithMark(GameObject* panel, GameObject* mark, int score, 
     if (panel) panel->SetActive(true);
     if (score < highScore) {
         if (mark) mark->SetActive(false);
-        return;
+    } else {
+        if (mark) mark->SetActive(true);
+        for (auto& label : scoreText) {
+            if (label) label->gameObject()->SetActive(false);
+        }
     }
-    if (mark) mark->SetActive(true);
-    for (auto& label : scoreText) {
-        if (label) label->gameObject()->SetActive(false);
-    }
+    if (panel) AccessibleMirror::AnnouncePanel(panel);
 }
 
 void UIController::ShowGameFailPanel(int score, int highScore) {
@@ -72,9 +86,11 @@ void UIController::ShowTimeBasedGameFailPanel(int score) {
     // "So close!" only when something was scored.
     ShowKey(timeFailHint, score > 0 ? "result.time_fail_hint" : "result.time_fail_empty");
     SetActive(timeBasedGameFailPanel, true);
+    if (timeBasedGameFailPanel) AccessibleMirror::AnnouncePanel(timeBasedGameFailPanel.get());
 }
 void UIController::ShowTimeBasedGameWinPanel() {
     SetActive(timeBasedGameWinPanel, true);
+    if (timeBasedGameWinPanel) AccessibleMirror::AnnouncePanel(timeBasedGameWinPanel.get());
 }
 
 void UIController::ShowPowerUpPanel(int index) {

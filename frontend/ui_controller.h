@@ -68,6 +68,8 @@ class UIController : public SettingsPanelController {
     bool FollowsLanguageChanges() const override { return false; }
 
   private:
+    int scoreSaid_ = 0;
+    double scoreSaidAt_ = -1e9;
     void ShowWithMark(GameObject* panel, GameObject* mark, int score, int highScore);
     int currentPowerUp_ = 0;
 };

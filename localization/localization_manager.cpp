@@ -15,6 +15,7 @@
 #include "platform/base/trace.h"
 #include "platform/scene/application.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/accessible_mirror.h"
 #include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
@@ -61,6 +62,11 @@ void LocalizationManager::Awake() {
         return;
     }
     instance = this;
+    // Icon buttons are named in the current language for assistive technology.
+    AccessibleMirror::nameOfKey = [](const std::string& key) {
+        return instance && instance->HasLocalizedValue(key) ? instance->GetLocalizedValue(key)
+                                                            : std::string();
+    };
     DontDestroyOnLoad(gameObject());
     // The table is in before the scene's labels are made, so they start with their texts
     // and the first frame's texts are prepared in the player's language, not as keys.

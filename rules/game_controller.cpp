@@ -7,6 +7,7 @@
 #include "ads/game_analytics.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/ui_controller.h"
+#include "localization/localization_manager.h"
 #include "merge/candies_pack_controller.h"
 #include "merge/candy_value.h"
 #include "merge/vfx_controller.h"
@@ -20,6 +21,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/tween.h"
 #include "platform/sound/haptics.h"
+#include "platform/ui/accessible_mirror.h"
 #include "platform/ui/image.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
@@ -78,6 +80,14 @@ void GameController::UpdateKeepAwake() {
     Application::SetKeepAwake(modeScene && !isPaused && !isGameFailed);
 }
 
+namespace {
+// A word of the current language, for what a screen reader is told.
+std::string Word(const char* key) {
+    return LocalizationManager::instance ? LocalizationManager::instance->GetLocalizedValue(key)
+                                         : std::string();
+}
+}  // namespace
+
 void GameController::Start() {
     bool modeScene = false;
     const GameMode mode = CurrentMode(&modeScene);
@@ -108,6 +118,9 @@ void GameController::Start() {
                 if (label) label->text = std::to_string(LevelNumber);
             }
             MakeObstacleVisible();
+            AccessibleMirror::Announce(Word("hud.level") + " " + std::to_string(LevelNumber) +
+                                       ". " + Word("hud.goal") + " " +
+                                       std::to_string(RequiredScore));
             break;
     }
     if (!GameRecorder::Replaying()) GameAnalytics::GameStarted(ProgressionName());
@@ -151,6 +164,8 @@ void GameController::SetUpTimeChallenge() {
             }
         }
     }
+    if (chosen >= 0)
+        AccessibleMirror::Announce(Word("hud.make") + " " + std::to_string(2 << (chosen + 5)));
     // The clock assist doubles the time or takes the clock away (the target stays).
     const std::string clock = SavedPrefs::ClockAssist();
     if (clock == "off") {

@@ -13,7 +13,7 @@
 using namespace Kit;
 
 namespace {
-constexpr Vector2 kTop{0.5f, 1}, kCenter{0.5f, 0.5f}, kLeft{0, 0.5f};
+constexpr Vector2 kTop{0.5f, 1}, kLeft{0, 0.5f};
 constexpr float kCardWidth = 960;
 constexpr float kFirstRow = -150;  // under the ribbon
 constexpr float kIconSize = 120;

@@ -198,6 +198,18 @@ Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anc
     GameObject* glyph = MakeRect("Icon", o, {0.5f, 0.5f}, {0, diameter * 0.02f},
                                  {diameter * 0.58f, diameter * 0.58f});
     AddImage(glyph, Art("ui/" + icon + ".svg", {1, 1}, 128, 128), iconTint)->raycastTarget = false;
+    // The word a screen reader says for the icon.
+    static const std::pair<const char*, const char*> kIconNames[] = {
+        {"close", "common.close"},
+        {"settings", "pause.settings"},
+        {"star", "pause.rate"},
+        {"pause", "hud.pause"},
+        {"powerup_remove", "powerup.pop"},
+        {"powerup_bigger", "powerup.grow"},
+        {"powerup_small", "powerup.sweep"},
+    };
+    for (const auto& [glyphName, key] : kIconNames)
+        if (icon == glyphName) button->accessibleKey = key;
     return button;
 }
 

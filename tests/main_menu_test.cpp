@@ -1,9 +1,11 @@
 // The main menu on the real scene: the level grid follows the unlocked levels, a level
 // button starts its stage, the pack buttons mark themselves and pick the pack for the run,
 // the panels slide in and out over the backdrop (whose button waits for the fade), the
-// arrow keys, the shared pair of panel positions, GrayscaleImage, the rules panel and Quit.
+// arrow keys, the shared pair of panel positions, GrayscaleImage, the rules panel and Quit, and
+// what the browser's mirror tells a screen reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,8 @@
 #include "frontend/grayscale_image.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/settings_panel_controller.h"
+#include "frontend/ui_controller.h"
+#include "localization/localization_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/time.h"
@@ -23,7 +27,9 @@
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/input.h"
+#include "platform/ui/accessible_mirror.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
@@ -511,6 +517,85 @@ TEST_F(MainMenuTest, QuitEndsTheProgram) {
     Tap(quit);
     EXPECT_TRUE(Application::QuitRequested());
     Application::ResetQuit();
+}
+
+}  // namespace
+
+namespace {
+
+// What the browser's mirror tells a screen reader about the menu: every control by name in
+// the current language (an icon by its word), in reading order; a press and the focus
+// from there act on the game's own controls.
+TEST_F(MainMenuTest, TheMirrorNamesTheMenusControlsAndActsOnThem) {
+    const struct {
+        const char* language;
+        int index;
+        const char* freePlay;
+        const char* settings;
+    } cases[] = {{"English", 0, "Free play", "Settings"}, {"Swedish", 10, "Fritt spel", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        HeadlessHost fresh;
+        SavedPrefs::SetLanguage(c.language);
+        SavedPrefs::SetLanguageIndex(c.index);
+        Open();
+        std::vector<std::string> names;
+        for (const auto& control : AccessibleMirror::Describe()) {
+            EXPECT_EQ(control.role, "button") << control.name;
+            EXPECT_GT(control.width, 0);
+            EXPECT_GE(control.top, 0);
+            names.push_back(control.name);
+        }
+        ASSERT_GE(names.size(), 8u);
+        const auto at = [&](const std::string& name) {
+            return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+        };
+        const int freePlay = at(c.freePlay);
+        ASSERT_LT(freePlay, static_cast<int>(names.size()));
+        if (c.settings) EXPECT_LT(at(c.settings), freePlay);  // the corner reads first
+        for (const std::string& name : names) EXPECT_EQ(name.find("Button"), std::string::npos);
+
+        // The focus moves the game's ring; a press starts the game.
+        ASSERT_TRUE(AccessibleMirror::Focus(freePlay));
+        host.Frame();
+        EXPECT_EQ(EventSystem::currentSelectedGameObject(), Find("SafeArea/Modes/FreeModeButton"));
+        EXPECT_TRUE(AccessibleMirror::Describe()[static_cast<size_t>(freePlay)].focused);
+        EXPECT_FALSE(AccessibleMirror::Press(999));
+        ASSERT_TRUE(AccessibleMirror::Press(freePlay));
+        host.Frames(3);
+        EXPECT_EQ(Engine::Get().ActiveScene().name, "FreeMode");
+    }
+}
+
+// What a screen reader hears: a dialog as it opens, the score in a calm rhythm, and a
+// game's outcome with its score and the best.
+TEST_F(MainMenuTest, DialogsAndOutcomesAreAnnounced) {
+    std::vector<std::string> said;
+    AccessibleMirror::speaker = [&said](const std::string& text) { said.push_back(text); };
+    Open();
+    Tap(Find("SafeArea/RateButton"));
+    ASSERT_FALSE(said.empty());
+    GameObject* dialog = Find(DialogBox::kRateUs);
+    ASSERT_NE(dialog, nullptr);
+    const Text* shown = dialog->GetComponentInChildren<Text>();
+    ASSERT_TRUE(shown && !shown->text.empty());
+    EXPECT_NE(said.back().find(shown->text), std::string::npos) << said.back();
+
+    host.LoadScene("FreeMode");
+    host.Frames(3);
+    said.clear();
+    UIController& ui = *GameController::Instance->uiController;
+    ui.UpdateScoreText(120, 300);
+    ASSERT_EQ(said.size(), 1u);  // the score, the first time it changes
+    EXPECT_NE(said[0].find("120"), std::string::npos) << said[0];
+    ui.UpdateScoreText(130, 300);
+    EXPECT_EQ(said.size(), 1u);  // not again so soon
+    said.clear();
+    ui.ShowGameFailPanel(130, 300);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("130"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("300"), std::string::npos) << said[0];
+    AccessibleMirror::speaker = nullptr;
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 //
 // And every test starts from the same run-wide values, whatever ran before it in the same
 // process (the suite passes shuffled and repeated): the play mode's target and level, the
-// menu's chosen candy and its offer of the rules before the next game, a request to quit
-// and the system's languages, the once-only warnings, the recorders' records, and pictures
-// made ahead that no renderer took. A fixture sets only what it needs to differ.
+// menu's chosen candy and its offer of the rules before the next game, a request to quit,
+// the system's languages and the screen reader's speaker, the once-only warnings, the recorders'
+// records, and pictures made ahead that no renderer took. A fixture sets only what it needs to
+// differ.
 #include <gtest/gtest.h>
 
 #include "frontend/how_to_play_controller.h"
@@ -16,6 +17,7 @@
 #include "platform/host/sdl/sdl_renderer.h"
 #include "platform/scene/application.h"
 #include "platform/sound/haptics.h"
+#include "platform/ui/accessible_mirror.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
 
@@ -34,6 +36,7 @@ void ResetRunWideValues() {
     Application::ClearRecords();
     Application::ResetQuit();
     Application::languageSource = nullptr;
+    AccessibleMirror::speaker = nullptr;
     SdlRenderer::DropPreparedPictures();
 }
 

@@ -2,6 +2,8 @@
 // interactable flag, tint states on a target graphic, and the pointer callbacks.
 #pragma once
 
+#include <string>
+
 #include "platform/base/color.h"
 #include "platform/base/vector.h"
 #include "platform/scene/component.h"
@@ -19,6 +21,9 @@ struct ColorBlock {
 class Selectable : public Component {
   public:
     bool interactable = true;
+    // A language key that names a control without a caption of its own (an icon button)
+    // for assistive technology (accessible_mirror.h).
+    std::string accessibleKey;
     // The graphic that shows the state; null: the Graphic on the same object, if any.
     Ref<Graphic> targetGraphic;
     ColorBlock colors;

@@ -16,8 +16,8 @@ if (!site || !root) {
 }
 
 // Files the page and the program load, by the names the build gives them.
-const HASHED = ['page.js', 'page_phone.js', 'sugarfall.js', 'sugarfall.wasm', 'sugarfall.worker.js',
-                'sugarfall-data.js', 'sugarfall.data', 'icon-192.png', 'icon-512.png',
+const HASHED = ['page.js', 'page_phone.js', 'page_access.js', 'sugarfall.js', 'sugarfall.wasm',
+                'sugarfall.worker.js', 'sugarfall-data.js', 'sugarfall.data', 'icon-192.png', 'icon-512.png',
                 'icon-maskable-512.png', 'apple-touch-icon.png', 'favicon.svg'];
 // What the browser loads before the game's first frame, for the page's loading bar.
 const LOADED = ['sugarfall.wasm', 'sugarfall.data', 'sugarfall.js', 'sugarfall-data.js',
@@ -74,6 +74,7 @@ const replace = (from, to) => {
 replace('<!-- site -->', `<script>self.sugarfallSite = ${JSON.stringify(page).replace(/</g, '\\u003c')};</script>`);
 replace('"page.js"', `"${files['page.js'].url}"`);
 replace('"page_phone.js"', `"${files['page_phone.js'].url}"`);
+replace('"page_access.js"', `"${files['page_access.js'].url}"`);
 replace('"favicon.svg"', `"${files['favicon.svg'].url}"`);
 replace('"apple-touch-icon.png"', `"${files['apple-touch-icon.png'].url}"`);
 replace('@DESCRIPTION@', escapeHtml(english['desktop.summary']));

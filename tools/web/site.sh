@@ -28,7 +28,8 @@ find "$site" -mindepth 1 -maxdepth 1 ! -name 'sugarfall.data' ! -name 'sugarfall
     -exec rm -rf {} +
 cp "$program/sugarfall.js" "$program/sugarfall.wasm" "$program/sugarfall.worker.js" "$site/"
 cp "$root/platform/host/web/index.html" "$root/platform/host/web/page.js" \
-   "$root/platform/host/web/page_phone.js" "$site/"
+   "$root/platform/host/web/page_phone.js" \
+   "$root/platform/host/web/page_access.js" "$site/"
 
 # The icons a browser asks for, from the game's icon (once per version of it): the plain
 # ones at 192 and 512 pixels, a maskable one whose picture keeps to the middle 80 % on the

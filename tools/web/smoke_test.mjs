@@ -4,8 +4,9 @@
 // real picture, then reloads and finds the high score that game saved; then the loading
 // screen's word that sound starts at the first tap, gone after a click; what assistive
 // technology finds on the page (its language, the cover hidden, the canvas named, zoom
-// allowed); a touch; last, Unicode's own line and character break tests through the
-// browser build's boundaries.
+// allowed) and the menu's controls mirrored for it (named, reached by Tab, pressed by
+// Enter); a touch; last, Unicode's own line and character break tests through the browser
+// build's boundaries. The scripted game's outcome is said in the live region.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -103,6 +104,10 @@ try {
   const outcome = ev.find((e) => e.event === 'outcome');
   check(outcome && outcome.kind === 'fail' && outcome.mode === 'FreeStyle',
     'the game plays to its end (the jar overflows)', JSON.stringify(outcome));
+  const heard = await page.evaluate(() => document.getElementById('announce').textContent);
+  const told = ev.filter((e) => e.event === 'announce').map((e) => e.text);
+  check(told.length > 0 && heard && heard === told[told.length - 1] && /Jar full/.test(heard),
+    'the live region says the outcome', JSON.stringify({ heard, told: told.slice(-2) }));
   const best = Math.max(0, ...ev.filter((e) => e.event === 'highScore').map((e) => e.highScore));
   check(best > 0, 'a high score is saved', String(best));
   const synced = ev.filter((e) => e.event === 'saveSynced');
@@ -159,6 +164,45 @@ try {
   check(!!page11y.canvasName, 'the canvas has a name', String(page11y.canvasName));
   check(!/user-scalable\s*=\s*no|maximum-scale\s*=\s*1(\D|$)/.test(page11y.viewport),
     'the page may be zoomed', page11y.viewport);
+
+  console.log("web smoke test: the menu's controls for a screen reader and the keyboard");
+  const menuPage = await play(page, `${url}index.html?scene=MainMenu&trace=1`,
+    (e5) => e5.some((e) => e.event === 'scene' && e.name === 'MainMenu'), 60);
+  await page.waitForFunction(() => document.querySelectorAll('#controls button').length >= 6,
+    { timeout: 10000 }).catch(() => {});
+  const tree = await page.accessibility.snapshot({ interestingOnly: true });
+  const names = [];
+  (function walk(node) {
+    if (!node) return;
+    if (node.role === 'button') names.push(node.name);
+    (node.children || []).forEach(walk);
+  })(tree);
+  check(menuPage.errors.length === 0 && ['Free play', 'Time challenge', 'Levels', 'Candy pack',
+    'How to play', 'Settings'].every((n) => names.includes(n)),
+    "the accessibility tree names the menu's buttons in the game's language", JSON.stringify(names));
+  await page.focus('#canvas');
+  await page.keyboard.press('Tab');
+  const tabbed = await page.evaluate(() => {
+    const a = document.activeElement;
+    return a && a.closest('#controls') ? a.getAttribute('aria-label') : null;
+  });
+  check(!!tabbed, 'Tab leaves the canvas for the controls', String(tabbed));
+  const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+  check(outline && outline !== 'none', 'the focused control shows its outline', String(outline));
+  const slid = new Promise((resolve) => {
+    const listen = (msg) => {
+      if (/"event":"menu"/.test(msg.text()) && /"shown":true/.test(msg.text())) resolve(true);
+    };
+    page.on('console', listen);
+    setTimeout(() => resolve(false), 10000);
+  });
+  await page.evaluate(() => {
+    const levels = Array.from(document.querySelectorAll('#controls button'))
+      .find((b) => b.getAttribute('aria-label') === 'Levels');
+    if (levels) levels.focus();
+  });
+  await page.keyboard.press('Enter');
+  check(await slid, 'Enter on a control presses it in the game (the levels sheet slides in)');
 
   console.log('web smoke test: a candy dropped by touch');
   await page.setViewport({ width: 720, height: 900, hasTouch: true, isMobile: true });

@@ -221,6 +221,9 @@ bool Window::Open() {
     // A mouse click is a mouse click; touch makes its own events (we skip SDL's mouse copies).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    // In the browser the keys are the canvas's alone, so the page's controls (the mirror
+    // for assistive technology) keep their Tab, Enter and Space.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     window_ = SDL_CreateWindow("Sugarfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options_.width, options_.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -2,7 +2,9 @@
 // (the display's own rate, with the page back in control between frames), the page's
 // hold on sound, and the page's phone services (its input element for typing, vibration,
 // the wake lock: page_phone.js); and word from the page: the saved data has reached the
-// browser's storage (page_runtime.js), the device's safe-area insets, typed text.
+// browser's storage (page_runtime.js), the device's safe-area insets, typed text; and the
+// page's mirror of the controls for assistive technology (page_access.js), told when they
+// change, with its acts on them.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,10 +21,28 @@
 #include "platform/scene/application.h"
 #include "platform/scene/input.h"
 #include "platform/scene/screen.h"
+#include "platform/ui/accessible_mirror.h"
 
 namespace {
 std::function<bool()> current;
 bool drawnOnce = false;
+int framesSinceMirror = 0;
+std::string mirrored;
+
+// The page's mirror of the controls (page.js), told when they change; looked at a few
+// times a second, which is quick enough for a screen reader and costs the frame little.
+void TellPageTheControls() {
+    constexpr int kEveryFrames = 6;
+    if (++framesSinceMirror < kEveryFrames) return;
+    framesSinceMirror = 0;
+    std::string now = AccessibleMirror::DescribeJson();
+    if (now == mirrored) return;
+    mirrored = std::move(now);
+    // clang-format off
+    EM_ASM({ if (Module['onControls']) Module['onControls'](UTF8ToString($0)); },
+           mirrored.c_str());
+    // clang-format on
+}
 
 // The insets in the screen's pixels for the canvas as it is now (a turn changes both), so
 // the screen's safe area keeps clear of the notch and the home bar.
@@ -90,6 +110,7 @@ void OneFrame() {
     ApplyInsets();
     TakeTyping();
     const bool more = current();
+    if (more) TellPageTheControls();
     if (!drawnOnce) {
         drawnOnce = true;
         // The page takes its loading cover away once there is a picture under it.
@@ -109,6 +130,12 @@ void RunFrameLoop(std::function<bool()> frame) {
     // The page's bar has filled this much (download, compile); the game's goes on from it.
     Application::loadedBeforeStart =
         static_cast<float>(EM_ASM_DOUBLE({ return Module['loadedShare'] || 0; }));
+    AccessibleMirror::speaker = [](const std::string& text) {
+        // clang-format off
+        EM_ASM({ if (Module['onAnnounce']) Module['onAnnounce'](UTF8ToString($0)); },
+               text.c_str());
+        // clang-format on
+    };
     // Frames on requestAnimationFrame; simulating an endless loop leaves the caller here.
     emscripten_set_main_loop(OneFrame, 0, 1);
 }
@@ -185,4 +212,15 @@ bool SystemPrefersReducedMotion() {
 extern "C" EMSCRIPTEN_KEEPALIVE void SugarfallSavesSynced(int ok) {
     Trace::Emit("saveSynced", {{"ok", ok != 0}});
     if (!ok) Log::Warning("The saved data could not be written to the browser's storage");
+}
+
+// The page's mirror acts on a control: a press, the focus, a slider's step (page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorPress(int index) {
+    return AccessibleMirror::Press(index) ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorFocus(int index) {
+    return AccessibleMirror::Focus(index) ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorStep(int index, int direction) {
+    return AccessibleMirror::Step(index, direction) ? 1 : 0;
 }

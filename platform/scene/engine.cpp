@@ -1,4 +1,6 @@
-// The frame loop and the bookkeeping behind the object model.
+// The frame loop and the bookkeeping behind the object model. A little over 600 lines in
+// one file: the frame's phases, the removals, the loads and what is due next all walk the
+// same private lists of the engine, in the order one frame runs them.
 #include "platform/scene/engine.h"
 
 #include <algorithm>

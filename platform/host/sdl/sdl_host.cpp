@@ -1,4 +1,7 @@
-// The windowed frame loop on SDL2.
+// The windowed frame loop on SDL2: the window, its events, its rest while the picture
+// stands still, and the program's run in it. Kept together a little over 600 lines: the
+// loop, the event handling and the rest all work on the one Window's state, which no other
+// file sees. The keys' and buttons' names live in sdl_keys.*.
 #include "platform/host/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -26,6 +29,7 @@
 #include "platform/host/sdl/offscreen_renderer.h"
 #include "platform/host/sdl/png_file.h"
 #include "platform/host/sdl/sdl_audio.h"
+#include "platform/host/sdl/sdl_keys.h"
 #include "platform/host/sdl/sdl_renderer.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
@@ -41,107 +45,6 @@
 namespace {
 // The first scene's pictures are made before the renderer is known, at a GPU's sizes.
 constexpr bool kFirstSizesExact = false;
-
-KeyCode MapKey(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK:
-            return KeyCode::Escape;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return KeyCode::Return;
-        case SDLK_SPACE:
-            return KeyCode::Space;
-        case SDLK_BACKSPACE:
-            return KeyCode::Backspace;
-        case SDLK_DELETE:
-            return KeyCode::Delete;
-        case SDLK_TAB:
-            return KeyCode::Tab;
-        case SDLK_LEFT:
-            return KeyCode::LeftArrow;
-        case SDLK_RIGHT:
-            return KeyCode::RightArrow;
-        case SDLK_UP:
-            return KeyCode::UpArrow;
-        case SDLK_DOWN:
-            return KeyCode::DownArrow;
-        case SDLK_HOME:
-            return KeyCode::Home;
-        case SDLK_END:
-            return KeyCode::End;
-        case SDLK_F11:
-            return KeyCode::F11;
-        case SDLK_p:
-            return KeyCode::P;
-        case SDLK_r:
-            return KeyCode::R;
-        case SDLK_m:
-            return KeyCode::M;
-        case SDLK_a:
-            return KeyCode::A;
-        case SDLK_d:
-            return KeyCode::D;
-        case SDLK_PASTE:
-            return KeyCode::Paste;
-        default:
-            return KeyCode::None;
-    }
-}
-
-// Keys that also type text: while an input field has the keyboard they are text only.
-bool TypesText(KeyCode k) {
-    return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M ||
-           k == KeyCode::A || k == KeyCode::D;
-}
-// Keys that repeat while held (editing); the rest act once per press.
-bool Repeats(KeyCode k) {
-    return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
-           k == KeyCode::RightArrow || k == KeyCode::Paste || k == KeyCode::A || k == KeyCode::D ||
-           k == KeyCode::UpArrow || k == KeyCode::DownArrow;
-}
-
-PadButton MapPadButton(Uint8 b) {
-    switch (b) {
-        case SDL_CONTROLLER_BUTTON_A:
-            return PadButton::A;
-        case SDL_CONTROLLER_BUTTON_B:
-            return PadButton::B;
-        case SDL_CONTROLLER_BUTTON_X:
-            return PadButton::X;
-        case SDL_CONTROLLER_BUTTON_Y:
-            return PadButton::Y;
-        case SDL_CONTROLLER_BUTTON_BACK:
-            return PadButton::Back;
-        case SDL_CONTROLLER_BUTTON_GUIDE:
-            return PadButton::Guide;
-        case SDL_CONTROLLER_BUTTON_START:
-            return PadButton::Start;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-            return PadButton::LeftStick;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
-            return PadButton::RightStick;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            return PadButton::LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            return PadButton::RightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            return PadButton::DpadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            return PadButton::DpadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return PadButton::DpadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return PadButton::DpadRight;
-        default:
-            return PadButton::None;
-    }
-}
-
-bool IsDpad(PadButton b) {
-    return b == PadButton::DpadUp || b == PadButton::DpadDown || b == PadButton::DpadLeft ||
-           b == PadButton::DpadRight;
-}
 
 // A held d-pad direction (or the left stick pushed past its dead zone) repeats as a held
 // arrow key does: first after a pause, then steadily.

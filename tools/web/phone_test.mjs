@@ -347,10 +347,13 @@ try {
     check(page.status === 200 && page.headers.etag && /no-cache/.test(page.headers['cache-control']) &&
           again.status === 304 && again.body.length === 0,
       'the page is revalidated by its ETag', JSON.stringify({ etag: page.headers.etag, again: again.status }));
-    const firstVisit = Object.entries(record.files)
-      .filter(([name]) => name !== 'site.json')
-      .reduce((n, [, f]) => n + f.br, 0);
-    check(firstVisit < 2000000, 'the whole site is under 2 MB with Brotli', String(firstVisit));
+    // What the first visit weighs against its budget is bench/run's web_payload_br_bytes;
+    // here only that the compressed copies are what gets sent and that they pay.
+    const files = Object.entries(record.files).filter(([name]) => name !== 'site.json');
+    const total = (key) => files.reduce((n, [, f]) => n + f[key], 0);
+    check(total('br') < total('gz') && total('gz') < total('bytes') * 0.6,
+      'the Brotli copies are smaller than the gzip ones, and those well under the files',
+      JSON.stringify({ br: total('br'), gz: total('gz'), bytes: total('bytes') }));
     server.server.close();
   }
 } finally {

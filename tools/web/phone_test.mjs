@@ -210,7 +210,14 @@ try {
     await phone.go(`${isolated.url}index.html?scene=FreeMode&seed=7&trace=1`);
     await phone.until((ev) => ev.some((e) => e.event === 'stock'), 60);
     const drops = await dropByTouch(phone, [120, 270, 195, 150, 240, 195, 110, 280], 500);
-    check(drops.length >= 7 && phone.events.some((e) => e.event === 'merge'),
+    // Taps spread over the jar need not bring two equal candies together with every deal;
+    // a pile in the middle does soon.
+    const merged = () => phone.events.some((e) => e.event === 'merge');
+    for (let i = 0; i < 12 && !merged(); i++) {
+      drops.push(...await dropByTouch(phone, [195], 500));
+      await phone.until(merged, 2);
+    }
+    check(drops.length >= 7 && merged(),
       'a free game plays by taps in portrait', `${drops.length} drops, ` +
       `${phone.events.filter((e) => e.event === 'merge').length} merges`);
     const awake = phone.last('keepAwake');

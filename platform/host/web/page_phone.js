@@ -82,6 +82,26 @@ window.sugarfallPhone = (function () {
     // would take it as text beside this element (and out of order with it); the key's
     // press and release still reach the game.
     input.addEventListener('keypress', (e) => e.stopPropagation());
+    // The game hears keys on its canvas alone (the page's own controls keep theirs), so the
+    // element hands each press and release on to the canvas: Backspace, the arrows, Home,
+    // End and Enter edit the field as they would from the canvas.
+    for (const type of ['keydown', 'keyup']) {
+      input.addEventListener(type, (e) => {
+        const canvas = document.getElementById('canvas');
+        if (!canvas) return;
+        const copy = new KeyboardEvent(type, {
+          key: e.key, code: e.code, location: e.location, repeat: e.repeat,
+          ctrlKey: e.ctrlKey, shiftKey: e.shiftKey, altKey: e.altKey, metaKey: e.metaKey,
+          bubbles: true, cancelable: true,
+        });
+        // SDL reads the older keyCode and which, which a made event cannot be given.
+        Object.defineProperty(copy, 'keyCode', { get: () => e.keyCode });
+        Object.defineProperty(copy, 'which', { get: () => e.which });
+        canvas.dispatchEvent(copy);
+        // A key that types a character must still reach the element as text.
+        if (copy.defaultPrevented && e.key.length !== 1) e.preventDefault();
+      });
+    }
     document.body.appendChild(input);
     return input;
   }

@@ -4,12 +4,14 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -706,22 +708,30 @@ TEST_F(RealGameTest, AnHonestGameIsVerifiedAndTamperedCopiesAreRefused) {
     json damaged = honest;
     damaged["events"].push_back(json::array({1, "drop", 0.5}));  // out of frame order
 
+    // A moved drop changes the game that follows: it may end otherwise, or not end at all
+    // by the recording's last frame; either way it is not the game claimed.
+    const std::vector<std::string> played = {"the replay came to"};
+    const std::vector<std::string> replayedOtherwise = {"the replay came to",
+                                                        "the replay ended without a result"};
     struct Case {
         const char* what;
         json recording;
         bool verified;
-        const char* reason;
+        std::vector<std::string> reasons;  // the verdict's reason holds one of them
     } cases[] = {
-        {"the game as played", honest, true, ""},
-        {"its score edited", editedScore, false, "the replay came to"},
-        {"one drop moved", movedDrop, false, "the replay came to"},
-        {"its outcome edited", otherOutcome, false, "the replay came to"},
-        {"events out of order", damaged, false, "the game refused the recording"},
+        {"the game as played", honest, true, {""}},
+        {"its score edited", editedScore, false, played},
+        {"one drop moved", movedDrop, false, replayedOtherwise},
+        {"its outcome edited", otherOutcome, false, played},
+        {"events out of order", damaged, false, {"the game refused the recording"}},
     };
     for (const Case& c : cases) {
         const Verdict v = VerifyRecording(settings_, Queued(c.recording));
         EXPECT_EQ(v.verified, c.verified) << c.what << ": " << v.reason;
-        EXPECT_NE(v.reason.find(c.reason), std::string::npos) << c.what << ": " << v.reason;
+        EXPECT_TRUE(std::any_of(
+            c.reasons.begin(), c.reasons.end(),
+            [&](const std::string& r) { return v.reason.find(r) != std::string::npos; }))
+            << c.what << ": " << v.reason;
         if (c.verified) {
             EXPECT_EQ(v.score, score);
         }

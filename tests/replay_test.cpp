@@ -118,7 +118,8 @@ TEST(GameRecordingTest, DamagedCutOtherVersionAndOversizedRecordingsAreRefusedIn
 }
 
 // The events of a trace file that a replay must repeat, without the frame numbers (the
-// replay's run started at another frame) and the saved best (a replay saves none).
+// replay's run started at another frame) and the saved best (a replay saves none), up to
+// the outcome.
 std::vector<json> GameEvents(const std::string& path) {
     std::vector<json> out;
     std::ifstream in(path);
@@ -131,6 +132,9 @@ std::vector<json> GameEvents(const std::string& path) {
         e.erase("frame");
         e.erase("highScore");
         out.push_back(std::move(e));
+        // The game is decided here; what settles behind the result panel until the player
+        // leaves (a last merge of candies still rolling) is not part of it.
+        if (name == "outcome") break;
     }
     return out;
 }

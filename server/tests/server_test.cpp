@@ -646,7 +646,7 @@ class RealGameTest : public ServerTest {
         ASSERT_FALSE(folder_.empty());
         settings_.game = SUGARFALL_GAME_PROGRAM;
         settings_.build = SUGARFALL_VERSION;
-        settings_.timeoutSeconds = 120;
+        settings_.timeoutSeconds = 60;  // an honest replay takes seconds, sanitized too
         recording_ = Played();
         ASSERT_FALSE(recording_.empty());
     }
@@ -709,10 +709,11 @@ TEST_F(RealGameTest, AnHonestGameIsVerifiedAndTamperedCopiesAreRefused) {
     damaged["events"].push_back(json::array({1, "drop", 0.5}));  // out of frame order
 
     // A moved drop changes the game that follows: it may end otherwise, or not end at all
-    // by the recording's last frame; either way it is not the game claimed.
+    // by the recording's last frame (the program then stops without a result, or runs on
+    // until the verifier's time is up); either way it is not the game claimed.
     const std::vector<std::string> played = {"the replay came to"};
-    const std::vector<std::string> replayedOtherwise = {"the replay came to",
-                                                        "the replay ended without a result"};
+    const std::vector<std::string> replayedOtherwise = {
+        "the replay came to", "the replay ended without a result", "the replay did not end"};
     struct Case {
         const char* what;
         json recording;

@@ -33,13 +33,7 @@ GameObject* Row(const std::string& name, GameObject* card, float y, const std::s
 }  // namespace
 
 AssistsPanelController* BuildAssistsPanel(GameObject* canvas) {
-    Panel p = MakePanel("AssistsPanel", canvas, "assists.title", {kCardWidth, 1200});
-    GameObject* ribbon = p.card->FindChild("Ribbon");
-    RectOf(ribbon)->sizeDelta.x = 760;
-    RectOf(ribbon->FindChild("Title"))->sizeDelta.x = 560;
-    auto* slide = p.card->GetComponent<TweenAnimation>();
-    slide->playOnStart = false;
-    slide->playOnEnable = true;
+    Panel p = MakeReopeningPanel("AssistsPanel", canvas, "assists.title", {kCardWidth, 1200});
     auto* controller = p.root->AddComponent<AssistsPanelController>();
     Ref<AssistsPanelController> c(controller);
     MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112, "close",

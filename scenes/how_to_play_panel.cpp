@@ -29,13 +29,7 @@ void Picture(GameObject* row, const std::string& name, Vector2 at, float size,
 }  // namespace
 
 HowToPlayController* BuildHowToPlayPanel(GameObject* canvas) {
-    Panel p = MakePanel("HowToPlayPanel", canvas, "howto.title", {kCardWidth, 1200});
-    GameObject* ribbon = p.card->FindChild("Ribbon");
-    RectOf(ribbon)->sizeDelta.x = 760;
-    RectOf(ribbon->FindChild("Title"))->sizeDelta.x = 560;
-    auto* slide = p.card->GetComponent<TweenAnimation>();
-    slide->playOnStart = false;
-    slide->playOnEnable = true;
+    Panel p = MakeReopeningPanel("HowToPlayPanel", canvas, "howto.title", {kCardWidth, 1200});
     auto* controller = GameObject::Create("HowToPlay")->AddComponent<HowToPlayController>();
     controller->panel = p.root;
     Ref<HowToPlayController> c(controller);

@@ -169,6 +169,18 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
     return {root, card};
 }
 
+Panel MakeReopeningPanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
+                         Vector2 cardSize) {
+    Panel p = MakePanel(name, canvas, headingKey, cardSize);
+    GameObject* ribbon = p.card->FindChild("Ribbon");
+    RectOf(ribbon)->sizeDelta.x = 760;
+    RectOf(ribbon->FindChild("Title"))->sizeDelta.x = 560;
+    auto* slide = p.card->GetComponent<TweenAnimation>();
+    slide->playOnStart = false;
+    slide->playOnEnable = true;
+    return p;
+}
+
 RibbonCard MakeRibbonCard(const std::string& name, GameObject* parent, Vector2 cardSize,
                           const std::string& headingKey) {
     GameObject* card = MakeCard(name, parent, {0.5f, 0.5f}, {0, 0}, cardSize);

@@ -81,6 +81,10 @@ struct Panel {
 };
 Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
                 Vector2 cardSize = {860, 600});
+// A panel that opens again and again (settings, assists, how to play): it slides in each
+// time it shows, and its shorter ribbon leaves the card's top right corner to a close button.
+Panel MakeReopeningPanel(const std::string& name, GameObject* canvas, const std::string& headingKey,
+                         Vector2 cardSize);
 // The card of a panel under its ribbon and heading, centred on its parent. The heading
 // shows the key's text, or is left for code to fill when the key is empty.
 struct RibbonCard {

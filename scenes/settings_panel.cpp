@@ -64,15 +64,7 @@ Slider* VolumeSlider(GameObject* row) {
 }  // namespace
 
 GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* controller) {
-    Panel p = MakePanel("SettingsPanel", canvas, "settings.title", {kCardWidth, 1600});
-    // A shorter ribbon leaves the card's corner to the close button.
-    GameObject* ribbon = p.card->FindChild("Ribbon");
-    RectOf(ribbon)->sizeDelta.x = 760;
-    RectOf(ribbon->FindChild("Title"))->sizeDelta.x = 560;
-    // The panel opens again and again; it slides in each time.
-    auto* slide = p.card->GetComponent<TweenAnimation>();
-    slide->playOnStart = false;
-    slide->playOnEnable = true;
+    Panel p = MakeReopeningPanel("SettingsPanel", canvas, "settings.title", {kCardWidth, 1600});
     Ref<SettingsPanelController> c(controller);
     controller->settingsPanel = p.root;
 

@@ -316,7 +316,13 @@ void GameRecorder::Update() {
         Log::Warning("The recording went another way at frame " + std::to_string(FrameNumber()));
         next_ = played_.events.size();
     }
-    if (FrameNumber() >= played_.frames && played_.outcome == "left") Finish("left");
+    if (FrameNumber() >= played_.frames && played_.outcome == "left") {
+        Finish("left");
+    } else if (FrameNumber() > played_.frames) {
+        // The recorded game had ended by now; one that went another way may never end
+        // (no drops are left to end it), so its playback stops where the recording does.
+        Finish("unfinished");
+    }
 }
 
 void GameRecorder::OnOutcome(const std::string& kind, int score) {

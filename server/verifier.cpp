@@ -133,6 +133,12 @@ Verdict VerifyRecording(const VerifierSettings& settings, const QueuedGame& game
     }
     v.score = end.value("score", -1);
     const std::string outcome = end.value("outcome", "");
+    if (outcome == "unfinished") {
+        v.reason = "the replay came to " + std::to_string(v.score) +
+                   " points and had not ended by the recording's last frame, not the " +
+                   std::to_string(game.score) + " and " + game.outcome + " it claims";
+        return v;
+    }
     if (v.score != game.score || outcome != game.outcome || !end.value("matches", false)) {
         v.reason = "the replay came to " + std::to_string(v.score) + " points and " + outcome +
                    ", not the " + std::to_string(game.score) + " and " + game.outcome +

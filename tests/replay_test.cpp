@@ -343,6 +343,35 @@ TEST_F(ProgramReplayTest, AScriptedRunsRecordingPlaysBackHeadlessToItsEnd) {
     EXPECT_FALSE(Trace("played.jsonl", "merge").empty());
 }
 
+TEST_F(ProgramReplayTest, AGameThatWentAnotherWayStopsAtTheRecordingsEnd) {
+    std::ofstream script(File("drops.txt"));
+    for (int i = 0; i < 60; ++i) script << 0.5 + i * 1.1 << " drop " << (i % 3) * 0.3 - 0.3 << "\n";
+    script.close();
+    ASSERT_EQ(
+        Run({"--headless", "--scene", "Levels", "--seed", "5", "--data-dir", File("d1"), "--script",
+             File("drops.txt"), "--seconds", "120", "--trace", File("played.jsonl")}),
+        0);
+    std::ifstream in(File("d1/replays/last.json"));
+    json recording = json::parse(in);
+    ASSERT_EQ(recording["outcome"], "win");
+    // Only the first drops are left: the level cannot be won by the recording's last frame,
+    // and with nothing more to drop it would never end.
+    json& events = recording["events"];
+    ASSERT_GT(events.size(), 3u);
+    events.erase(events.begin() + 3, events.end());
+    std::ofstream(File("cut_short.json")) << recording.dump();
+
+    ASSERT_EQ(Run({"--headless", "--data-dir", File("d2"), "--replay", File("cut_short.json"),
+                   "--trace", File("watched.jsonl")}),
+              0);
+    const std::vector<json> watched = Trace("watched.jsonl", "replay");
+    ASSERT_EQ(watched.size(), 2u);
+    EXPECT_EQ(watched[1]["state"], "finished");
+    EXPECT_EQ(watched[1]["outcome"], "unfinished");
+    EXPECT_EQ(watched[1]["matches"], false);
+    EXPECT_EQ(watched[1]["frames"], recording["frames"].get<int>() + 1);
+}
+
 TEST_F(ProgramReplayTest, ARecordingThatCannotBePlayedIsRefusedWithOneLine) {
     GameRecording good;
     good.build = "0";

@@ -709,11 +709,9 @@ TEST_F(RealGameTest, AnHonestGameIsVerifiedAndTamperedCopiesAreRefused) {
     damaged["events"].push_back(json::array({1, "drop", 0.5}));  // out of frame order
 
     // A moved drop changes the game that follows: it may end otherwise, or not end at all
-    // by the recording's last frame (the program then stops without a result, or runs on
-    // until the verifier's time is up); either way it is not the game claimed.
+    // by the recording's last frame (its playback stops there); either way it is not the
+    // game claimed, and the replay says what it came to.
     const std::vector<std::string> played = {"the replay came to"};
-    const std::vector<std::string> replayedOtherwise = {
-        "the replay came to", "the replay ended without a result", "the replay did not end"};
     struct Case {
         const char* what;
         json recording;
@@ -722,7 +720,7 @@ TEST_F(RealGameTest, AnHonestGameIsVerifiedAndTamperedCopiesAreRefused) {
     } cases[] = {
         {"the game as played", honest, true, {""}},
         {"its score edited", editedScore, false, played},
-        {"one drop moved", movedDrop, false, replayedOtherwise},
+        {"one drop moved", movedDrop, false, played},
         {"its outcome edited", otherOutcome, false, played},
         {"events out of order", damaged, false, {"the game refused the recording"}},
     };

@@ -235,7 +235,8 @@ TEST_F(HostileFilesTest,
     Log::ClearCapture();
     ASSERT_EQ(PlayOnce(30), "");
     EXPECT_EQ(ReadBytes(outside), before);
-    EXPECT_NE(WarningWith("log.txt cannot be written (it is a symbolic link)"), "") << lastWarning;
+    EXPECT_NE(WarningWith("log.txt cannot be written (it is a symbolic link to"), "")
+        << lastWarning;
     EXPECT_EQ(PrefStore(prefs.string()).GetInt("HighScore"), 30);
 }
 

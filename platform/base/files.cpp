@@ -120,6 +120,32 @@ bool IsSymlink(const std::string& path) {
     return ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
 }
 
+int OpenRegularForAppending(const std::string& path, std::string& error, bool readable,
+                            std::size_t* size) {
+    const std::string planted = DescribeIfNotRegular(path);
+    if (!planted.empty()) {
+        error = "it is " + planted + ", not a regular file";
+        return -1;
+    }
+    const int access = readable ? O_RDWR : O_WRONLY;
+    const int fd =
+        ::open(path.c_str(),
+               access | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A link made between the look and the open.
+        error = errno == ELOOP ? "it is a symbolic link, not a regular file" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "it is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (size) *size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
 int CreateFileExclusively(const std::string& path, int mode) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(path.c_str(), kFlags, mode);

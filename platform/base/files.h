@@ -29,6 +29,13 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes);
 std::string DescribeIfNotRegular(const std::string& path);
 bool IsSymlink(const std::string& path);
 
+// Opens path for appending, made when missing: a regular file only, never through a
+// link, never waiting on a FIFO or a device (O_NONBLOCK). readable also allows reads,
+// for a writer that mends its own torn tail. Returns the descriptor, its size in *size
+// when asked, or -1 with what is wrong in error ("it is a FIFO, not a regular file").
+int OpenRegularForAppending(const std::string& path, std::string& error, bool readable = false,
+                            std::size_t* size = nullptr);
+
 // Creates path for writing (O_CREAT | O_EXCL | O_NOFOLLOW): something already there of
 // that name (a temporary file left by a crash, or a planted link) is unlinked, never
 // followed, and the creation tried once more. Returns the descriptor, or -1 with errno.

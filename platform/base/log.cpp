@@ -2,10 +2,9 @@
 // tests' capture.
 #include "platform/base/log.h"
 
+#include "platform/base/files.h"
 #include "platform/base/recording.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,26 +32,6 @@ LogState& State() {
     return state;
 }
 
-// Opens path for appending without following a link, and only if it is a regular file
-// (O_NONBLOCK keeps a FIFO from blocking the open). Returns the descriptor or -1 with the
-// reason in error.
-int OpenForAppend(const std::string& path, std::size_t& size, std::string& error) {
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
-        return -1;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "it is not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    size = static_cast<std::size_t>(st.st_size);
-    return fd;
-}
-
 void CloseFile(LogState& s) {
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
@@ -68,7 +47,7 @@ bool Rotate(LogState& s, std::string& error) {
         error = std::string("it cannot be moved to ") + older + ": " + std::strerror(errno);
         return false;
     }
-    s.fd = OpenForAppend(s.path, s.bytes, error);
+    s.fd = OpenRegularForAppending(s.path, error, false, &s.bytes);
     return s.fd >= 0;
 }
 
@@ -144,7 +123,7 @@ bool Log::SetFile(const std::string& path, std::size_t maxBytes) {
     s.maxBytes = maxBytes;
     if (path.empty()) return false;
     std::string error;
-    s.fd = OpenForAppend(path, s.bytes, error);
+    s.fd = OpenRegularForAppending(path, error, false, &s.bytes);
     if (s.fd >= 0 && s.bytes >= maxBytes) Rotate(s, error);
     if (s.fd >= 0) return true;
     s.path.clear();

@@ -2,7 +2,6 @@
 // repair after a crash.
 #include "platform/services/local_analytics.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,29 +114,6 @@ off_t MendTornLine(int fd, off_t size) {
     return ::write(fd, "\n", 1) == 1 ? size + 1 : size;
 }
 
-// Opens path for appending: a regular file only (made when missing), never through a link,
-// never waiting on a FIFO or a device. Returns the descriptor, or -1 with what is wrong.
-int OpenForAppending(const std::string& path, std::string& error) {
-    const std::string planted = DescribeIfNotRegular(path);
-    if (!planted.empty()) {
-        error = "it is " + planted + ", not a regular file";
-        return -1;
-    }
-    const int fd =
-        ::open(path.c_str(),
-               O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errno == ELOOP ? "it is a symbolic link, not a regular file" : std::strerror(errno);
-        return -1;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "it is not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 }  // namespace
 
 LocalAnalytics::LocalAnalytics(std::string folder, AnalyticsSettings settings, bool writerThread)
@@ -174,7 +150,7 @@ bool LocalAnalytics::OpenFile() {
         return false;
     }
     std::string error;
-    file_ = OpenForAppending(path(), error);
+    file_ = OpenRegularForAppending(path(), error, /*readable=*/true);
     if (file_ < 0) {
         SetWriteError(error);
         return false;
@@ -347,7 +323,7 @@ void LocalAnalytics::Write(const std::vector<std::string>& lines) {
             std::error_code ec;
             fs::rename(path(), fs::path(folder_) / kRotatedName, ec);
             std::string error;
-            file_ = OpenForAppending(path(), error);
+            file_ = OpenRegularForAppending(path(), error, /*readable=*/true);
             fileBytes_ = 0;
             if (file_ < 0) {
                 SetWriteError(error);

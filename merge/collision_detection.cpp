@@ -137,7 +137,7 @@ void CollisionDetection::Upgrade(Rigidbody2D* otherBody) {
     }
     if (SFXController::Instance) SFXController::Instance->PlayMergeSound(merged);
     Trace::Emit("merge", {{"from", v}, {"to", merged}, {"x", at.x}, {"y", at.y}});
-    if (GameRecorder::Instance) GameRecorder::Instance->OnMerge();
+    if (GameRecorder::Instance) GameRecorder::Instance->OnMerge(merged);
     if (GameController* game = GameController::Instance.get()) {
         const bool scores = game->CountsPoints();  // asked first: this merge may end the stage
         game->AddScore(merged);

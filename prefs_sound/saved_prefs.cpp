@@ -34,6 +34,17 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::ReduceMotion, PrefKind::String, 0, 0, ""},
         {PrefKey::ShowNextCandy, PrefKind::String, 0, 0, "true"},
         {PrefKey::HowToPlaySeen, PrefKind::String, 0, 0, "false"},
+        {PrefKey::StatsGamesFreeStyle, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsGamesTimeChallenge, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsGamesStages, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsWinsTimeChallenge, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsWinsStages, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsBestFreeStyle, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsBestStages, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsQuickestWin, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsMerges, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsBiggestCandy, PrefKind::Int, 0, 0, ""},
+        {PrefKey::StatsSecondsPlayed, PrefKind::Int, 0, 0, ""},
     };
     return keys;
 }

@@ -37,6 +37,20 @@ inline constexpr const char* ReduceMotion = Motion::kPrefKey;  // unset: as the 
 inline constexpr const char* ShowNextCandy = "ShowNextCandy";
 // "true" once the player has closed the how-to-play panel of the first game.
 inline constexpr const char* HowToPlaySeen = "HowToPlaySeen";
+// The player's statistics, counted when a game ends (rules/player_stats.h is their one
+// writer). All ints, 0 until the first game: a save from before them reads as no games.
+inline constexpr const char* StatsGamesFreeStyle = "StatsGamesFreeStyle";
+inline constexpr const char* StatsGamesTimeChallenge = "StatsGamesTimeChallenge";
+inline constexpr const char* StatsGamesStages = "StatsGamesStages";
+inline constexpr const char* StatsWinsTimeChallenge = "StatsWinsTimeChallenge";
+inline constexpr const char* StatsWinsStages = "StatsWinsStages";
+inline constexpr const char* StatsBestFreeStyle = "StatsBestFreeStyle";  // score
+inline constexpr const char* StatsBestStages = "StatsBestStages";        // score
+// The time challenge's quickest win, in whole seconds of play (0: no win yet).
+inline constexpr const char* StatsQuickestWin = "StatsQuickestWin";
+inline constexpr const char* StatsMerges = "StatsMerges";
+inline constexpr const char* StatsBiggestCandy = "StatsBiggestCandy";  // its value, 0: none
+inline constexpr const char* StatsSecondsPlayed = "StatsSecondsPlayed";
 }  // namespace PrefKey
 
 struct PrefKeyInfo {

@@ -151,6 +151,7 @@ void ContainerController::OnBiggerComplete(GameObject* candy) {
     DuringBigger = false;
     if (candy) {
         const int grown = ParseCandyValue(candy->name) * 2;
+        if (GameRecorder::Instance) GameRecorder::Instance->OnCandyMade(grown);
         const float s = FactorController::GetScaleFactor(grown);
         Tween::Scale(candy, Vector3(s, s, s), kGrowSeconds).SetEase(Ease::Linear);
         Ref<GameObject> candyRef(candy);

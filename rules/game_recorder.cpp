@@ -19,6 +19,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
+#include "rules/player_stats.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -102,8 +103,17 @@ std::string GameRecorder::PlayNext(const GameRecording& recording) {
 }
 
 bool GameRecorder::HasKept(const std::string& fileName) {
+    return Kept(fileName).has_value();
+}
+
+std::optional<GameRecording> GameRecorder::Kept(const std::string& fileName) {
     const std::string folder = Folder();
-    return !folder.empty() && ReadKept((fs::path(folder) / fileName).string()).has_value();
+    if (folder.empty()) return std::nullopt;
+    return ReadKept((fs::path(folder) / fileName).string());
+}
+
+std::string GameRecorder::BestFileName(GameMode mode) {
+    return std::string("best-") + GameModeName(mode) + ".json";
 }
 
 bool GameRecorder::WatchKept(const std::string& fileName) {
@@ -212,6 +222,7 @@ void GameRecorder::OnDestroy() {
         recording_.frames = FrameNumber();
         recording_.score = score_;
         recording_.merges = merges_;
+        CountInStats();
         const std::string folder = Folder();
         if (!folder.empty()) {
             std::error_code ec;
@@ -262,8 +273,14 @@ void GameRecorder::OnResume() {
     recording_.events.push_back(e);
 }
 
-void GameRecorder::OnMerge() {
-    if (!done_) ++merges_;
+void GameRecorder::OnMerge(int value) {
+    if (done_) return;
+    ++merges_;
+    biggest_ = std::max(biggest_, value);
+}
+
+void GameRecorder::OnCandyMade(int value) {
+    if (!done_) biggest_ = std::max(biggest_, value);
 }
 
 bool GameRecorder::Due(RecordedEvent::Kind kind) const {
@@ -355,7 +372,25 @@ void GameRecorder::Finish(const std::string& outcome) {
                          ", " + std::to_string(played_.merges) + " and " + played_.outcome);
         return;
     }
+    CountInStats();
     Keep();
+}
+
+void GameRecorder::CountInStats() const {
+    if (replaying_) return;
+    // A game left before its first drop was never played.
+    const bool dropped =
+        std::any_of(recording_.events.begin(), recording_.events.end(),
+                    [](const RecordedEvent& e) { return e.kind == RecordedEvent::Kind::Drop; });
+    if (recording_.outcome == "left" && !dropped) return;
+    FinishedGame game;
+    game.mode = recording_.mode;
+    game.outcome = recording_.outcome;
+    game.score = recording_.score;
+    game.merges = merges_;
+    game.biggestCandy = biggest_;
+    game.seconds = Time::time - recording_.clock;
+    PlayerStats::Count(game);
 }
 
 void GameRecorder::Keep() {
@@ -366,9 +401,7 @@ void GameRecorder::Keep() {
     const std::string text = recording_.ToText();
     const std::string last = (fs::path(folder) / "last.json").string();
     if (WriteWhole(last, text)) Trace::Emit("replay", {{"state", "recorded"}, {"file", last}});
-    const std::string bestPath =
-        (fs::path(folder) / (std::string("best-") + GameModeName(recording_.mode) + ".json"))
-            .string();
+    const std::string bestPath = (fs::path(folder) / BestFileName(recording_.mode)).string();
     // The best game of a mode: the highest score; in the time challenge a win in fewer
     // frames (every game there scores nothing).
     const std::optional<GameRecording> best = ReadKept(bestPath);

@@ -34,6 +34,10 @@ class GameRecorder : public Component {
     // ("last.json", "best-Stages.json"); false, with a log line, when none reads.
     static bool WatchKept(const std::string& fileName);
     static bool HasKept(const std::string& fileName);
+    // The kept recording of that name, or nothing when there is none that reads.
+    static std::optional<GameRecording> Kept(const std::string& fileName);
+    // Where the best game of a mode is kept: "best-FreeStyle.json", ...
+    static std::string BestFileName(GameMode mode);
     // "Watch" on a result panel: plays the game that just ended (or, watching one, that
     // recording again) from its start.
     bool WatchAgain();
@@ -61,7 +65,9 @@ class GameRecorder : public Component {
     void OnPick(int powerUp, int candy);
     void OnPause();
     void OnResume();
-    void OnMerge();
+    // A merge that made a candy of that value; a candy the power-up doubled to it.
+    void OnMerge(int value);
+    void OnCandyMade(int value);
     void OnOutcome(const std::string& kind, int score);
 
     // What a recording played back hands the dropper and the board in their Update: true
@@ -77,6 +83,8 @@ class GameRecorder : public Component {
     void ApplyDue(bool betweenFrames);
     void Finish(const std::string& outcome);
     void Keep();
+    // The player's statistics take the game as it ended (never one played back).
+    void CountInStats() const;
     bool Due(RecordedEvent::Kind kind) const;
 
     GameRecording recording_;
@@ -88,6 +96,7 @@ class GameRecorder : public Component {
     long startFrame_ = 0;
     std::size_t next_ = 0;  // playing back: the next event of played_
     int merges_ = 0;
+    int biggest_ = 0;  // the largest candy made in this game
     int score_ = 0;
 
     static inline std::optional<GameRecording> pending_;

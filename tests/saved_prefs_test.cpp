@@ -29,6 +29,10 @@ std::string TempDir(const std::string& name) {
     return FreshTempFolder("sugarfall_" + name).string();
 }
 
+std::string StatsKey(const char* key) {
+    return std::to_string(PlayerPrefs::GetInt(key, 0));
+}
+
 const char* KindName(PrefKind k) {
     switch (k) {
         case PrefKind::Int:
@@ -120,6 +124,32 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         {"HowToPlaySeen", PrefKind::String,
          [] { return std::string(SavedPrefs::HowToPlaySeen() ? "read" : "unread"); },
          [] { SavedPrefs::SetHowToPlaySeen(); }, "unread", "read"},
+        // The statistics, counted by rules/player_stats.h.
+        {"StatsGamesFreeStyle", PrefKind::Int,
+         [] { return StatsKey(PrefKey::StatsGamesFreeStyle); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsGamesFreeStyle, 3); }, "0", "3"},
+        {"StatsGamesTimeChallenge", PrefKind::Int,
+         [] { return StatsKey(PrefKey::StatsGamesTimeChallenge); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsGamesTimeChallenge, 3); }, "0", "3"},
+        {"StatsGamesStages", PrefKind::Int, [] { return StatsKey(PrefKey::StatsGamesStages); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsGamesStages, 3); }, "0", "3"},
+        {"StatsWinsTimeChallenge", PrefKind::Int,
+         [] { return StatsKey(PrefKey::StatsWinsTimeChallenge); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsWinsTimeChallenge, 3); }, "0", "3"},
+        {"StatsWinsStages", PrefKind::Int, [] { return StatsKey(PrefKey::StatsWinsStages); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsWinsStages, 3); }, "0", "3"},
+        {"StatsBestFreeStyle", PrefKind::Int, [] { return StatsKey(PrefKey::StatsBestFreeStyle); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsBestFreeStyle, 3); }, "0", "3"},
+        {"StatsBestStages", PrefKind::Int, [] { return StatsKey(PrefKey::StatsBestStages); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsBestStages, 3); }, "0", "3"},
+        {"StatsQuickestWin", PrefKind::Int, [] { return StatsKey(PrefKey::StatsQuickestWin); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsQuickestWin, 3); }, "0", "3"},
+        {"StatsMerges", PrefKind::Int, [] { return StatsKey(PrefKey::StatsMerges); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsMerges, 3); }, "0", "3"},
+        {"StatsBiggestCandy", PrefKind::Int, [] { return StatsKey(PrefKey::StatsBiggestCandy); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsBiggestCandy, 3); }, "0", "3"},
+        {"StatsSecondsPlayed", PrefKind::Int, [] { return StatsKey(PrefKey::StatsSecondsPlayed); },
+         [] { PlayerPrefs::SetInt(PrefKey::StatsSecondsPlayed, 3); }, "0", "3"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");

@@ -21,11 +21,15 @@ const char* const kUsage =
     "usage: sugarfall-server [--listen HOST] [--port N] [--database CONNINFO] [--game PATH]\n"
     "                        [--resources DIR] [--verifiers N] [--http-threads N]\n"
     "                        [--max-body BYTES] [--submits-per-minute N] [--reads-per-minute N]\n"
-    "                        [--replay-timeout S]\n"
+    "                        [--replay-timeout S] [--read-database CONNINFO]...\n"
+    "                        [--top-cache-ms N]\n"
     "  --listen HOST          the address to serve on (127.0.0.1)\n"
     "  --port N               the port (8390; 0 takes any free one)\n"
     "  --database CONNINFO    PostgreSQL connection (else $SUGARFALL_DATABASE, else libpq's\n"
     "                         PG* variables); keep passwords in ~/.pgpass, not here\n"
+    "  --read-database CONNINFO   a streaming replica the boards are read from (once for\n"
+    "                         each; in turn; the primary when none is given)\n"
+    "  --top-cache-ms N       how long a board's top rows are served again (1000; 0 off)\n"
     "  --game PATH            the game program that replays this build's games (sugarfall\n"
     "                         beside this program)\n"
     "  --resources DIR        the game's resources, passed on to it\n"
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
     std::string host = "127.0.0.1", database;
     int port = 8390, maxBody = 3 * 1024 * 1024;
     ApiSettings api;
+    StoreSettings reads;
+    reads.topCacheMilliseconds = kServerTopCacheMilliseconds;
     VerifierSettings verify;
     verify.game = Beside(argv[0], "sugarfall");
     verify.build = SUGARFALL_VERSION;
@@ -74,6 +80,10 @@ int main(int argc, char** argv) {
             ok = Number(value, 0, 65535, port);
         } else if (opt == "--database") {
             database = value;
+        } else if (opt == "--read-database") {
+            reads.readReplicas.push_back(value);
+        } else if (opt == "--top-cache-ms") {
+            ok = Number(value, 0, 600000, reads.topCacheMilliseconds);
         } else if (opt == "--game") {
             verify.game = value;
         } else if (opt == "--resources") {
@@ -115,7 +125,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopping, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
-    Store store(database);
+    Store store(database, reads);
     try {
         const int version = store.Migrate();
         LogEvent("info", "schema", {{"version", version}});
@@ -133,9 +143,12 @@ int main(int argc, char** argv) {
     }
     std::printf("sugarfall-server: serving on http://%s:%d\n", host.c_str(), bound);
     std::fflush(stdout);
-    LogEvent(
-        "info", "listening",
-        {{"host", host}, {"port", bound}, {"verifiers", verify.threads}, {"build", verify.build}});
+    LogEvent("info", "listening",
+             {{"host", host},
+              {"port", bound},
+              {"verifiers", verify.threads},
+              {"build", verify.build},
+              {"read_replicas", reads.readReplicas.size()}});
     std::thread signals([&] {
         int signal = 0;
         sigwait(&stopping, &signal);

@@ -1,9 +1,14 @@
 #include "server/store.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <utility>
+
+#include "server/json_log.h"
 
 namespace {
 
@@ -85,15 +90,15 @@ SubmissionState State(const pqxx::row& r) {
 
 }  // namespace
 
-// Connections are opened when first needed and kept for the next caller; a broken one is
-// dropped.
-struct Store::Impl {
+// One database's connections, opened when first needed and kept for the next caller; a
+// broken one is dropped.
+struct Connections {
     std::string conninfo;
     std::mutex mutex;
     std::vector<std::unique_ptr<pqxx::connection>> idle;
 
     template <class Work>
-    auto Run(Work work) {
+    auto Run(Work& work) {
         std::unique_ptr<pqxx::connection> c;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -118,9 +123,53 @@ struct Store::Impl {
             throw;
         }
     }
+};
+
+struct Store::Impl {
+    Connections primary;
+    std::vector<std::unique_ptr<Connections>> replicas;
+    std::atomic<unsigned> turn{0};
+    std::chrono::milliseconds topCache{0};
+
+    struct CachedTop {
+        std::chrono::steady_clock::time_point read;
+        std::vector<BoardRow> rows;
+    };
+    std::mutex cacheMutex;
+    std::map<std::string, CachedTop> tops;
+
+    template <class Work>
+    auto Run(Work work) {
+        return primary.Run(work);
+    }
+
+    // A read that a replica can answer: the next replica in turn, the primary when there is
+    // none or when that one cannot be reached.
+    template <class Work>
+    auto Read(Work work) {
+        if (replicas.empty()) return primary.Run(work);
+        Connections& replica = *replicas[turn++ % replicas.size()];
+        try {
+            return replica.Run(work);
+        } catch (const pqxx::broken_connection& e) {
+            LogEvent("warning", "replica", {{"error", e.what()}});
+            return primary.Run(work);
+        }
+    }
+
+    static std::string TopKey(const BoardKey& board, int count) {
+        return board.mode + '\n' + std::to_string(board.level) + '\n' + board.daily + '\n' +
+               std::to_string(count);
+    }
+
+    void ForgetTops() {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        tops.clear();
+    }
 
     // The board row of one player, with its position in the list (0 first).
-    std::optional<std::pair<BoardRow, long>> Place(pqxx::work& tx, const BoardKey& board,
+    std::optional<std::pair<BoardRow, long>> Place(pqxx::transaction_base& tx,
+                                                   const BoardKey& board,
                                                    const std::string& playerId) {
         const pqxx::result r = tx.exec_params(
             std::string("SELECT player_id, player_name, score, ") + kPlace +
@@ -135,8 +184,13 @@ struct Store::Impl {
     }
 };
 
-Store::Store(std::string connection) : impl_(std::make_unique<Impl>()) {
-    impl_->conninfo = std::move(connection);
+Store::Store(std::string connection, StoreSettings settings) : impl_(std::make_unique<Impl>()) {
+    impl_->primary.conninfo = std::move(connection);
+    for (auto& replica : settings.readReplicas) {
+        impl_->replicas.push_back(std::make_unique<Connections>());
+        impl_->replicas.back()->conninfo = std::move(replica);
+    }
+    impl_->topCache = std::chrono::milliseconds(std::max(0, settings.topCacheMilliseconds));
 }
 
 Store::~Store() = default;
@@ -255,6 +309,7 @@ void Store::Decide(std::int64_t id, bool verified, int score, const std::string&
         tx.commit();
         return 0;
     });
+    if (verified) impl_->ForgetTops();
 }
 
 void Store::Release(std::int64_t id) {
@@ -270,42 +325,66 @@ void Store::Release(std::int64_t id) {
 }
 
 std::vector<BoardRow> Store::Top(const BoardKey& board, int count) {
-    return impl_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    const std::string key = Impl::TopKey(board, count);
+    const auto now = std::chrono::steady_clock::now();
+    if (impl_->topCache.count() > 0) {
+        std::lock_guard<std::mutex> lock(impl_->cacheMutex);
+        const auto it = impl_->tops.find(key);
+        if (it != impl_->tops.end() && now - it->second.read < impl_->topCache)
+            return it->second.rows;
+    }
+    std::vector<BoardRow> rows = impl_->Read([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);  // one statement reads a consistent picture by itself
         const pqxx::result r =
             tx.exec_params(std::string("SELECT player_id, player_name, score, ") + kPlace +
                                " FROM bests b WHERE " + kBoard + kOrder + " LIMIT $4",
                            board.mode, board.level, board.daily, count);
-        std::vector<BoardRow> rows;
-        for (const auto& row : r) rows.push_back(Row(row));
-        tx.commit();
-        return rows;
+        std::vector<BoardRow> read;
+        for (const auto& row : r) read.push_back(Row(row));
+        return read;
     });
+    if (impl_->topCache.count() > 0) {
+        std::lock_guard<std::mutex> lock(impl_->cacheMutex);
+        if (impl_->tops.size() > 10000) impl_->tops.clear();  // bounded under odd requests
+        impl_->tops[key] = {now, rows};
+    }
+    return rows;
 }
 
 std::vector<BoardRow> Store::Around(const BoardKey& board, const std::string& playerId,
                                     int around) {
-    return impl_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    // The player's row, up to `around` rows before it and `around` after it, in one
+    // statement: each side is an index range from the player's own score.
+    static const std::string kBefore =
+        "(o.score > me.score OR (o.score = me.score AND"
+        " (o.decided_at, o.player_id) < (me.decided_at, me.player_id)))";
+    const std::string query =
+        "WITH me AS (SELECT score, decided_at, player_id FROM bests WHERE " + std::string(kBoard) +
+        " AND player_id = $4),"
+        " slice AS ("
+        "  (SELECT o.* FROM bests o, me WHERE o.mode = $1 AND o.level = $2 AND o.daily = $3"
+        "   AND o.score >= me.score AND " +
+        kBefore +
+        "   ORDER BY o.score ASC, o.decided_at DESC, o.player_id DESC LIMIT $5)"
+        "  UNION ALL"
+        "  (SELECT o.* FROM bests o, me WHERE o.mode = $1 AND o.level = $2 AND o.daily = $3"
+        "   AND o.score <= me.score AND NOT " +
+        kBefore + "   ORDER BY o.score DESC, o.decided_at ASC, o.player_id ASC LIMIT $5 + 1))" +
+        " SELECT player_id, player_name, score, " + kPlace + " FROM slice b" + kOrder;
+    return impl_->Read([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
+        const pqxx::result r =
+            tx.exec_params(query, board.mode, board.level, board.daily, playerId, around);
         std::vector<BoardRow> rows;
-        if (const auto place = impl_->Place(tx, board, playerId)) {
-            const long first = std::max(0L, place->second - around);
-            const pqxx::result r = tx.exec_params(
-                std::string("SELECT player_id, player_name, score, ") + kPlace +
-                    " FROM bests b WHERE " + kBoard + kOrder + " OFFSET $4 LIMIT $5",
-                board.mode, board.level, board.daily, first, place->second - first + around + 1);
-            for (const auto& row : r) rows.push_back(Row(row));
-        }
-        tx.commit();
+        for (const auto& row : r) rows.push_back(Row(row));
         return rows;
     });
 }
 
 std::optional<BoardRow> Store::Best(const BoardKey& board, const std::string& playerId) {
-    return impl_->Run([&](pqxx::connection& c) -> std::optional<BoardRow> {
-        pqxx::work tx(c);
+    return impl_->Read([&](pqxx::connection& c) -> std::optional<BoardRow> {
+        pqxx::nontransaction tx(c);
         auto place = impl_->Place(tx, board, playerId);
-        tx.commit();
         if (!place) return std::nullopt;
         return place->first;
     });

@@ -50,9 +50,22 @@ struct BoardRow {
     int score = 0;
 };
 
+// Where the boards are read from and how fresh they are.
+struct StoreSettings {
+    // Streaming replicas of the primary: the board reads go to them in turn (to the primary
+    // when none is given, or while the one whose turn it is cannot be reached).
+    std::vector<std::string> readReplicas;
+    // A board's top rows are kept this long and served again (0: read every time). A game
+    // this store verifies clears them at once; other servers' games show within this time.
+    int topCacheMilliseconds = 0;
+};
+
+// What sugarfall-server keeps a board's top rows for.
+constexpr int kServerTopCacheMilliseconds = 1000;
+
 class Store {
   public:
-    explicit Store(std::string connection);
+    explicit Store(std::string connection, StoreSettings settings = {});
     ~Store();
 
     // Brings the schema to the newest version, one transaction per step, recorded in
@@ -72,8 +85,9 @@ class Store {
     // Puts a claimed game back in the queue (its verification could not be done).
     void Release(std::int64_t id);
 
+    // Read from a replica when there is one, the top rows through the short cache.
     std::vector<BoardRow> Top(const BoardKey& board, int count);
-    // The rows around a player's best: up to `around` above and below it.
+    // The rows around a player's best: up to `around` above and below it, in one query.
     std::vector<BoardRow> Around(const BoardKey& board, const std::string& playerId, int around);
     std::optional<BoardRow> Best(const BoardKey& board, const std::string& playerId);
     bool Healthy();

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
 
     double submitP95 = NAN, readP95 = NAN, perCoreSecond = NAN, gameSeconds = NAN;
     try {
-        Store store(conninfo);
+        Store store(conninfo, {{}, kServerTopCacheMilliseconds});  // as the server reads
         store.Migrate();
         ApiSettings settings;  // the server's own, but one address may send it all
         settings.submitsPerMinute = 100000000;
@@ -194,6 +194,12 @@ int main(int argc, char** argv) {
             tx.exec(
                 "UPDATE submissions SET state = 'verified', verified_score = claimed_score,"
                 " decided_at = now()");
+            // Each player's best, as the verifying transaction would have kept it.
+            tx.exec(
+                "INSERT INTO bests SELECT DISTINCT ON (mode, level, daily, player_id) mode,"
+                " level, daily, player_id, player_name, verified_score, decided_at"
+                " FROM submissions WHERE state = 'verified'"
+                " ORDER BY mode, level, daily, player_id, verified_score DESC, decided_at ASC");
             tx.commit();
         }
         const auto reads = Load(
@@ -209,10 +215,11 @@ int main(int argc, char** argv) {
             failed, lastBad);
         readP95 = Percentile(reads, 0.95);
         std::printf(
-            "board reads: %zu answered, %d not (status %d), %d clients, %d games on the board; "
+            "board reads: %zu answered, %d not (status %d), %d clients, the best of each on the "
+            "board; "
             "median %.1f ms, "
             "p95 %.1f ms\n",
-            reads.size(), failed, lastBad, clients, clients * 10, Percentile(reads, 0.5), readP95);
+            reads.size(), failed, lastBad, clients, Percentile(reads, 0.5), readP95);
         api.Stop();
         listening.join();
 

@@ -162,6 +162,93 @@ TEST_F(ServerTest, BoardsRankEachPlayersBestVerifiedGamePerModeLevelAndDay) {
     EXPECT_FALSE(state->rank);
 }
 
+TEST_F(ServerTest, TheRowsAroundAPlayerAreTheBoardsOwnSlice) {
+    const BoardKey free{"FreeStyle", 0, ""};
+    // Ties in the middle and at the ends, so a slice starts and stops inside a shared place.
+    const int scores[] = {900, 700, 700, 700, 500, 400, 400, 300, 100, 100};
+    std::vector<std::string> players;
+    for (int i = 0; i < 10; ++i) {
+        players.push_back("player-" + std::to_string(1000 + i));
+        Verified(players.back(), scores[i], free);
+    }
+    const std::vector<BoardRow> board = store_->Top(free, 100);
+    ASSERT_EQ(board.size(), 10u);
+    for (const std::string& player : players) {
+        const auto at = std::find_if(board.begin(), board.end(),
+                                     [&](const BoardRow& r) { return r.playerId == player; });
+        ASSERT_NE(at, board.end());
+        const long i = at - board.begin();
+        for (const int around : {0, 1, 3, 25}) {
+            SCOPED_TRACE(player + " around " + std::to_string(around));
+            const long first = std::max(0L, i - around);
+            const long last = std::min<long>(static_cast<long>(board.size()), i + around + 1);
+            const std::vector<BoardRow> rows = store_->Around(free, player, around);
+            ASSERT_EQ(static_cast<long>(rows.size()), last - first);
+            for (long k = first; k < last; ++k) {
+                EXPECT_EQ(rows[k - first].playerId, board[k].playerId);
+                EXPECT_EQ(rows[k - first].rank, board[k].rank);
+                EXPECT_EQ(rows[k - first].score, board[k].score);
+            }
+        }
+    }
+    EXPECT_TRUE(store_->Around({"FreeStyle", 0, "2027-01-01"}, players[0], 3).empty());
+}
+
+TEST_F(ServerTest, TopRowsAreServedFromTheCacheUntilAGameIsVerifiedHere) {
+    const BoardKey free{"FreeStyle", 0, ""};
+    Verified("player-aaaa", 500, free);
+    Store cached(conninfo_, {{}, 3600 * 1000});
+    ASSERT_EQ(cached.Top(free, 10).size(), 1u);
+    // Another server's verdict: this one serves what it read until its time is up.
+    Verified("player-bbbb", 800, free);
+    ASSERT_EQ(cached.Top(free, 10).size(), 1u);
+    EXPECT_EQ(cached.Top(free, 10)[0].score, 500);
+    EXPECT_EQ(cached.Top(free, 5).size(), 2u);    // another count is another read
+    EXPECT_EQ(store_->Top(free, 10).size(), 2u);  // no cache: always read
+    // A verdict of its own clears it at once.
+    const SubmissionState s = cached.Submit(Game("player-cccc", 300, free, 9001));
+    ASSERT_TRUE(cached.Claim(300));
+    cached.Decide(s.id, true, 300, "");
+    const std::vector<BoardRow> top = cached.Top(free, 10);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].playerId, "player-bbbb");
+    EXPECT_EQ(cached.Find(s.id)->rank, 3);
+}
+
+TEST_F(ServerTest, BoardsAreReadFromReplicasAndGamesGoToThePrimary) {
+    const BoardKey free{"FreeStyle", 0, ""};
+    // A database standing in for a replica: other rows than the primary's, so a read shows
+    // where it went.
+    const std::string replica = PostgresCluster::Get().FreshDatabase();
+    Store replicaStore(replica);
+    ASSERT_EQ(replicaStore.Migrate(), Store::LatestVersion());
+    const SubmissionState onReplica = replicaStore.Submit(Game("player-rrrr", 650, free, 31));
+    ASSERT_TRUE(replicaStore.Claim(300));
+    replicaStore.Decide(onReplica.id, true, 650, "");
+    Verified("player-pppp", 400, free);
+
+    Store routed(conninfo_, {{replica}, 0});
+    const std::vector<BoardRow> top = routed.Top(free, 10);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].playerId, "player-rrrr");
+    ASSERT_EQ(routed.Around(free, "player-rrrr", 2).size(), 1u);
+    EXPECT_TRUE(routed.Best(free, "player-rrrr"));
+    EXPECT_FALSE(routed.Best(free, "player-pppp"));
+    // Submissions, the queue and a game's state stay on the primary.
+    const SubmissionState sent = routed.Submit(Game("player-ssss", 100, free, 32));
+    const auto claimed = store_->Claim(300);
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->id, sent.id);
+    EXPECT_FALSE(replicaStore.Claim(300));
+    EXPECT_EQ(routed.Find(sent.id)->state, "verifying");
+
+    // A replica that cannot be reached: the primary answers.
+    Store unreachable(conninfo_, {{"host=/nonexistent-folder dbname=none"}, 0});
+    const std::vector<BoardRow> fromPrimary = unreachable.Top(free, 10);
+    ASSERT_EQ(fromPrimary.size(), 1u);
+    EXPECT_EQ(fromPrimary[0].playerId, "player-pppp");
+}
+
 TEST_F(ServerTest, TheSameRecordingTwiceIsOneGame) {
     const Submission game = Game("player-aaaa", 400, {"FreeStyle", 0, ""}, 7);
     const SubmissionState first = store_->Submit(game);

@@ -13,6 +13,9 @@
 #include "rules/game_controller.h"
 
 namespace {
+// The text starts at three times its size and shrinks to half of that on its way.
+constexpr float kStartScale = 3;
+
 // The point of a screen position in a rectangle's own space (relative to its pivot).
 Vector2 ScreenToLocal(const RectTransform& rect, Vector2 screen) {
     const RectTransform::Placement p = rect.ComputePlacement();
@@ -43,7 +46,13 @@ void AnimateTextToScore::SpawnAnimatedText(Vector3 worldPosition, int targetInde
     GameObject* text = Instantiate(animatedTextPrefab.get(), canvas->gameObject(), 1);
     Camera* cam = mainCamera ? mainCamera.get() : Camera::main();
     if (RectTransform* rect = RectOf(text); rect && cam) {
-        const Vector2 screen = cam->WorldToScreenPoint(worldPosition).xy();
+        Vector2 screen = cam->WorldToScreenPoint(worldPosition).xy();
+        // Whole on the screen from its first frame, however low the merge (the board may
+        // fill the screen's height).
+        const Vector2 half = rect->size() * (0.5f * kStartScale * canvas->scaleFactor());
+        const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+        if (2 * half.x < w) screen.x = std::clamp(screen.x, half.x, w - half.x);
+        if (2 * half.y < h) screen.y = std::clamp(screen.y, half.y, h - half.y);
         if (RectTransform* canvasRect = RectOf(canvas->gameObject()))
             rect->SetAnchoredPosition(ScreenToLocal(*canvasRect, screen));
     }
@@ -63,8 +72,16 @@ Routine AnimateTextToScore::Fly(Ref<GameObject> text, int targetIndex) {
     text->SetParent(row, true);
     rect = RectOf(text.get());
     if (!rect) co_return;
-    if (RectTransform* rowRect = row ? RectOf(row) : nullptr)
+    // The row may be drawn larger than the canvas (the HUD beside the jar scales its
+    // columns): the text keeps the size it has on the screen.
+    float rowScale = 1;
+    if (RectTransform* rowRect = row ? RectOf(row) : nullptr) {
         rect->SetAnchoredPosition(ScreenToLocal(*rowRect, screen));
+        const Canvas* canvas = rowRect->canvas();
+        const float canvasScale = canvas ? canvas->scaleFactor() : 0;
+        const float drawn = rowRect->ComputePlacement().scale.x;
+        if (canvasScale > 0 && drawn > 0) rowScale = drawn / canvasScale;
+    }
     const Vector2 start = rect->anchoredPosition;
     const Vector3 goal3 = target->transform().localPosition;
     const Vector2 goal{goal3.x, goal3.y};
@@ -74,7 +91,7 @@ Routine AnimateTextToScore::Fly(Ref<GameObject> text, int targetIndex) {
         elapsed += Time::deltaTime;
         const float t = std::clamp(elapsed / moveDuration, 0.0f, 1.0f);
         rect->SetAnchoredPosition(start + (goal - start) * t);
-        text->transform.SetUniformScale(3 * (1 - 0.5f * t));
+        text->transform.SetUniformScale(kStartScale * (1 - 0.5f * t) / rowScale);
         co_await NextFrame();
         if (!text || !target) co_return;
         rect = RectOf(text.get());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "merge/hud_arrangement.h"
 #include "platform/base/trace.h"
 #include "platform/scene/application.h"
 #include "platform/scene/camera.h"
@@ -43,13 +44,17 @@ void Initializor::FitCamera() {
         cameraHome_ = cam->transform().position();
         haveHome_ = true;
     }
-    const Fit fit = FitFor(Container->transform().localScale.x, boardHeight, Screen::size(),
-                           Screen::safeArea());
+    const Rect safe = Screen::safeArea();
+    const bool beside = besideBoardHeight > 0 && HudLayout::Beside(safe);
+    const Fit fit = FitFor(Container->transform().localScale.x,
+                           beside ? besideBoardHeight : boardHeight, Screen::size(), safe);
     if (fit.orthographicSize <= 0) return;
     cam->orthographicSize = fit.orthographicSize;
-    cam->transform().SetPosition(cameraHome_ + Vector3(fit.cameraOffset));
+    const Vector3 centre{0, beside ? besideCentreY : 0, 0};
+    cam->transform().SetPosition(cameraHome_ + centre + Vector3(fit.cameraOffset));
     Trace::Emit("cameraFit", {{"width", Screen::width},
                               {"height", Screen::height},
                               {"orthographicSize", fit.orthographicSize},
-                              {"by", fit.byHeight ? "height" : "width"}});
+                              {"by", fit.byHeight ? "height" : "width"},
+                              {"hud", beside ? "beside" : "upright"}});
 }

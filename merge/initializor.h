@@ -16,6 +16,11 @@ class Initializor : public Component {
     // The height the board needs in world units (the jar, the dropper above it and the room
     // of the HUD rows), centred where the layout put the camera; 0 fits the width alone.
     float boardHeight = 0;
+    // With the HUD beside the board (HudLayout::Beside: a safe area much wider than tall),
+    // the height to show instead, without the HUD's rows, and its middle from the layout's
+    // camera place; 0 keeps boardHeight on every screen.
+    float besideBoardHeight = 0;
+    float besideCentreY = 0;
 
     // Half the visible height that shows a container s wide on a W × H screen.
     static float OrthographicSizeFor(float s, float screenW, float screenH) {

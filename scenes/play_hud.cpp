@@ -14,6 +14,7 @@
 #include "merge/animate_text_to_score.h"
 #include "merge/candies_pack_controller.h"
 #include "merge/emitter_controller.h"
+#include "merge/hud_arrangement.h"
 #include "platform/graphics/tween_animation.h"
 #include "platform/ui/horizontal_layout.h"
 #include "platform/ui/key_navigation.h"
@@ -165,6 +166,7 @@ struct Hud {
     PowerUpController* powerUps;
     GameObject* canvas;  // the panels, over the whole screen
     GameObject* safe;    // the bars, clear of a notch and a home bar
+    HudArrangement* arrangement;
 };
 
 // Top bar, all of it above the band the dropper's candy moves in: best (or the target),
@@ -175,20 +177,33 @@ void TopBar(const Hud& h) {
     GameController* game = h.game;
     UIController* ui = h.ui;
     GameObject* safe = h.safe;
+    HudArrangement* arrange = h.arrangement;
     Ref<GameController> g(game);
     const bool stage = mode == GameMode::Stages;
+    // Beside the jar the cards stand in the left column: the score over the best and the
+    // next candy (a stage's shorter row over its chips, StageChips); the pause goes to the
+    // right column's top.
+    const float besideRow = stage ? -272.0f : -300.0f;
     GameObject* scoreCard = MakeCard("ScoreCard", safe, kTop, {0, -110}, {380, 180});
+    arrange->Add(RectOf(scoreCard), {kTop, {0, -110}, {380, 180}}, HudSpot::Left);
     GameObject* leftPill =
         MakeCard("LeftCard", safe, kTop, {-370, stage ? -64.0f : -110}, {250, stage ? 88.0f : 150});
-    MakeRoundButton("PauseButton", safe, kTop, stage ? Vector2{438, -64} : Vector2{395, -110},
-                    stage ? 112 : 150, "pause", Palette::CocoaLight, [g] {
-                        if (g) g->PauseGame();
-                    });
+    arrange->Add(RectOf(leftPill), {kTop, {-95, besideRow}, RectOf(leftPill)->sizeDelta},
+                 HudSpot::Left);
+    const float pauseSize = stage ? 112 : 150;
+    Button* pause =
+        MakeRoundButton("PauseButton", safe, kTop, stage ? Vector2{438, -64} : Vector2{395, -110},
+                        pauseSize, "pause", Palette::CocoaLight, [g] {
+                            if (g) g->PauseGame();
+                        });
+    arrange->Add(RectOf(pause->gameObject()), {kTop, {190, -110}, {pauseSize, pauseSize}},
+                 HudSpot::Right);
     // The next candy, between the score and the pause button: a stage's shorter row gives
     // it a shorter card.
     {
         const float height = stage ? 88 : 150, y = stage ? -64 : -110;
         GameObject* card = MakeCard("NextCard", safe, kTop, {258, y}, {124, height});
+        arrange->Add(RectOf(card), {kTop, {125, besideRow}, {124, height}}, HudSpot::Left);
         Text* caption = MakeKeyLabel("Caption", card, kTop, {0, stage ? -16.0f : -26.0f}, {112, 32},
                                      "hud.next", stage ? 22 : 26, Palette::CocoaLight)
                             ->GetComponent<Text>();
@@ -256,6 +271,8 @@ void StageChips(const Hud& h) {
     // Coral chips, as the badges are; the goal's yellow mark-up reads on them.
     auto chip = [&](const std::string& name, float x, const std::string& captionKey) {
         GameObject* o = MakeRect(name, safe, kTop, {x, -164}, {250, 84});
+        h.arrangement->Add(RectOf(o), {kTop, {x < 0 ? -135.0f : 135.0f, -400}, {250, 84}},
+                           HudSpot::Left);
         AddImage(o, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
         MakeKeyLabel("Caption", o, kCenter, {-52, 1}, {130, 60}, captionKey, 28, Color::White())
             ->GetComponent<Text>()
@@ -279,6 +296,7 @@ void StockWells(const Hud& h, GameObject* bottom) {
     for (int k = 0; k < 3; ++k) {
         GameObject* well = MakeRect("Slot" + std::to_string(k), bottom, kCenter,
                                     {-370.0f + 180 * k, 0}, {165, 165});
+        h.arrangement->Add(RectOf(well), {kTop, {-180.0f + 180 * k, -330}, {165, 165}});
         AddImage(well, SlicedArt("ui/well.svg", 64));
         auto* pulse = well->AddComponent<TweenAnimation>();
         pulse->from = {1.18f, 1.18f, 1};
@@ -324,11 +342,18 @@ void PowerUpButtons(const Hud& h, GameObject* bottom) {
                                            &powerUps->powerUp3Sprite};
     for (int i = 0; i < 3; ++i) {
         const int index = i + 1;
-        const float x = mode == GameMode::FreeStyle ? 175.0f + 130 * i : -150.0f + 150 * i;
+        const bool free = mode == GameMode::FreeStyle;
+        const float x = free ? 175.0f + 130 * i : -150.0f + 150 * i;
         Button* b = MakeRoundButton("PowerUp" + std::to_string(index), bottom, kCenter, {x, 0}, 130,
                                     icons[i], Color::White(), [u, index] {
                                         if (u) u->ShowPowerUpPanel(index);
                                     });
+        // Beside the jar: under the stock wells, or where they would be.
+        h.arrangement->Add(
+            RectOf(b->gameObject()),
+            {kTop,
+             {(free ? -150.0f : -160.0f) + (free ? 150 : 160) * i, free ? -510.0f : -330.0f},
+             {130, 130}});
         // The icons are full colour; the round face stays cream.
         b->gameObject()->GetChild(0)->GetComponent<Image>()->color = Color::White();
         *pictures[i] = Art("ui/" + std::string(icons[i]) + ".svg", {1, 1}, 128, 128);
@@ -393,6 +418,7 @@ void PickHint(const Hud& h) {
     GameObject* safe = h.safe;
     ContainerController* board = h.board;
     GameObject* hint = MakeRect("PickHint", safe, kTop, {0, -450}, {380, 76});
+    h.arrangement->Add(RectOf(hint), {kTop, {0, -240}, {380, 76}}, HudSpot::Middle);
     AddImage(hint, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
     GameObject* caption = MakeKeyLabel("Caption", hint, kCenter, {0, 1}, {360, 70}, "hud.pick_hint",
                                        38, Color::White());
@@ -629,12 +655,18 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     // The bars keep clear of a notch and a home bar; the panels' dimmed layers cover the
     // whole screen and centre their cards.
     GameObject* safe = MakeSafeArea(canvas);
-    const Hud h{mode, game, ui, emitter, packs, flyText, board, powerUps, canvas, safe};
+    // Above and below the jar, or beside it on a screen much wider than tall (a phone on its
+    // side): the bars' cards move into two columns there (merge/hud_arrangement.h).
+    auto* arrangement = safe->AddComponent<HudArrangement>();
+    const Hud h{mode,  game,     ui,     emitter, packs,      flyText,
+                board, powerUps, canvas, safe,    arrangement};
 
     TopBar(h);
     if (mode == GameMode::Stages) StageChips(h);
     // Bottom bar: the stock wells (free style) and the power-up buttons.
     GameObject* bottom = MakeRect("BottomBar", safe, kBottom, {0, 125}, {1080, 230});
+    arrangement->Add(RectOf(bottom), {kTop, {0, 0}, {HudLayout::kColumnWidth, 0}}, HudSpot::Right,
+                     true);
     if (mode == GameMode::FreeStyle) StockWells(h, bottom);
     PowerUpButtons(h, bottom);
     PlaybackBarUi(h, bottom);

@@ -10,6 +10,7 @@
 #include "merge/collision_detection.h"
 #include "merge/emitter_controller.h"
 #include "merge/factor_controller.h"
+#include "merge/hud_arrangement.h"
 #include "merge/initializor.h"
 #include "merge/line_texture.h"
 #include "merge/score_pop_controller.h"
@@ -111,6 +112,8 @@ void BuildBoard(Board& b, GameMode mode) {
     auto* fit = b.container->AddComponent<Initializor>();
     fit->Container = b.container->GetComponent<SpriteRenderer>();
     fit->boardHeight = kBoardHeight;
+    fit->besideBoardHeight = HudLayout::kBesideBoardHeight;
+    fit->besideCentreY = HudLayout::kBesideBoardCentreY;
 
     // Physics: a floor tagged "Ground" and walls that rise far above the top of the screen.
     // The world runs without Box2D's time-of-impact pass, so they are thick boxes: a step

@@ -31,8 +31,10 @@ TEST(FlyTextTest, ThePlusOneStartsAtTheMergeStaysOnScreenAndLandsOnItsSlot) {
         int width, height;
     };
     for (const Size size : {Size{1080, 1920}, Size{720, 1280}, Size{1920, 1080}}) {
-        // Merges low in the jar (the usual case), in the middle, and off to one side.
-        for (const Vector3 merge : {Vector3{0, -4.5f, 0}, Vector3{0, 0, 0}, Vector3{2, -3, 0}}) {
+        // Merges low in the jar (the usual case: the smallest candies, 0.68 units across,
+        // resting on the floor), in the middle, and off to one side.
+        const float low = PlayLayout::kFloorY + 0.34f;
+        for (const Vector3 merge : {Vector3{0, low, 0}, Vector3{0, 0, 0}, Vector3{2, -3, 0}}) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
                          " merge at y " + std::to_string(merge.y));
             HeadlessHost::Options options;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,83 @@ TEST_F(ScreenShapesTest, TheFrontScenesKeepTheirContentInTheSafeArea) {
                     }
                 }
             }
+        }
+    }
+}
+
+// A phone on its side (844x390 CSS pixels at scale 3, the notch at the left and right, the
+// home bar below): the HUD stands beside the jar, every piece of it inside the safe area the
+// insets leave and clear of the jar's column; the jar is larger than with the bars above and
+// below it, and every text of the HUD draws at least as large as on the same phone held up.
+TEST_F(ScreenShapesTest, APhoneOnItsSideHasItsHudBesideALargerJar) {
+    struct Held {
+        const char* name;
+        int width, height;
+        ScreenInsets insets;
+    };
+    const Held upright{"held up", 1170, 2532, {141, 102, 0, 0}};
+    const Held side{"on its side", 2532, 1170, {0, 63, 141, 141}};
+    struct Seen {
+        Rect safe, jar;
+        std::map<std::string, float> textPixels;  // by path: the em size on the screen
+        std::vector<std::pair<std::string, Rect>> drawn;
+    };
+    // Keeps the insets from leaking into the next test, however this one ends.
+    struct Insets {
+        explicit Insets(ScreenInsets i) { Screen::deviceInsets = i; }
+        ~Insets() { Screen::deviceInsets = {}; }
+    };
+    const auto look = [](const char* scene, const Held& held) {
+        HeadlessHost::Options o;
+        o.width = held.width;
+        o.height = held.height;
+        HeadlessHost host(o);
+        const Insets insets(held.insets);
+        host.LoadScene(scene);
+        host.Seconds(1);
+        Seen seen;
+        seen.safe = Screen::safeArea();
+        EXPECT_EQ(seen.safe.x, static_cast<float>(held.insets.left));
+        EXPECT_EQ(seen.safe.y, static_cast<float>(held.insets.bottom));
+        EXPECT_EQ(seen.safe.x + seen.safe.width,
+                  static_cast<float>(held.width - held.insets.right));
+        EXPECT_EQ(seen.safe.y + seen.safe.height,
+                  static_cast<float>(held.height - held.insets.top));
+        EmitterController* emitter = EmitterController::Instance.get();
+        EXPECT_TRUE(emitter && emitter->mainContainer);
+        const GameObject* bars = GameObject::Find("SafeArea");
+        EXPECT_NE(bars, nullptr);
+        if (!emitter || !emitter->mainContainer || !bars) return seen;
+        seen.jar = SpriteOnScreen(*Camera::main(), emitter->mainContainer.get());
+        EXPECT_TRUE(Inside(seen.jar, seen.safe)) << "jar " << Show(seen.jar);
+        ExpectWholeInSafeArea(bars, seen.safe);
+        for (const GameObject* e : DrawnBelow(bars)) {
+            seen.drawn.emplace_back(e->name, RectOf(e)->ScreenRect());
+            if (const Text* t = e->GetComponent<Text>()) {
+                std::string path = e->name;
+                for (const GameObject* p = e->parent(); p && p != bars; p = p->parent())
+                    path = p->name + "/" + path;
+                seen.textPixels[path] = t->fontSize * RectOf(e)->ComputePlacement().scale.y;
+            }
+        }
+        return seen;
+    };
+    for (const char* scene : {"FreeMode", "TimeBased", "Levels"}) {
+        SCOPED_TRACE(scene);
+        const Seen up = look(scene, upright);
+        const Seen turned = look(scene, side);
+        ASSERT_FALSE(turned.textPixels.empty());
+        // Beside: nothing of the HUD over the jar's column, from the safe area's top to its
+        // bottom.
+        const Rect column{turned.jar.x, turned.safe.y, turned.jar.width, turned.safe.height};
+        for (const auto& [name, r] : turned.drawn)
+            EXPECT_FALSE(Overlap(r, column)) << name << " at " << Show(r) << " over the jar";
+        // The jar as tall as the safe area lets it be: 6 of the 9.4 units the camera frames.
+        EXPECT_GE(turned.jar.width, 0.62f * turned.safe.height) << Show(turned.jar);
+        for (const auto& [path, pixels] : turned.textPixels) {
+            const auto upright = up.textPixels.find(path);
+            if (upright == up.textPixels.end()) continue;
+            EXPECT_GE(pixels, 0.95f * upright->second) << path << " drawn smaller on its side";
         }
     }
 }

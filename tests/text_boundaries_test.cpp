@@ -149,6 +149,29 @@ TEST(TextBoundariesTest, EachLanguageBreaksInItsOwnManner) {
     EXPECT_EQ(pieces("", "English"), V{});
 }
 
+// A build with all of ICU's data asks for nothing more, and bytes that are no package of
+// ICU's are refused without changing where lines break.
+TEST(TextBoundariesTest, DataAddedLaterIsCheckedAndOnlyAskedForWhenMissing) {
+    const std::string sentence = "ゲームを楽しんでいますか？";
+    const std::string locale = TextBoundaries::LineLocaleFor("Japanese");
+    const std::size_t pieces = TextBoundaries::LineBreaks(sentence, locale).size();
+    EXPECT_EQ(TextBoundaries::TakeWantedData(), "");
+    const int version = TextBoundaries::DataVersion();
+    const std::vector<unsigned char> junk(4096, 0x5a);
+    const std::vector<unsigned char> empty;
+    struct Bad {
+        const void* bytes;
+        std::size_t size;
+    };
+    for (const Bad& bad : {Bad{nullptr, 0}, Bad{empty.data(), 0}, Bad{junk.data(), junk.size()},
+                           Bad{junk.data(), 3}}) {
+        EXPECT_FALSE(TextBoundaries::AddData(bad.bytes, bad.size)) << bad.size;
+    }
+    EXPECT_EQ(TextBoundaries::DataVersion(), version);
+    EXPECT_EQ(TextBoundaries::LineBreaks(sentence, locale).size(), pieces);
+    EXPECT_EQ(TextBoundaries::TakeWantedData(), "");
+}
+
 TEST(Utf8Test, IllFormedSequencesBecomeOneReplacementEach) {
     const struct {
         std::string bytes;

@@ -4,12 +4,16 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/udata.h>
 #include <unicode/uscript.h>
 #include <unicode/utext.h>
 
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/utf8.h"
 
@@ -24,11 +28,36 @@ void NoteError(const char* what, UErrorCode status) {
     if (firstError.empty()) firstError = std::string(what) + ": " + u_errorName(status);
 }
 
+// Packages of data added at run time: ICU reads them where they are, so they stay.
+std::mutex dataMutex;
+std::vector<std::unique_ptr<unsigned char[]>> addedData;  // guarded by dataMutex
+std::atomic<int> dataVersion{0};
+// The phrase dictionary: 0 not looked for, 1 missing and not yet reported, 2 reported.
+std::atomic<int> phraseDictionaryWanted{0};
+
+// Phrase breaking (lw=phrase) needs the Chinese and Japanese dictionary; without it ICU
+// breaks those texts by the plain rules, as between any two ideographs.
+void NotePhraseDictionaryNeed(const std::string& locale) {
+    if (locale.find("lw=phrase") == std::string::npos) return;
+    if (phraseDictionaryWanted.load() != 0) return;
+    UErrorCode status = U_ZERO_ERROR;
+    UDataMemory* dict =
+        udata_open(U_ICUDATA_NAME U_TREE_SEPARATOR_STRING "brkitr", "dict", "cjdict", &status);
+    if (U_SUCCESS(status) && dict) {
+        udata_close(dict);
+        return;
+    }
+    int expected = 0;
+    phraseDictionaryWanted.compare_exchange_strong(expected, 1);
+}
+
 // One iterator per kind and locale for each thread, made on first use (a fresh one costs
-// tens of microseconds; a clone of the first is cheaper but still not free).
+// tens of microseconds; a clone of the first is cheaper but still not free). The line
+// iterators are made again after data was added: one keeps the engines it found at first.
 struct Iterators {
     std::unique_ptr<icu::BreakIterator> characters;
     std::map<std::string, std::unique_ptr<icu::BreakIterator>> lines;
+    int linesDataVersion = 0;
     bool charactersFailed = false;
 };
 
@@ -54,10 +83,15 @@ icu::BreakIterator* CharacterIterator() {
 
 icu::BreakIterator* LineIterator(const std::string& locale) {
     Iterators& it = ThreadIterators();
+    if (it.linesDataVersion != dataVersion.load()) {
+        it.lines.clear();
+        it.linesDataVersion = dataVersion.load();
+    }
     auto found = it.lines.find(locale);
     if (found != it.lines.end()) return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale where = locale.empty() ? icu::Locale::getRoot() : icu::Locale(locale.c_str());
+    NotePhraseDictionaryNeed(locale);
     std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createLineInstance(where, status));
     if (U_FAILURE(status)) {
         NoteError("line rules", status);
@@ -207,6 +241,38 @@ std::string LineLocaleFor(const std::string& language) {
     if (language == "Korean") return "ko";
     if (language == "Thailand") return "th";
     return {};
+}
+
+std::string TakeWantedData() {
+    int expected = 1;
+    return phraseDictionaryWanted.compare_exchange_strong(expected, 2) ? "cjdict" : "";
+}
+
+bool AddData(const void* bytes, std::size_t size, std::string* error) {
+    // ICU reads a package's header before it knows its size: anything shorter is no package.
+    constexpr std::size_t kHeaderBytes = 64;
+    if (!bytes || size < kHeaderBytes) {
+        if (error) *error = "too short for a package of ICU's data";
+        return false;
+    }
+    // ICU's packages are read in place as aligned tables; new[] aligns for any scalar.
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[size]);
+    std::memcpy(copy.get(), bytes, size);
+    const std::lock_guard<std::mutex> lock(dataMutex);
+    UErrorCode status = U_ZERO_ERROR;
+    udata_setCommonData(copy.get(), &status);
+    if (U_FAILURE(status)) {
+        if (error) *error = u_errorName(status);
+        return false;
+    }
+    addedData.push_back(std::move(copy));
+    phraseDictionaryWanted.store(0);  // looked for again by the next iterator
+    dataVersion.fetch_add(1);
+    return true;
+}
+
+int DataVersion() {
+    return dataVersion.load();
 }
 
 bool IsInvisible(char32_t cp) {

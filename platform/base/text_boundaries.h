@@ -40,6 +40,18 @@ std::string LineLocaleFor(const std::string& language);
 // Default-ignorable code points: formatting characters that draw nothing.
 bool IsInvisible(char32_t cp);
 
+// A build whose ICU data leaves out a dictionary (the browser's keeps the Chinese and
+// Japanese one apart, fetched only when needed) asks for it through these. The name of a
+// missing package a line breaking asked for since the last call ("cjdict"), once per
+// package, or "": the host fetches it and hands it over.
+std::string TakeWantedData();
+// Hands ICU a further package of its data (the bytes are copied and kept for the run).
+// Line breaking uses it from then on, on every thread; false (and nothing changes) when ICU
+// refuses the bytes (*error, when given, says why).
+bool AddData(const void* bytes, std::size_t size, std::string* error = nullptr);
+// Goes up by one with each package added: what was laid out before may break otherwise now.
+int DataVersion();
+
 // The first problem ICU reported opening its break rules ("" when it had none): a build whose
 // break data is missing still shows text, breaking only at the end.
 std::string SetupError();

@@ -419,6 +419,10 @@ void FontLibrary::SetLanguage(const std::string& languageName) {
     impl->ForgetLayouts();
 }
 
+void FontLibrary::ForgetLayouts() {
+    impl->ForgetLayouts();
+}
+
 SDL_Surface* FontLibrary::Render(std::string_view utf8, const TextStyle& style, int boxW,
                                  int boxH) {
     const int w = std::max(1, boxW), h = std::max(1, boxH);

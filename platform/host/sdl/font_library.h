@@ -78,6 +78,9 @@ class FontLibrary {
     // coverage). Line breaks, tabs and invisible formatting characters are not counted.
     std::u32string MissingGlyphs(std::string_view utf8);
 
+    // Drops the laid-out texts kept for reuse (where lines break may have changed).
+    void ForgetLayouts();
+
     // Closes every opened font (when a render target is reset); they reopen on demand.
     void Clear();
 

@@ -168,6 +168,7 @@ class SdlRenderer {
     std::unordered_map<std::string, bool> missing_;  // paths already reported
     long frame_ = 0;
     int languageVersion_ = -1;
+    int breakDataVersion_ = 0;  // TextBoundaries::DataVersion of the texts drawn
     bool exactSizes_ = false;
     bool targets_ = false;  // the renderer draws into textures (the backdrop)
     bool smooth_ = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/text_boundaries.h"
 #include "platform/host/sdl/font_library.h"
 #include "platform/host/sdl/sdl_renderer_parts.h"
 #include "platform/scene/scene.h"
@@ -290,6 +291,13 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
         if (languageVersion_ >= 0) DropTextures();
         languageVersion_ = Text::languageVersion();
         FontLibrary::Get().SetLanguage(Text::language());
+    }
+    // Break data that arrived late (the browser's Japanese dictionary): texts are laid out
+    // again with it.
+    if (breakDataVersion_ != TextBoundaries::DataVersion()) {
+        breakDataVersion_ = TextBoundaries::DataVersion();
+        DropTextures();
+        FontLibrary::Get().ForgetLayouts();
     }
     // Turned pictures may take twice the bytes of the drawing area.
     if (exactSizes_) turnedBudget_ = 2 * static_cast<size_t>(area.w) * area.h * 4;

@@ -1,6 +1,6 @@
 // On a result card, when the game has a leaderboard address: the finished game's place on
 // its board once the server has verified it ("Rank 3"), "Checking your game…" until then,
-// "Not ranked" when the server refused it.
+// "Not ranked" when the server refused it or it was played with assists (never sent).
 #pragma once
 
 #include <string>
@@ -23,7 +23,7 @@ class LeaderboardRank : public Component {
         if (answer && answer->state == "verified") {
             key = "result.rank";
             value = std::to_string(answer->rank);
-        } else if (answer && answer->state == "refused") {
+        } else if (answer && (answer->state == "refused" || answer->state == "unranked")) {
             key = "result.rank_refused";
         }
         if (caption->key != key) caption->SetKey(key);

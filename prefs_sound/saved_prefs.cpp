@@ -152,7 +152,15 @@ void SavedPrefs::SetRelaxedFreePlay(bool on) {
     PlayerPrefs::SetString(PrefKey::RelaxedFreePlay, on ? "true" : "false");
 }
 bool SavedPrefs::AnyAssistOn() {
-    return ClockAssist() != "normal" || OverflowWarning() || LongerGrace() || RelaxedFreePlay();
+    return !AssistsOn().empty();
+}
+std::vector<std::string> SavedPrefs::AssistsOn() {
+    std::vector<std::string> on;
+    if (const std::string clock = ClockAssist(); clock != "normal") on.push_back("clock-" + clock);
+    if (OverflowWarning()) on.push_back("warning");
+    if (LongerGrace()) on.push_back("longer-grace");
+    if (RelaxedFreePlay()) on.push_back("relaxed");
+    return on;
 }
 
 bool SavedPrefs::HowToPlaySeen() {

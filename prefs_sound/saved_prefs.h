@@ -115,6 +115,9 @@ class SavedPrefs {
     static void SetRelaxedFreePlay(bool on);
     // Any assist that changes how a game is won or lost (reduced motion does not).
     static bool AnyAssistOn();
+    // Those assists that are on, by name: "clock-double" or "clock-off", "warning",
+    // "longer-grace", "relaxed" (none: empty). A game's recording carries them.
+    static std::vector<std::string> AssistsOn();
     static bool HowToPlaySeen();
     static void SetHowToPlaySeen();
 

@@ -166,10 +166,12 @@ void GameRecorder::Awake() {
         recording_.clock = played_.clock;
         recording_.daily = played_.daily;
         recording_.mode = played_.mode;
+        recording_.assists = played_.assists;
     } else {
         recording_.seed = pendingDaily_.empty() ? Random::NextGameSeed() : DailySeed(pendingDaily_);
         recording_.daily = pendingDaily_;
         recording_.clock = Time::time;
+        recording_.assists = SavedPrefs::AssistsOn();
     }
     pendingDaily_.clear();
     // The target asked for ("" when the game draws it from its stream, as a replay must too).
@@ -394,11 +396,24 @@ void GameRecorder::CountInStats() const {
 }
 
 void GameRecorder::Keep() {
+    const std::string text = recording_.ToText();
+    KeepInFolder(text);
+    Leaderboard* board = Leaderboard::Current();
+    if (!board || (recording_.outcome != "win" && recording_.outcome != "fail")) return;
+    // The verified boards rank games played without assists alone; the server refuses the
+    // others too, so they are not sent.
+    if (!recording_.assists.empty())
+        board->KeepOff("assists");
+    else
+        board->Submit(text, LeaderboardPlayerId(),
+                      PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName));
+}
+
+void GameRecorder::KeepInFolder(const std::string& text) {
     const std::string folder = Folder();
     if (folder.empty()) return;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const std::string text = recording_.ToText();
     const std::string last = (fs::path(folder) / "last.json").string();
     if (WriteWhole(last, text)) Trace::Emit("replay", {{"state", "recorded"}, {"file", last}});
     const std::string bestPath = (fs::path(folder) / BestFileName(recording_.mode)).string();
@@ -415,8 +430,4 @@ void GameRecorder::Keep() {
     }
     if (better && WriteWhole(bestPath, text))
         Trace::Emit("replay", {{"state", "recorded"}, {"file", bestPath}});
-    if (Leaderboard* board = Leaderboard::Current();
-        board && (recording_.outcome == "win" || recording_.outcome == "fail"))
-        board->Submit(text, LeaderboardPlayerId(),
-                      PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName));
 }

@@ -85,6 +85,8 @@ class GameRecorder : public Component {
     void Keep();
     // The player's statistics take the game as it ended (never one played back).
     void CountInStats() const;
+    // The recording as last.json, and as the mode's best when it is (in the data folder).
+    void KeepInFolder(const std::string& text);
     bool Due(RecordedEvent::Kind kind) const;
 
     GameRecording recording_;

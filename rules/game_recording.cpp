@@ -42,6 +42,22 @@ bool IsDate(const std::string& s) {
     return true;
 }
 
+// The assists' names: at most eight, each a short word of lower-case letters and dashes.
+bool ReadAssists(const json& list, std::vector<std::string>& out) {
+    if (!list.is_array() || list.size() > 8) return false;
+    std::vector<std::string> names;
+    for (const json& item : list) {
+        if (!item.is_string()) return false;
+        const std::string name = item.get<std::string>();
+        if (name.empty() || name.size() > 24 ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") != std::string::npos)
+            return false;
+        names.push_back(name);
+    }
+    out = std::move(names);
+    return true;
+}
+
 // One event from its array form; false with the reason.
 bool ReadEvent(const json& e, RecordedEvent& out, std::string& why) {
     if (!e.is_array() || e.size() < 2 || !e[0].is_number_integer() || !e[1].is_string()) {
@@ -167,6 +183,7 @@ std::string GameRecording::ToText() const {
                 {"level", level},
                 {"pack", pack},
                 {"daily", daily},
+                {"assists", assists},
                 {"frames", frames},
                 {"score", score},
                 {"merges", merges},
@@ -235,6 +252,9 @@ bool GameRecording::Parse(std::string_view text, GameRecording& out, std::string
     if (!integer("pack", -1, 1000, pack)) return bad("pack is out of range");
     if (!str("daily", r.daily) || (!r.daily.empty() && !IsDate(r.daily)))
         return bad("daily date is not YYYY-MM-DD");
+    // Recordings made before assists were recorded have none.
+    if (const json assists = doc.value("assists", json::array()); !ReadAssists(assists, r.assists))
+        return bad("assists are not a short list of names");
     if (!integer("frames", 0, kMaxFrames, r.frames)) return bad("length is out of range");
     if (!integer("score", 0, 1L << 30, score) || !integer("merges", 0, 1L << 30, merges))
         return bad("score or merges are out of range");

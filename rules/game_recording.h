@@ -38,6 +38,9 @@ struct GameRecording {
     int level = 0;           // stages: the level
     int pack = -1;           // the candy pack (1-based; -1 none chosen)
     std::string daily;       // the daily game's date (YYYY-MM-DD), "" for another game
+    // The assists on while it was played ("clock-off", "relaxed", ...; none for most games).
+    // Such a game is kept off the verified leaderboards.
+    std::vector<std::string> assists;
     std::vector<RecordedEvent> events;
     // What it came to.
     long frames = 0;  // the game's length in frames

@@ -26,6 +26,8 @@ constexpr std::size_t kMaxRecordingBytes = 2 * 1024 * 1024;
 constexpr std::size_t kMaxEvents = 50000;
 constexpr long kMaxFrames = 60L * 60 * 60 * 4;
 constexpr int kNameLimit = 16;  // as the name field's
+constexpr const char* kAssistsRefused =
+    "the game was played with assists, which the leaderboards do not rank";
 
 bool IsDate(const std::string& s) {
     static const std::regex date(R"(\d{4}-\d{2}-\d{2})");
@@ -153,6 +155,16 @@ RecordingSummary SummariseRecording(const std::string& text) {
     if (doc["events"].size() > kMaxEvents) return s.error = "the recording is too long", s;
     if (s.outcome != "win" && s.outcome != "fail")
         return s.error = "the game was not played to its end", s;
+    // The boards rank games played without assists (a longer clock, no clock, a longer
+    // grace, no stock limit) alone; a recording older than the field has none.
+    if (doc.contains("assists")) {
+        const json& assists = doc["assists"];
+        if (!assists.is_array() || assists.size() > 8 ||
+            !std::all_of(assists.begin(), assists.end(),
+                         [](const json& a) { return a.is_string(); }))
+            return s.error = "the recording's assists are not a list of names", s;
+        if (!assists.empty()) return s.error = kAssistsRefused, s;
+    }
     return s;
 }
 
@@ -187,6 +199,9 @@ struct Api::Impl {
         if (name.empty()) return Refuse(res, 400, "the player name is empty");
         if (!body.contains("recording") || !body["recording"].is_string())
             return Refuse(res, 400, "the recording is missing");
+        // A client may say what the recording says of its assists; either refuses the game.
+        if (body.contains("assists") && !(body["assists"].is_array() && body["assists"].empty()))
+            return Refuse(res, 422, kAssistsRefused);
         const std::string recording = body["recording"].get<std::string>();
         const RecordingSummary summary = SummariseRecording(recording);
         if (!summary.error.empty()) return Refuse(res, 422, summary.error);

@@ -4,10 +4,13 @@
 // the system, which puts panels in place at once and leaves the merge sparks out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "frontend/settings_panel_controller.h"
 #include "frontend/ui_controller.h"
+#include "localization/localized_text.h"
 #include "merge/emitter_controller.h"
 #include "platform/base/motion.h"
 #include "platform/base/pref_store.h"
@@ -15,9 +18,12 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/physics/physics2d.h"
 #include "platform/scene/scene.h"
+#include "platform/services/leaderboard.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
+#include "rules/game_recorder.h"
 #include "scenes/play_scene.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -31,7 +37,10 @@ class AssistsTest : public ::testing::Test {
         SavedPrefs::ResetWarnings();
         Motion::SetSystemPrefersReduced(false);
     }
-    void TearDown() override { Motion::SetSystemPrefersReduced(false); }
+    void TearDown() override {
+        Motion::SetSystemPrefersReduced(false);
+        Leaderboard::Install(nullptr);
+    }
 };
 
 GameController& Play(HeadlessHost& host, const std::string& scene) {
@@ -154,12 +163,60 @@ TEST_F(AssistsTest, ResultsOfAGameWithAssistsSaySo) {
         // Reduced motion is comfort, not an assist: it never marks a result.
         PlayerPrefs::SetString(PrefKey::ReduceMotion, "true");
         GameController& game = Play(host, "FreeMode");
+        ASSERT_TRUE(GameRecorder::Instance);
+        // The recording carries them, which keeps the game off the verified boards.
+        EXPECT_EQ(GameRecorder::Instance->Recording().assists,
+                  assisted ? std::vector<std::string>{"relaxed"} : std::vector<std::string>{});
         game.GameFailFreeMode();
         host.Seconds(1);
         GameObject* mark = game.uiController->gameFailPanel->FindPath("Card/AssistsMark");
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->activeInHierarchy(), assisted);
     }
+}
+
+// With a leaderboard, a game played with an assist is never sent: its card says it is not
+// ranked and the trace says why; a plain game is queued to be sent.
+TEST_F(AssistsTest, AGameWithAssistsIsKeptOffTheLeaderboard) {
+    const std::filesystem::path folder = FreshTempFolder("sugarfall_assists_board");
+    ASSERT_FALSE(folder.empty());
+    for (const bool assisted : {true, false}) {
+        SCOPED_TRACE(assisted ? "assisted" : "plain");
+        HeadlessHost host;
+        // Port 9 (discard) takes nothing: a plain game waits in the queue.
+        Leaderboard::Install(std::make_shared<Leaderboard>("http://127.0.0.1:9", folder.string()));
+        SavedPrefs::SetClockAssist(assisted ? "double" : "normal");
+        GameController& game = Play(host, "FreeMode");
+        game.GameFailFreeMode();
+        host.Seconds(1);
+        const std::optional<LeaderboardAnswer> answer = Leaderboard::Current()->Latest();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->state, assisted ? "unranked" : "queued");
+        GameObject* rank = game.uiController->gameFailPanel->FindPath("Card/Rank/Caption");
+        ASSERT_NE(rank, nullptr);
+        if (assisted) {
+            EXPECT_EQ(rank->GetComponent<LocalizedText>()->key, "result.rank_refused");
+        }
+        Leaderboard::Install(nullptr);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+TEST_F(AssistsTest, EveryAssistIsNamedAndReducedMotionIsNone) {
+    HeadlessHost host;
+    PlayerPrefs::SetString(PrefKey::ReduceMotion, "true");
+    EXPECT_TRUE(SavedPrefs::AssistsOn().empty());
+    EXPECT_FALSE(SavedPrefs::AnyAssistOn());
+    SavedPrefs::SetClockAssist("off");
+    SavedPrefs::SetOverflowWarning(true);
+    SavedPrefs::SetLongerGrace(true);
+    SavedPrefs::SetRelaxedFreePlay(true);
+    EXPECT_EQ(SavedPrefs::AssistsOn(),
+              (std::vector<std::string>{"clock-off", "warning", "longer-grace", "relaxed"}));
+    SavedPrefs::SetClockAssist("double");
+    EXPECT_EQ(SavedPrefs::AssistsOn().front(), "clock-double");
+    EXPECT_TRUE(SavedPrefs::AnyAssistOn());
 }
 
 TEST_F(AssistsTest, ReducedMotionFollowsTheSystemUntilThePlayerChooses) {

@@ -42,6 +42,7 @@ GameRecording Sample() {
     r.level = 7;
     r.pack = 2;
     r.daily = "2027-01-03";
+    r.assists = {"clock-off", "warning"};
     r.frames = 900;
     r.score = 1932;
     r.merges = 40;
@@ -66,6 +67,12 @@ TEST(GameRecordingTest, TextReadsBackToTheSameRecording) {
     EXPECT_EQ(back.events[0].x, 1.2345678f);
     EXPECT_TRUE(back.events[3].between);
     EXPECT_EQ(back.events[2].candy, 4);
+    EXPECT_EQ(back.assists, r.assists);
+    // A recording made before the assists were written down has none.
+    json older = json::parse(r.ToText());
+    older.erase("assists");
+    ASSERT_TRUE(GameRecording::Parse(older.dump(), back, error)) << error;
+    EXPECT_TRUE(back.assists.empty());
 }
 
 TEST(GameRecordingTest, DamagedCutOtherVersionAndOversizedRecordingsAreRefusedInOneLine) {
@@ -95,6 +102,9 @@ TEST(GameRecordingTest, DamagedCutOtherVersionAndOversizedRecordingsAreRefusedIn
         {"seed as a number", with("seed", 12), "seed"},
         {"bad date", with("daily", "3 Jan"), "daily"},
         {"bad outcome", with("outcome", "draw"), "outcome"},
+        {"assists not a list", with("assists", "relaxed"), "assists"},
+        {"assists not names", with("assists", {"Relaxed; DROP"}), "assists"},
+        {"endless assists", with("assists", std::vector<std::string>(9, "warning")), "assists"},
         {"endless", with("frames", GameRecording::kMaxFrames + 1), "length"},
         {"event after the end", withEvent({901, "drop", 0.5}), "out of frame order"},
         {"event out of order", withEvent({10, "drop", 0.5}), "out of frame order"},

@@ -123,6 +123,12 @@ void Leaderboard::Submit(const std::string& recording, const std::string& player
     wake_.notify_all();
 }
 
+void Leaderboard::KeepOff(const std::string& reason) {
+    LeaderboardAnswer answer{"unranked", reason};
+    Trace::Emit("leaderboard", {{"state", answer.state}, {"reason", answer.reason}});
+    latest_ = std::move(answer);
+}
+
 void Leaderboard::Report(LeaderboardAnswer answer) {
     reports_->Post([this, answer = std::move(answer)] {
         json fields = {{"state", answer.state}};

@@ -19,7 +19,7 @@
 #include "platform/base/game_thread_queue.h"
 
 struct LeaderboardAnswer {
-    std::string state;  // "queued", "submitted", "verified", "refused"
+    std::string state;  // "queued", "submitted", "verified", "refused", "unranked"
     std::string reason;
     int rank = 0;  // verified: the player's place on the game's board
     int score = 0;
@@ -43,6 +43,9 @@ class Leaderboard {
     // Game thread: queues a finished game (its recording's text) for the player.
     void Submit(const std::string& recording, const std::string& playerId,
                 const std::string& playerName);
+    // Game thread: a finished game that is not sent (played with assists): Latest says
+    // "unranked" with the reason, and the trace says so.
+    void KeepOff(const std::string& reason);
     // Game thread, once a frame: reports what the worker found (trace, Latest).
     void Pump();
     // The answer about the game submitted last in this run.

@@ -476,6 +476,53 @@ TEST_F(ApiTest, MalformedAndHostileRequestsAreRefusedWithAReason) {
     EXPECT_EQ(tx.exec("SELECT count(*) FROM submissions")[0][0].as<int>(), 1);
 }
 
+// A game played with assists is refused with its reason and never reaches a board, whether
+// its recording or the request says so; an empty list (or none, an older recording) is a
+// game like any other.
+TEST_F(ApiTest, GamesPlayedWithAssistsAreKeptOffTheBoards) {
+    const auto withAssists = [](const json& assists) {
+        json doc = json::parse(RecordingText(900));
+        doc["assists"] = assists;
+        return doc.dump();
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+        const char* reasonHas;
+    } cases[] = {
+        {"no clock", Body("player-aaaa", "Ana", withAssists({"clock-off"})), 422, "assists"},
+        {"two assists", Body("player-aaaa", "Ana", withAssists({"warning", "relaxed"})), 422,
+         "assists"},
+        {"assists that are not names", Body("player-aaaa", "Ana", withAssists({1, 2})), 422,
+         "assists"},
+        {"assists that are not a list", Body("player-aaaa", "Ana", withAssists("relaxed")), 422,
+         "assists"},
+        {"the request names them",
+         json{{"player", {{"id", "player-aaaa"}, {"name", "Ana"}}},
+              {"assists", {"longer-grace"}},
+              {"recording", RecordingText(900)}}
+             .dump(),
+         422, "assists"},
+        {"an empty list", Body("player-bbbb", "Bo", withAssists(json::array())), 202, ""},
+    };
+    auto client = Client();
+    for (const Case& c : cases) {
+        const auto res = client.Post("/v1/games", c.body, "application/json");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        if (c.status == 422) {
+            EXPECT_NE(json::parse(res->body).value("error", "").find(c.reasonHas),
+                      std::string::npos)
+                << c.what << ": " << res->body;
+        }
+    }
+    pqxx::connection c(conninfo_);
+    pqxx::work tx(c);
+    EXPECT_EQ(tx.exec("SELECT count(*) FROM submissions")[0][0].as<int>(), 1);
+    EXPECT_EQ(tx.exec("SELECT player_id FROM submissions")[0][0].as<std::string>(), "player-bbbb");
+}
+
 TEST_F(ApiTest, AHundredMegabyteBodyIsRefused) {
     const std::string answer =
         Raw("POST /v1/games HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"

@@ -388,6 +388,59 @@ TEST_F(EngineCoreTest, DestroyedHandlesHoldUntilTheFrameEndsThenReadNull) {
     EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "Victim:v.Update"), CallLog().end());
 }
 
+// A second base after Component, so a find by it must adjust the pointer.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 0;
+};
+class TaggedRecorder : public LifecycleRecorder, public Tagged {};
+
+std::vector<std::string> LabelsOfLive() {
+    std::vector<std::string> out;
+    for (const LifecycleRecorder* r : FindObjectsOfType<LifecycleRecorder>())
+        out.push_back(r->label);
+    return out;
+}
+
+TEST_F(EngineCoreTest, FindsFollowEveryChangeToTheLiveComponents) {
+    SceneManager::RegisterScene("EngineCoreTest/Finds", [](Scene&) {
+        AddRecorder(GameObject::Create("A"), "a");
+        AddRecorder(GameObject::Create("B"), "b", /*enabled=*/false);
+        GameObject* c = GameObject::Create("C");
+        c->AddComponent<TaggedRecorder>()->label = "c";
+    });
+    host.LoadScene("EngineCoreTest/Finds");
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(LabelsOfLive(), (Labels{"a", "c"}));
+    EXPECT_EQ(FindObjectOfType<LifecycleRecorder>()->label, "a");
+    // Through the second base: the very object, at its own address.
+    auto* tagged = At("C")->GetComponent<TaggedRecorder>();
+    ASSERT_EQ(FindObjectsOfType<Tagged>().size(), 1u);
+    EXPECT_EQ(FindObjectOfType<Tagged>(), static_cast<Tagged*>(tagged));
+
+    At("B")->GetComponent<LifecycleRecorder>()->SetEnabled(true);
+    EXPECT_EQ(LabelsOfLive(), (Labels{"a", "b", "c"}));  // creation order, not enabling order
+    At("A")->SetActive(false);
+    EXPECT_EQ(LabelsOfLive(), (Labels{"b", "c"}));
+    EXPECT_EQ(FindObjectOfType<LifecycleRecorder>()->label, "b");
+    AddRecorder(GameObject::Create("D"), "d");
+    host.Frame();
+    EXPECT_EQ(LabelsOfLive(), (Labels{"b", "c", "d"}));
+    At("A")->SetActive(true);
+    EXPECT_EQ(LabelsOfLive(), (Labels{"a", "b", "c", "d"}));
+
+    Destroy(At("C"));
+    host.Frame();
+    EXPECT_EQ(LabelsOfLive(), (Labels{"a", "b", "d"}));
+    EXPECT_EQ(FindObjectOfType<Tagged>(), nullptr);
+    Destroy(At("B")->GetComponent<LifecycleRecorder>());
+    host.Frame();
+    EXPECT_EQ(LabelsOfLive(), (Labels{"a", "d"}));
+
+    host.LoadScene("EngineCoreTest/Finds");
+    EXPECT_EQ(LabelsOfLive(), (Labels{"a", "c"}));  // a new scene finds only its own
+}
+
 TEST_F(EngineCoreTest, DelayedDestroyWaitsItsGameTime) {
     SceneManager::RegisterScene(kHandlesScene, BuildHandles);
     host.LoadScene(kHandlesScene);

@@ -53,6 +53,8 @@ void Engine::Reset() {
     invokes_.clear();
     activeScene_.reset();
     components_.clear();
+    typeFinds_.clear();
+    ++liveGeneration_;
     updaters_.clear();
     fixedUpdaters_.clear();
     compactPending_ = false;
@@ -75,6 +77,7 @@ void Engine::Reset() {
 void Engine::RegisterComponent(Component* c) {
     c->registryIndex_ = components_.size();
     components_.push_back(c);
+    ++liveGeneration_;
     if (c->hasUpdate_) {
         c->updateIndex_ = updaters_.size();
         updaters_.push_back(c);
@@ -93,6 +96,7 @@ void Engine::ForgetComponent(Component* c) {
         }
     };
     forget(components_, c->registryIndex_, c);
+    ++liveGeneration_;
     forget(updaters_, c->updateIndex_, c);
     forget(fixedUpdaters_, c->fixedIndex_, c);
 }
@@ -120,6 +124,7 @@ void Engine::ActivateComponent(Component* c) {
     }
     if (c->enabled_ && !c->live_) {
         c->live_ = true;
+        ++liveGeneration_;
         c->OnEnable();
         if (!c->started_) QueueStart(c);
     }
@@ -128,6 +133,7 @@ void Engine::ActivateComponent(Component* c) {
 void Engine::DeactivateComponent(Component* c) {
     if (!c->live_) return;
     c->live_ = false;
+    ++liveGeneration_;
     c->OnDisable();
 }
 
@@ -150,8 +156,25 @@ std::vector<Component*> Engine::LiveComponents() const {
     return out;
 }
 
+const std::vector<void*>& Engine::LiveOfType(std::type_index type, void* (*cast)(Component*)) {
+    TypeFind& find = typeFinds_[type];
+    if (find.generation != liveGeneration_) {
+        find.found.clear();
+        for (Component* c : components_) {
+            if (!c || !c->live_) continue;
+            if (void* t = cast(c)) find.found.push_back(t);
+        }
+        find.generation = liveGeneration_;
+    }
+    return find.found;
+}
+
 std::vector<Component*> AllLiveComponents() {
     return Engine::Get().LiveComponents();
+}
+
+const std::vector<void*>& LiveComponentsOfType(std::type_index type, void* (*cast)(Component*)) {
+    return Engine::Get().LiveOfType(type, cast);
 }
 
 void Engine::MarkForDestroy(GameObject* o) {

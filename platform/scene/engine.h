@@ -3,9 +3,12 @@
 // host calls Frame() once per frame and then draws.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,6 +93,10 @@ class Engine {
     bool Building() const { return building_; }
     void QueueAwake(Component* c) { awakeQueue_.push_back(c); }
     std::vector<Component*> LiveComponents() const;
+    // The live components the cast accepts (its results, as void*), in creation order.
+    // Kept per type until a component is added, enabled, disabled or removed: the finds
+    // that run every frame cost a look-up instead of a cast of every component.
+    const std::vector<void*>& LiveOfType(std::type_index type, void* (*cast)(Component*));
     void ForgetComponent(Component* c);
 
   private:
@@ -140,6 +147,12 @@ class Engine {
     std::vector<Component*> updaters_;       // those that override Update
     std::vector<Component*> fixedUpdaters_;  // those that override FixedUpdate
     bool compactPending_ = false;
+    struct TypeFind {
+        std::uint64_t generation = 0;
+        std::vector<void*> found;
+    };
+    std::unordered_map<std::type_index, TypeFind> typeFinds_;
+    std::uint64_t liveGeneration_ = 1;        // moves on whenever the set of live components does
     std::vector<Ref<Component>> startQueue_;  // weak: one may go before its Start
     std::vector<Component*> awakeQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/game_object.h"
@@ -95,20 +97,26 @@ template <class T>
 std::vector<T*> FindObjectsOfType();
 
 std::vector<Component*> AllLiveComponents();
+// The live components the cast accepts, as its results; see Engine::LiveOfType.
+const std::vector<void*>& LiveComponentsOfType(std::type_index type, void* (*cast)(Component*));
+
+template <class T>
+const std::vector<void*>& LiveOfType() {
+    return LiveComponentsOfType(typeid(T),
+                                [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+}
 
 template <class T>
 T* FindObjectOfType() {
-    for (Component* c : AllLiveComponents()) {
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    }
-    return nullptr;
+    const std::vector<void*>& found = LiveOfType<T>();
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> FindObjectsOfType() {
+    const std::vector<void*>& found = LiveOfType<T>();
     std::vector<T*> out;
-    for (Component* c : AllLiveComponents()) {
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    }
+    out.reserve(found.size());
+    for (void* t : found) out.push_back(static_cast<T*>(t));
     return out;
 }

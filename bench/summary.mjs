@@ -195,7 +195,7 @@ if (draw.size) {
 }
 
 // --- lines other steps print as name=value (frames, start-up and exit) -------------------------
-for (const name of ['frames.txt', 'startup.txt', 'window.txt', 'web.txt']) {
+for (const name of ['box2d_scale.txt', 'frames.txt', 'startup.txt', 'window.txt', 'web.txt']) {
     const file = join(dir, name);
     if (!existsSync(file)) continue;
     const text = readFileSync(file, 'utf8');
@@ -210,6 +210,16 @@ if (existsSync(soakFile)) {
     const text = readFileSync(soakFile, 'utf8');
     console.log('\n' + text.trim());
     for (const m of text.matchAll(/^(soak_\w+_ratio)=([\d.]+) goal=([\d.]+)/gm))
+        goal(m[1], Number(m[2]), Number(m[3]));
+}
+
+// --- an hour in a real window ---------------------------------------------------------------
+const windowSoakFile = join(dir, 'window_soak.txt');
+if (existsSync(windowSoakFile)) {
+    const text = readFileSync(windowSoakFile, 'utf8');
+    // The samples are long; the summary keeps the lines after them.
+    console.log('\n' + text.trim().split('\n').filter((l) => !/^\s+\d/.test(l)).join('\n'));
+    for (const m of text.matchAll(/^(window_soak_\w+)=(-?[\d.]+) goal=(-?[\d.]+)/gm))
         goal(m[1], Number(m[2]), Number(m[3]));
 }
 

@@ -2,6 +2,8 @@
 #include "frontend/assists_panel_controller.h"
 
 #include "platform/base/trace.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
@@ -42,6 +44,16 @@ void AssistsPanelController::ChooseClock(const std::string& mode) {
     Refresh();
 }
 
+void AssistsPanelController::ChooseTextSize(int percent) {
+    Click();
+    SavedPrefs::SetTextSize(percent);
+    const int size = SavedPrefs::TextSize();
+    // The canvases of this scene take it now; the next scene's are made with it.
+    for (Canvas* canvas : FindObjectsOfType<Canvas>()) canvas->textScale = size / 100.0f;
+    Trace::Emit("setting", {{"key", PrefKey::TextSize}, {"value", size}});
+    Refresh();
+}
+
 void AssistsPanelController::Refresh() {
     for (Switch& s : switches) {
         const bool on = s.read();
@@ -57,6 +69,16 @@ void AssistsPanelController::Refresh() {
         Button* chip = clockChips[i].get();
         if (!chip) continue;
         const bool chosen = clock == kClockModes[i];
+        if (GameObject* mark = chip->gameObject()->GetChild(0)) mark->SetActive(chosen);
+        if (Image* face = chip->GetComponent<Image>())
+            face->color = chosen ? Color::White() : kOffChip;
+    }
+    const int size = SavedPrefs::TextSize();
+    for (std::size_t i = 0; i < textSizeChips.size() && i < std::size(SavedPrefs::kTextSizes);
+         ++i) {
+        Button* chip = textSizeChips[i].get();
+        if (!chip) continue;
+        const bool chosen = size == SavedPrefs::kTextSizes[i];
         if (GameObject* mark = chip->gameObject()->GetChild(0)) mark->SetActive(chosen);
         if (Image* face = chip->GetComponent<Image>())
             face->color = chosen ? Color::White() : kOffChip;

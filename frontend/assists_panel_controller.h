@@ -1,5 +1,6 @@
 // The assists panel: the time challenge's clock (normal, twice as long, none), the warning
-// before the jar overflows and its longer grace, relaxed free play and reduced motion. Each
+// before the jar overflows and its longer grace, relaxed free play, reduced motion and the
+// text size. Each
 // choice is saved at once and shown again whenever the panel opens.
 #pragma once
 
@@ -27,12 +28,17 @@ class AssistsPanelController : public Component {
     // The clock's three chips, "normal", "double" and "off" in that order; child 0 of each
     // is the mark the chosen one shows.
     std::vector<Ref<Button>> clockChips;
+    // The text size's chips, one for each of SavedPrefs::kTextSizes in that order; child 0
+    // of each is its mark.
+    std::vector<Ref<Button>> textSizeChips;
     std::shared_ptr<Sprite> switchOn, switchOff;
 
     void Open();
     void Close();
     void Flip(std::size_t index);
     void ChooseClock(const std::string& mode);
+    // Saves the text size (percent) and draws every screen's labels at it at once.
+    void ChooseTextSize(int percent);
     // Shows every saved choice.
     void Refresh();
 

@@ -45,6 +45,7 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::StatsMerges, PrefKind::Int, 0, 0, ""},
         {PrefKey::StatsBiggestCandy, PrefKind::Int, 0, 0, ""},
         {PrefKey::StatsSecondsPlayed, PrefKind::Int, 0, 0, ""},
+        {PrefKey::TextSize, PrefKind::Int, 100, 0, ""},
     };
     return keys;
 }
@@ -139,6 +140,17 @@ bool SavedPrefs::OverflowWarning() {
 void SavedPrefs::SetOverflowWarning(bool on) {
     PlayerPrefs::SetString(PrefKey::OverflowWarning, on ? "true" : "false");
 }
+int SavedPrefs::TextSize() {
+    const int stored = PlayerPrefs::GetInt(PrefKey::TextSize, 100);
+    for (const int size : kTextSizes)
+        if (stored == size) return size;
+    return 100;
+}
+void SavedPrefs::SetTextSize(int percent) {
+    for (const int size : kTextSizes)
+        if (percent == size) PlayerPrefs::SetInt(PrefKey::TextSize, size);
+}
+
 bool SavedPrefs::LongerGrace() {
     return IsOn(PlayerPrefs::GetString(PrefKey::LongerGrace, "false"));
 }

@@ -35,6 +35,8 @@ inline constexpr const char* LongerGrace = "LongerGrace";
 inline constexpr const char* RelaxedFreePlay = "RelaxedFreePlay";
 inline constexpr const char* ReduceMotion = Motion::kPrefKey;  // unset: as the system asks
 inline constexpr const char* ShowNextCandy = "ShowNextCandy";
+// How large every screen's text is drawn: 100, 125, 150 or 200 (percent).
+inline constexpr const char* TextSize = "TextSize";
 // "true" once the player has closed the how-to-play panel of the first game.
 inline constexpr const char* HowToPlaySeen = "HowToPlaySeen";
 // The player's statistics, counted when a game ends (rules/player_stats.h is their one
@@ -120,6 +122,10 @@ class SavedPrefs {
     static std::vector<std::string> AssistsOn();
     static bool HowToPlaySeen();
     static void SetHowToPlaySeen();
+    // The text size in percent: one of kTextSizes; anything else reads 100.
+    static constexpr int kTextSizes[] = {100, 125, 150, 200};
+    static int TextSize();
+    static void SetTextSize(int percent);
 
     // Exactly "true" is on; "TRUE", "" and anything else is off.
     static bool IsOn(const std::string& text) { return text == "true"; }

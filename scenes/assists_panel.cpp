@@ -1,7 +1,9 @@
 // The assists card: a note that results say when assists were on, the clock's three chips,
-// then a row per switch, each caption long enough for the longer translations.
+// then a row per switch, each caption long enough for the longer translations, and the text
+// size's four chips.
 #include "scenes/assists_panel.h"
 
+#include <iterator>
 #include <string>
 
 #include "frontend/assists_panel_controller.h"
@@ -19,6 +21,7 @@ constexpr float kCardWidth = 960;
 constexpr float kFirstRow = -235;
 constexpr float kRowHeight = 130;
 constexpr Vector2 kChip{150, 100};
+constexpr Vector2 kSizeChip{120, 100};
 constexpr float kSwitchHeight = 88;
 constexpr float kBelowLast = 64;
 
@@ -111,7 +114,30 @@ AssistsPanelController* BuildAssistsPanel(GameObject* canvas) {
         }
         controller->switches.push_back(std::move(s));
     }
-    // The card ends under the last switch, as every panel ends under its last button.
-    RectOf(p.card)->sizeDelta.y = -(y - kSwitchHeight / 2) + kBelowLast;
+    // The text size: four chips with the percentages the caption names.
+    y -= kRowHeight;
+    GameObject* sizeRow = Row("TextSizeRow", p.card, y, "assists.text_size", 340);
+    const int sizes = static_cast<int>(std::size(SavedPrefs::kTextSizes));
+    for (int i = 0; i < sizes; ++i) {
+        const int percent = SavedPrefs::kTextSizes[i];
+        const float x = -(sizes - 1 - i) * (kSizeChip.x + 10) - kSizeChip.x / 2 - 10;
+        GameObject* b =
+            MakeRect("TextSize_" + std::to_string(percent), sizeRow, {1, 0.5f}, {x, 0}, kSizeChip);
+        Image* face = AddImage(b, SlicedArt("ui/chip.svg", 40, 128, 128));
+        auto* button = b->AddComponent<Button>();
+        button->targetGraphic = face;
+        button->onClick.AddListener([c, percent] {
+            if (c) c->ChooseTextSize(percent);
+        });
+        GameObject* mark =
+            MakeRect("Mark", b, kCenter, {kSizeChip.x / 2 - 12, kSizeChip.y / 2 - 12}, {44, 44});
+        AddImage(mark, Art("ui/check.svg", {1, 1}, 64, 64))->raycastTarget = false;
+        // Drawn at its own size: the chip shows the size it stands for.
+        MakeLabel("Name", b, kCenter, {0, 0}, {kSizeChip.x - 20, kSizeChip.y - 16},
+                  std::to_string(percent), 40);
+        controller->textSizeChips.emplace_back(button);
+    }
+    // The card ends under the last row, as every panel ends under its last button.
+    RectOf(p.card)->sizeDelta.y = -(y - kChip.y / 2) + kBelowLast;
     return controller;
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/world_text.h"
+#include "prefs_sound/saved_prefs.h"
 #include "scenes/reward_panel.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
@@ -179,7 +180,9 @@ void BuildWorld() {
 void BuildCanvas() {
     GameObject* canvasObj = GameObject::Create("Canvas");
     canvasObj->AddComponent<RectTransform>();
-    canvasObj->AddComponent<Canvas>()->sortingOrder = 0;
+    auto* canvas = canvasObj->AddComponent<Canvas>();
+    canvas->sortingOrder = 0;
+    canvas->textScale = SavedPrefs::TextSize() / 100.0f;
     GameObject* safe = Stretch("SafeArea", canvasObj);
     auto* fit = safe->AddComponent<SafeAreaHandler>();
     fit->uiImage = RectOf(safe);

@@ -9,6 +9,7 @@
 #include "merge/safe_area_sprite.h"
 #include "platform/graphics/sprite_renderer.h"
 #include "platform/graphics/tween_animation.h"
+#include "prefs_sound/saved_prefs.h"
 
 namespace Kit {
 
@@ -76,7 +77,9 @@ GameObject* MakeSafeArea(GameObject* canvas) {
 GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
     GameObject* o = GameObject::Create(name);
     o->AddComponent<RectTransform>();
-    o->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    auto* canvas = o->AddComponent<Canvas>();
+    canvas->sortingOrder = sortingOrder;
+    canvas->textScale = SavedPrefs::TextSize() / 100.0f;
     return o;
 }
 

@@ -42,6 +42,7 @@ Color TierColor(int tier);
 // a colour of the day.
 GameObject* MakeBackground();
 
+// A root canvas, its labels drawn at the saved text size.
 GameObject* MakeCanvas(const std::string& name, int sortingOrder);
 // A rectangle over the canvas's safe area (kept clear of a notch and a home bar), in which
 // a screen lays out what must stay whole.

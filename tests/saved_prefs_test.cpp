@@ -150,6 +150,8 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
          [] { PlayerPrefs::SetInt(PrefKey::StatsBiggestCandy, 3); }, "0", "3"},
         {"StatsSecondsPlayed", PrefKind::Int, [] { return StatsKey(PrefKey::StatsSecondsPlayed); },
          [] { PlayerPrefs::SetInt(PrefKey::StatsSecondsPlayed, 3); }, "0", "3"},
+        {"TextSize", PrefKind::Int, [] { return std::to_string(SavedPrefs::TextSize()); },
+         [] { SavedPrefs::SetTextSize(150); }, "100", "150"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");
@@ -175,6 +177,21 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         EXPECT_TRUE(file[c.key].contains(KindName(c.kind)));
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(SavedPrefsTest, TheTextSizeIsOneOfItsFourSteps) {
+    HeadlessHost host;
+    for (const int size : SavedPrefs::kTextSizes) {
+        SavedPrefs::SetTextSize(size);
+        EXPECT_EQ(SavedPrefs::TextSize(), size);
+    }
+    // A value that is no step is not stored, and a stored one that is none reads 100.
+    SavedPrefs::SetTextSize(175);
+    EXPECT_EQ(SavedPrefs::TextSize(), 200);
+    for (const int stored : {0, -125, 175, 1000, std::numeric_limits<int>::max()}) {
+        PlayerPrefs::SetInt(PrefKey::TextSize, stored);
+        EXPECT_EQ(SavedPrefs::TextSize(), 100) << stored;
+    }
 }
 
 TEST(SavedPrefsTest, OnlyExactlyTrueIsOn) {

@@ -110,7 +110,7 @@ std::vector<SceneShot> EveryScreenShot() {
 
 void LookAtSceneShot(const SceneShot& shot, int width, int height,
                      const std::function<void()>& look, const std::string& language,
-                     int languageIndex) {
+                     int languageIndex, int textSize) {
     HeadlessHost::Options options;
     options.width = width;
     options.height = height;
@@ -119,6 +119,7 @@ void LookAtSceneShot(const SceneShot& shot, int width, int height,
     GameController::LevelNumber = 3;
     GameController::RequiredScore = GameController::RequiredScoreFor(3);
     SavedPrefs::SetHighScore(shot.best);
+    SavedPrefs::SetTextSize(textSize);
     if (!language.empty()) {
         SavedPrefs::SetLanguage(language);
         SavedPrefs::SetLanguageIndex(languageIndex);
@@ -139,11 +140,11 @@ void LookAtSceneShot(const SceneShot& shot, int width, int height,
 }
 
 bool DrawSceneShot(const SceneShot& shot, const std::string& path, int width, int height,
-                   const std::string& language, int languageIndex) {
+                   const std::string& language, int languageIndex, int textSize) {
     bool drawn = false;
     LookAtSceneShot(
         shot, width, height, [&] { drawn = RenderSceneToPng(path, width, height); }, language,
-        languageIndex);
+        languageIndex, textSize);
     if (!drawn) std::fprintf(stderr, "could not draw %s\n", path.c_str());
     return drawn;
 }

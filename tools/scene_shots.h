@@ -25,12 +25,13 @@ std::vector<SceneShot> EveryScreenShot();
 
 // The set-up of DrawSceneShot below, then look() runs on the settled scene while its host
 // is still there (a test reads the scene and its pixels).
+// textSize: the saved text size (percent) the scene opens with.
 void LookAtSceneShot(const SceneShot& shot, int width, int height,
                      const std::function<void()>& look, const std::string& language = "",
-                     int languageIndex = 0);
+                     int languageIndex = 0, int textSize = 100);
 // Opens the shot's scene on a fresh headless host in that language (empty: the saved
 // default), drops a few candies into a play scene's jar, adds the score, runs the set-up,
 // lets the panels slide in and draws width × height into a PNG at path. False (with a
 // line on standard error) when the picture cannot be written.
 bool DrawSceneShot(const SceneShot& shot, const std::string& path, int width, int height,
-                   const std::string& language = "", int languageIndex = 0);
+                   const std::string& language = "", int languageIndex = 0, int textSize = 100);

@@ -143,7 +143,7 @@ void AddImage(std::vector<DrawItem>& out, const Image& img, const RectTransform:
 }
 
 void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Placement& p,
-             const Rect& screen, float rotation) {
+             const Rect& screen, float rotation, float textScale) {
     const Color col = t.DrawColor();
     if ((t.text.empty() && !t.showCaret) || col.a <= 0 || screen.width < 1 || screen.height < 1)
         return;
@@ -153,7 +153,10 @@ void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Pla
     d.rotation = rotation;
     d.color = col;
     d.text = t.text;
-    d.pixelSize = t.fontSize * std::fabs(p.scale.y);
+    const float ownSize = t.fontSize * std::fabs(p.scale.y);
+    // A field being typed in keeps its own size, so its caret stands where the field
+    // measures its text.
+    d.pixelSize = t.showCaret ? ownSize : ownSize * std::max(textScale, 1.0f);
     d.alignment = t.alignment;
     d.wrap = t.wrap;
     d.richText = t.richText;
@@ -161,15 +164,19 @@ void AddText(std::vector<DrawItem>& out, const Text& t, const RectTransform::Pla
     d.outlinePixels = t.outlineWidth * std::fabs(p.scale.y);
     d.outlineColor = t.outlineColor;
     d.caret = t.showCaret;
-    // A field being typed in keeps its size, so the caret stays where the text ends.
+    // A field being typed in keeps its size, so the caret stays where the text ends; a
+    // larger text setting never goes below what the label takes without it.
     if (t.shrinkToFit && !t.showCaret)
-        d.minPixelSize = d.pixelSize * std::clamp(t.minFontScale, 0.0f, 1.0f);
+        d.minPixelSize = ownSize * std::clamp(t.minFontScale, 0.0f, 1.0f);
+    else if (d.pixelSize > ownSize)
+        d.minPixelSize = ownSize;
     d.caretByte = t.caretPosition;
     d.source = &t;
     out.push_back(std::move(d));
 }
 
-void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation, Shown shown) {
+void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation, Shown shown,
+           float textScale) {
     if (!o.activeSelf() || o.IsPendingDestroy()) return;
     rotation += o.transform.localRotation;
     if (const RectTransform* rt = o.GetComponent<RectTransform>()) {
@@ -180,10 +187,10 @@ void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation, Show
             if (auto* img = dynamic_cast<const Image*>(c.get()))
                 AddImage(out, *img, p, screen, rotation);
             else if (auto* txt = dynamic_cast<const Text*>(c.get()))
-                AddText(out, *txt, p, screen, rotation);
+                AddText(out, *txt, p, screen, rotation, textScale);
         }
     }
-    for (const auto& child : o.children()) AddUi(out, *child, rotation, shown);
+    for (const auto& child : o.children()) AddUi(out, *child, rotation, shown, textScale);
 }
 
 // The backdrop canvases, the world through the camera, then the other canvases, from the
@@ -196,7 +203,7 @@ void Collect(DrawList& list, const Camera* cam, const std::vector<Component*>& c
     // Backdrops come first in the canvases' order and go under the world.
     auto canvas = canvases.begin();
     for (; canvas != canvases.end() && (*canvas)->behindWorld; ++canvas)
-        AddUi(items, *(*canvas)->gameObject(), 0, shown);
+        AddUi(items, *(*canvas)->gameObject(), 0, shown, (*canvas)->textScale);
     if (cam && shown(*cam) && cam->orthographicSize > 0) {
         const float ppu = Screen::height / (2 * cam->orthographicSize);
         std::vector<WorldEntry> world;
@@ -221,7 +228,8 @@ void Collect(DrawList& list, const Camera* cam, const std::vector<Component*>& c
                 AddWorldText(items, *wt, *cam, ppu);
         }
     }
-    for (; canvas != canvases.end(); ++canvas) AddUi(items, *(*canvas)->gameObject(), 0, shown);
+    for (; canvas != canvases.end(); ++canvas)
+        AddUi(items, *(*canvas)->gameObject(), 0, shown, (*canvas)->textScale);
     for (DrawItem& item : items) item.spriteVersion = item.sprite ? item.sprite->version : 0;
 }
 

@@ -28,6 +28,10 @@ class Canvas : public Component {
     Vector2 referenceResolution{1080, 1920};
     CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
     float matchWidthOrHeight = 0.5f;
+    // Every label under this canvas is drawn this many times its font size, as large as its
+    // rectangle lets it be: a label that would not fit shrinks back, down to the smallest
+    // size it would take at 1 (Text::minFontScale), so a larger text never cuts one off.
+    float textScale = 1;
 
     // Screen pixels per canvas unit.
     float scaleFactor() const;

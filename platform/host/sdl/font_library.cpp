@@ -342,9 +342,19 @@ TextStyle FontLibrary::Impl::Fitted(std::string_view utf8, const TextStyle& styl
         if (fits) *fits = fullFits;
         return full;
     }
-    // Larger sizes never fit better, so the largest that fits is found by halving.
+    // Larger sizes almost never fit better, so the largest that fits is found by halving.
+    // Almost: where the lines break moves with the size, so a size can miss a box by a pixel
+    // that a larger one fits. When even the smallest misses, every size is tried from the
+    // top before giving up.
     int lo = smallest, hi = largest - 1;
     if (!fitsAt(at(lo))) {
+        for (int size = largest - 1; size > smallest; --size) {
+            const TextStyle s = at(size);
+            if (fitsAt(s)) {
+                if (fits) *fits = true;
+                return s;
+            }
+        }
         if (fits) *fits = false;
         return at(lo);
     }

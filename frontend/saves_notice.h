@@ -1,5 +1,6 @@
-// The word that this window will not save: another run of the game holds the data folder
-// (the first one opened keeps writing it), so this one plays with its preferences in memory.
+// The word that this window (in the browser: this tab) will not save: another run of the
+// game holds the data folder (the first one opened keeps writing it), so this one plays with
+// its preferences in memory.
 // The label this sits on shows only in such a run.
 #pragma once
 

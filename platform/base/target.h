@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The host's frame loop: calls `frame` until it returns false. On the desktop a plain loop
@@ -54,3 +55,15 @@ bool SystemPrefersReducedMotion();
 // Tells the page the language the game now speaks (a code such as "sv" or "zh-TW"), so that
 // assistive technology reads its texts in it; nothing on the desktop.
 void SetPageLanguage(const std::string& code);
+
+// Which of the game's pages on one origin writes the saves, where the page decides it (the
+// browser: the first tab holds the browser's lock on them, page_runtime.js); nothing on the
+// desktop, where the data folder's own lock does. `held` false: another tab writes them, so
+// this one must not. `via` names how the page knew: "webLocks" (the Web Locks API),
+// "broadcast" (the writer's answer over a BroadcastChannel, without Web Locks) or "none"
+// (neither is there: the page writes, as one tab alone would).
+struct PageSavesLock {
+    bool held = true;
+    std::string via;
+};
+std::optional<PageSavesLock> PageSavesLockState();

@@ -20,6 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/base/resource_root.h"
 #include "platform/base/resources.h"
+#include "platform/base/target.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
 #include "platform/base/workers.h"
@@ -152,9 +153,19 @@ std::string ChooseDataDir(const ProgramOptions& o, std::optional<TemporaryDataDi
 }
 
 // One writer per data folder: the run that holds dataDir's lock saves there, and a second
-// run on it reads the saves and never writes them. True when another run holds it.
+// run on it reads the saves and never writes them. True when another run holds it. In the
+// browser every tab of the game has its own copy of the folder, and the page says which of
+// them writes it out (the first tab open).
 bool HeldElsewhere(const std::string& dataDir, std::optional<DataFolderLock>& lock) {
     if (dataDir.empty()) return false;
+    if (const std::optional<PageSavesLock> page = PageSavesLockState()) {
+        if (!page->held)
+            Log::Warning(
+                "The game is already open in another tab of this browser; this one "
+                "plays with its preferences in memory and saves nothing");
+        Trace::Emit("dataLock", {{"dir", dataDir}, {"held", page->held}, {"lock", page->via}});
+        return !page->held;
+    }
     lock.emplace(dataDir);
     const bool elsewhere = lock->state() == DataFolderLock::State::HeldElsewhere;
     if (elsewhere)
@@ -164,7 +175,7 @@ bool HeldElsewhere(const std::string& dataDir, std::optional<DataFolderLock>& lo
     else if (lock->state() == DataFolderLock::State::Unavailable)
         Log::Info("The data folder cannot be locked (" + lock->error() +
                   "); this run saves there without the lock");
-    Trace::Emit("dataLock", {{"dir", dataDir}, {"held", !elsewhere}});
+    Trace::Emit("dataLock", {{"dir", dataDir}, {"held", !elsewhere}, {"lock", "file"}});
     return elsewhere;
 }
 

@@ -135,6 +135,100 @@ try {
   check(firstScore && firstScore.highScore === best && firstScore.score < best,
     'the new game shows the saved high score', JSON.stringify(firstScore));
 
+  check(second.events.some((e) => e.event === 'dataLock' && e.held && e.lock === 'webLocks'),
+    'a reload in the same tab still writes the saves',
+    JSON.stringify(second.events.filter((e) => e.event === 'dataLock')));
+
+  console.log('web smoke test: two tabs on one site, one writer');
+  // The saved files as IndexedDB holds them (what any tab reads at its start): each one's
+  // time and text, by its path in the data folder.
+  const savedFiles = (p) => p.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/libsdl');
+    open.onerror = () => resolve({ error: String(open.error) });
+    open.onsuccess = () => {
+      const db = open.result;
+      const all = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      const files = {};
+      all.onsuccess = () => {
+        const c = all.result;
+        if (!c) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        if (c.value.contents) {
+          files[String(c.key).replace(/^.*\/Sugarfall\//, '')] = { at: c.value.timestamp.getTime(),
+            text: new TextDecoder().decode(c.value.contents) };
+        }
+        c.continue();
+      };
+    };
+  }));
+  const bestIn = (files) => {
+    const m = /"HighScore"\s*:\s*\{\s*"int"\s*:\s*(-?\d+)/.exec((files['prefs.json'] || {}).text || '');
+    return m ? Number(m[1]) : null;
+  };
+  // The first tab sits on the menu and holds the saves; `page` goes elsewhere meanwhile.
+  await page.goto('about:blank');
+  const firstTab = await browser.newPage();
+  await firstTab.setViewport({ width: 720, height: 900 });
+  const writer = await play(firstTab, `${url}index.html?scene=MainMenu&trace=1`,
+    (e) => e.some((x) => x.event === 'scene' && x.name === 'MainMenu'), 60);
+  check(writer.errors.length === 0 &&
+        writer.events.some((e) => e.event === 'dataLock' && e.held === true && e.lock === 'webLocks'),
+    'the first tab holds the saves', JSON.stringify(writer.events.filter((e) => e.event === 'dataLock')));
+  const before = await savedFiles(firstTab);
+  // The first tab may save while the second plays (it is the writer): those saves are its own.
+  const firstTabSaves = [];
+  firstTab.on('console', (m) => { if (/"event":"saveSynced"/.test(m.text())) firstTabSaves.push(m.text()); });
+  check(bestIn(before) === best, 'the saves hold the best of the first game', JSON.stringify(bestIn(before)));
+  // The second tab plays a whole game, which would save the preferences and the recording.
+  const secondTab = await browser.newPage();
+  await secondTab.setViewport({ width: 720, height: 900 });
+  const warnings = [];
+  secondTab.on('console', (m) => { if (/^warn/.test(m.type())) warnings.push(m.text()); });
+  const reader = await play(secondTab,
+    `${url}index.html?scene=FreeMode&seed=11&trace=1&script=smoke/play.txt`,
+    (e) => e.some((x) => x.event === 'outcome'), 150);
+  const lockEvents = reader.events.filter((e) => e.event === 'dataLock');
+  check(reader.errors.length === 0 && lockEvents.length === 1 && lockEvents[0].held === false &&
+        lockEvents[0].lock === 'webLocks',
+    'the second tab is refused the saves', JSON.stringify(lockEvents));
+  check(reader.events.some((e) => e.event === 'outcome') &&
+        !reader.events.some((e) => e.event === 'saveSynced'),
+    'the second tab plays its game but writes nothing to IndexedDB',
+    JSON.stringify(reader.events.filter((e) => e.event === 'saveSynced' || e.event === 'outcome')));
+  check(warnings.some((w) => /another tab/.test(w) && /saves nothing/.test(w)),
+    'the second tab says so on the console', JSON.stringify(warnings));
+  const after = await savedFiles(firstTab);
+  // The second tab's game would have saved its recording and its preferences. No file
+  // changed, but for what the first tab wrote itself if it saved meanwhile (its preferences
+  // and log, never a recording: it played no game).
+  const changed = [...new Set([...Object.keys(before), ...Object.keys(after)])].filter((f) =>
+    !before[f] || !after[f] || before[f].text !== after[f].text || before[f].at !== after[f].at);
+  check(bestIn(after) === best &&
+        changed.every((f) => !f.startsWith('replays/') && firstTabSaves.length > 0),
+    "the first tab's saves are untouched",
+    JSON.stringify({ best: bestIn(after), changed, firstTabSaves: firstTabSaves.length }));
+  // On its loading screen (and its menu) the second tab tells the player in their language.
+  const noticed = await play(secondTab, `${url}index.html?trace=1`,
+    (e) => e.some((x) => x.event === 'savesNotice'), 60);
+  await new Promise((r) => setTimeout(r, 800));  // its first frames are drawn
+  await writeFile(join(site, '..', 'second-tab.png'), await secondTab.screenshot({ type: 'png' }));
+  const notices = noticed.events.filter((e) => e.event === 'savesNotice');
+  check(notices.length >= 1 && notices.every((e) => e.shown && e.tab === true),
+    'the second tab shows that it will not save', JSON.stringify(notices));
+  await secondTab.close();
+  await firstTab.close();
+  // With both closed, a fresh tab finds the first one's best.
+  const later = await play(page, `${url}index.html?scene=FreeMode&seed=7&trace=1&script=smoke/play.txt`,
+    (e) => e.some((x) => x.event === 'score'), 60);
+  const laterScore = later.events.find((e) => e.event === 'score');
+  check(laterScore && laterScore.highScore === best && later.events.some((e) =>
+    e.event === 'dataLock' && e.held === true),
+    "the first tab's best survives, and the next tab writes again",
+    JSON.stringify(laterScore));
+
   console.log('web smoke test: sound waits for the first click');
   const menu = await play(page, `${url}index.html?trace=1`,
     (e3) => e3.some((e) => e.event === 'soundHint'), 60);

@@ -54,3 +54,7 @@ bool SystemPrefersReducedMotion() {
 }
 
 void SetPageLanguage(const std::string&) {}
+
+std::optional<PageSavesLock> PageSavesLockState() {
+    return std::nullopt;
+}

@@ -2,6 +2,15 @@
 // IndexedDB. The data folder (SDL's preference folder, under /libsdl) is read back from
 // IndexedDB before the game starts and written out after every save: the preference
 // store ends each save by renaming its fresh file over the old one.
+//
+// One tab writes the saves. Every tab of the game on one origin shares that IndexedDB, and
+// writing out a data folder puts back all of its files as that tab has them, so a second
+// tab would put back the first one's older best over a newer one. The first page holds the
+// browser's lock on the saves (the Web Locks API) for as long as it lives; a later one finds
+// it taken, reads the saves, plays with its changes in memory and never writes them out
+// (Module.savesLock tells the game, which says so on screen). The pages also talk over a
+// BroadcastChannel: the writer answers a newcomer at once, and where the browser has no
+// Web Locks (an old browser, a page not served securely) that answer is the only rule.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var root = '/libsdl';
@@ -13,8 +22,78 @@ Module['preRun'].push(function () {
     removeRunDependency('sugarfall-saves');
   });
 
+  // Until the lock is settled the game waits; a page that cannot tell writes, as it did
+  // before there were locks.
+  var lockName = 'sugarfall-saves';
+  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(lockName) : null;
+  var lock = { held: true, via: 'none' };
+  Module['savesLock'] = lock;
+  addRunDependency('sugarfall-saves-lock');
+  function settle(held, via) {
+    lock.held = held;
+    lock.via = via;
+    if (channel) {
+      channel.onmessage = function (e) {
+        if (held && e.data === 'who-writes') channel.postMessage('writing');
+      };
+    }
+    removeRunDependency('sugarfall-saves-lock');
+  }
+  // A page going away (a reload, the next address in this tab) stops answering, so the page
+  // that follows it is not turned away by its last moments.
+  addEventListener('pagehide', function () {
+    if (channel) channel.onmessage = null;
+  });
+  // Asks whether another page writes; `answered` runs if one says so.
+  function ask(answered) {
+    if (!channel) return;
+    channel.onmessage = function (e) {
+      if (e.data === 'writing') answered();
+    };
+    channel.postMessage('who-writes');
+  }
+  var HOLD = function () { return new Promise(function () {}); };  // held while the page lives
+  if (navigator.locks && typeof navigator.locks.request === 'function') {
+    navigator.locks.request(lockName, { ifAvailable: true }, function (got) {
+      if (got) {
+        settle(true, 'webLocks');
+        return HOLD();
+      }
+      // Taken. The page this one replaces in the tab lets go a moment after it is gone, so
+      // wait for the lock a little, unless a living writer answers first.
+      var done = false;
+      var stop = new AbortController();
+      function refused() {
+        if (done) return;
+        done = true;
+        stop.abort();
+        settle(false, 'webLocks');
+      }
+      var timer = setTimeout(refused, 3000);
+      ask(refused);
+      navigator.locks.request(lockName, { signal: stop.signal }, function () {
+        if (done) return undefined;  // too late: let it go at once
+        done = true;
+        clearTimeout(timer);
+        settle(true, 'webLocks');
+        return HOLD();
+      }).catch(function () {});
+      return undefined;
+    }).catch(function (err) {
+      console.warn('sugarfall: the saves lock could not be asked for: ' + err);
+      settle(true, 'none');
+    });
+  } else if (channel) {
+    var answered = false;
+    ask(function () { answered = true; });
+    setTimeout(function () { settle(!answered, 'broadcast'); }, 500);
+  } else {
+    settle(true, 'none');
+  }
+
   var syncing = false, again = false;
   function persist() {
+    if (!lock.held) return;  // another tab writes the saves
     if (syncing) { again = true; return; }
     syncing = true;
     FS.syncfs(false, function (err) {

@@ -1,6 +1,7 @@
 // Ending the process at once (ProgramEnd::EndProcess, what the game's main asks for): the
 // run's saves, log and trace are all on disk, and a warm-up job still running does not
 // hold the process back. Each run happens in a child process, since it ends its process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -68,10 +69,17 @@ class ProgramEndTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the program in a child that ends its own process; returns its exit status, or
-    // -1 when it did not end within a minute (it was killed).
-    int RunInChild(const std::vector<std::string>& args, std::function<void()> warmUp) {
+    // -1 when it did not end within a minute (it was killed). With `errPath` the child's
+    // stderr goes to that file.
+    int RunInChild(const std::vector<std::string>& args, std::function<void()> warmUp,
+                   const fs::path& errPath = {}) {
         const pid_t child = fork();
         if (child == 0) {
+            if (!errPath.empty()) {
+                const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(98);
+                close(fd);
+            }
             RegisterPlayScenes();
             std::vector<std::string> all{"sugarfall"};
             all.insert(all.end(), args.begin(), args.end());
@@ -140,6 +148,40 @@ TEST_F(ProgramEndTest, AWindowRunSavesEachFramesWritesAndWhatItsSceneWritesAsItI
     const std::string saved = Read(dir / "data" / "prefs.json");
     EXPECT_NE(saved.find("\"SeenOnDisk\""), std::string::npos);
     EXPECT_NE(saved.find("\"WrittenAtTeardown\""), std::string::npos);
+}
+
+// The window's picture on a full disk: one warning naming the file and the error, the run
+// ends as asked and its exit code is 1; the same window written to a file ends with 0.
+TEST_F(ProgramEndTest, AWindowsScreenshotOnAFullDiskIsReportedAndEndsWithCodeOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        fs::path shot;
+        int code;
+    };
+    const Case cases[] = {{"/dev/full", 1}, {dir / "shot.png", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot.string());
+        const fs::path err = dir / "stderr.txt";
+        const int status =
+            RunInChild({"--scene", "FreeMode", "--frames", "3", "--size", "270x480", "--data-dir",
+                        (dir / "data").string(), "--screenshot", c.shot.string()},
+                       {}, err);
+        EXPECT_EQ(status, c.code);
+        const std::string said = Read(err);
+        const std::string warning =
+            "Screenshot /dev/full could not be written: No space left on device";
+        size_t times = 0;
+        for (size_t at = said.find(warning); at != std::string::npos;
+             at = said.find(warning, at + 1))
+            ++times;
+        EXPECT_EQ(times, c.code == 1 ? 1u : 0u) << said;
+        if (c.code == 0) {
+            EXPECT_GT(fs::file_size(c.shot), 100u);
+            EXPECT_EQ(Read(c.shot).substr(1, 3), "PNG");
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # Installing the game (cmake --install) and its Debian package (cpack -G DEB). Under the
-# install prefix, in the freedesktop layout:
-#   bin/sugarfall                                           the game
+# install prefix, in the freedesktop layout, with the program where Debian's policy puts games:
+#   games/sugarfall                                         the game (SUGARFALL_INSTALL_BINDIR)
 #   share/sugarfall/                                        its resources, found at run time
 #                                                           as ../share/sugarfall from the binary
 #   share/applications/com.sugarfall.game.desktop           the menu entry
@@ -8,6 +8,8 @@
 #   share/icons/hicolor/scalable/apps/com.sugarfall.game.svg
 #   share/metainfo/com.sugarfall.game.metainfo.xml          the software centre's listing
 #   share/man/man6/sugarfall.6.gz                           the manual page
+#   share/doc/sugarfall/copyright, changelog.gz             who made it and what each version
+#                                                           changed, in Debian's formats
 include(GNUInstallDirs)
 
 # The desktop and software-centre identity; the same reverse-DNS name as Application::identifier.
@@ -18,7 +20,11 @@ set(SUGARFALL_HOMEPAGE "https://sugarfall.com" CACHE STRING
 set(SUGARFALL_SCREENSHOT_URL "${SUGARFALL_HOMEPAGE}/screenshots" CACHE STRING
     "Where the pictures of packaging/screenshots/ are published, for the metainfo")
 
-install(TARGETS sugarfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program finds its resources as ../share/sugarfall from its own folder, so any folder
+# one level under the prefix will do; "bin" suits a personal install into ~/.local.
+set(SUGARFALL_INSTALL_BINDIR games CACHE STRING
+    "Where the program goes under the install prefix (Debian's policy: games)")
+install(TARGETS sugarfall RUNTIME DESTINATION ${SUGARFALL_INSTALL_BINDIR})
 install(DIRECTORY resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sugarfall
         PATTERN "*.md" EXCLUDE)
 
@@ -50,6 +56,16 @@ add_custom_command(OUTPUT ${manual_page}
   COMMENT "Compressing the manual page")
 add_custom_target(sugarfall_manual_page ALL DEPENDS ${manual_page})
 install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The copyright file (Debian's machine-readable format) and the changelog (Debian's format,
+# a new entry for each version), compressed as the manual page is.
+set(changelog ${packaging_out}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS packaging/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(sugarfall_changelog ALL DEPENDS ${changelog})
+install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The icon at the sizes desktops ask for, drawn by the same SVG loader as the game's art.
 add_executable(render_icons tools/render_icons.cpp)

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -318,3 +319,23 @@ TEST_F(WindowRestTest, AnExposedWindowIsDrawnAgain) {
 }
 
 }  // namespace
+
+// The window's start: work handed to the workers while the window opens.
+using WindowStartTest = WindowRestTest;
+
+TEST_F(WindowStartTest, WorkForTheOpeningWindowComesOnceBeforeTheFirstFrame) {
+    SceneManager::RegisterScene("WindowStartTest/Still", [](Scene&) { BuildSquare(); });
+    SdlHost::Options o;
+    o.startScene = "WindowStartTest/Still";
+    o.frames = 3;
+    std::vector<std::string> calls;
+    o.whileWindowOpens = [&calls] {
+        calls.push_back("opening, scene " + SceneManager::ActiveSceneName());
+    };
+    o.beforeFrame = [&calls](double) { calls.push_back("frame"); };
+    EXPECT_EQ(SdlHost::Run(o), 0);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "opening, scene WindowStartTest/Still");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), calls.front()), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 3);
+}

@@ -286,7 +286,7 @@ int RunWindow(const ProgramOptions& o, const std::string& scene, ScriptPlayer* s
     so.screenshot = o.screenshot;
     if (script) so.beforeFrame = [script](double now) { script->BeforeFrame(now); };
     so.afterLastFrame = [&o] { AfterLastFrame(o); };
-    if (warmUp) so.afterFirstFrame = [&warmUp] { Workers::Submit(std::move(warmUp)); };
+    if (warmUp) so.whileWindowOpens = [&warmUp] { Workers::Submit(std::move(warmUp)); };
     if (end == ProgramEnd::EndProcess) so.beforeTeardown = finish;
     return SdlHost::Run(so);
 }
@@ -323,8 +323,8 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
     struct EndWorkers {
         ~EndWorkers() { Workers::Shutdown(); }
     } endWorkers;
-    // Headless runs start the warm-up at once; the window once its first frame is shown,
-    // so that the frame has the workers (and the memory) to itself.
+    // Headless runs start the warm-up at once; the window once the first scene's pictures
+    // are queued, so they go first and the warm-up fills the workers while the window opens.
     if (warmUp && o.headless) Workers::Submit(std::move(warmUp));
     std::unique_ptr<ScriptPlayer> script;
     if (!o.script.empty()) {

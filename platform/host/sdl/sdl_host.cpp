@@ -557,7 +557,6 @@ int Window::Loop() {
         if (frames == 1) ReportFirstFrame();
         // The frame's writes, now that it is on screen.
         if (Engine::Get().prefs) Engine::Get().prefs->SaveIfDirty();
-        if (frames == 1 && options_.afterFirstFrame) options_.afterFirstFrame();
         return !lastFrame && !quit_ && !Application::QuitRequested();
     });
     // Only what is not on disk yet: the frames save their writes as they go, and a synced
@@ -611,6 +610,7 @@ int SdlHost::Run(const Options& options) {
         Engine::Get().LoadSceneNow(options.startScene);
         Preparation first(SceneManager::ActiveSceneName());
         SdlRenderer::PrepareActiveScene(first, kFirstSizesExact);
+        if (options.whileWindowOpens) options.whileWindowOpens();
         Window window(options);
         const bool open = window.Open();
         // Usually done by now; the fonts are the game thread's again once it is.

@@ -26,8 +26,10 @@ class SdlHost {
         std::function<void(double)> beforeFrame;
         // Called once after the last frame, while the scene still stands.
         std::function<void()> afterLastFrame;
-        // Called once the first frame is on screen: for work the first frame does not need.
-        std::function<void()> afterFirstFrame;
+        // Called once the first scene's pictures and texts are queued for the workers, as the
+        // window starts to open: for work that the workers can do while SDL opens the window
+        // and its renderer (most of any SDL program's start), after the first scene's.
+        std::function<void()> whileWindowOpens;
         // Called with the exit code once the scene is gone, the preferences saved and the
         // log closed, before the window, renderer and audio are torn down (closing the
         // audio waits for its thread); it may end the process there.

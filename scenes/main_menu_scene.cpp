@@ -15,6 +15,7 @@
 #include "frontend/saves_notice.h"
 #include "frontend/settings_panel_controller.h"
 #include "frontend/sound_hint.h"
+#include "frontend/stats_panel_controller.h"
 #include "merge/custom_button.h"
 #include "platform/base/target.h"
 #include "platform/base/trace.h"
@@ -33,6 +34,7 @@
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
 #include "scenes/settings_panel.h"
+#include "scenes/stats_panel.h"
 #include "scenes/title_art.h"
 
 using namespace Kit;
@@ -127,7 +129,8 @@ void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
                     });
 }
 
-void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& howTo) {
+void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& howTo,
+               const Ref<StatsPanelController>& stats) {
     GameObject* card = MakeRect("Modes", root, kCenter, {0, -415}, {860, 870});
     AddImage(card, SlicedArt("ui/panel.svg", 64))->raycastTarget = false;
     const Ref<MainMenuController> r = m.ref;
@@ -162,14 +165,24 @@ void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& 
         r->sizeDelta.x = 440;  // x from -140 to 300
         r->SetAnchoredPosition({80, r->anchoredPosition.y});
     }
-    // The last game played, again; nothing to press before the first one.
-    Button* watch = MakeButton("WatchButton", card, kTop, {0, -635}, {660, 115}, "blue",
+    // The last game played, again; nothing to press before the first one. Beside it the
+    // player's statistics, where each mode's best game is watched.
+    Button* watch = MakeButton("WatchButton", card, kTop, {-200, -635}, {380, 115}, "blue",
                                "menu.watch", "play", [] {
                                    if (SFXController::Instance)
                                        SFXController::Instance->PlayClick();
                                    GameRecorder::WatchKept("last.json");
                                });
     watch->interactable = GameRecorder::HasKept("last.json");
+    Button* statsButton = MakeButton("StatsButton", card, kTop, {200, -635}, {380, 115}, "blue",
+                                     "menu.stats", "stats", [stats] {
+                                         if (stats) stats->Open();
+                                     });
+    // Half as wide as the others, a long caption takes two lines before it shrinks.
+    for (Button* half : {watch, statsButton}) {
+        if (GameObject* caption = half->gameObject()->FindChild("Caption"))
+            caption->GetComponent<Text>()->wrap = true;
+    }
     const auto candies = CandyPack("classic", {1, 1});
     const float xs[] = {-262, -232, -202};
     const int tiers[] = {0, 5, 8};
@@ -306,7 +319,8 @@ void BuildMainMenu(Scene&) {
     // After the safe area on the canvas, so over the menu, and under the settings panel;
     // its button is on the modes card.
     HowToPlayController* howTo = BuildHowToPlayPanel(canvas);
-    MakeModes(root, m, Ref<HowToPlayController>(howTo));
+    StatsPanelController* stats = BuildStatsPanel(canvas);
+    MakeModes(root, m, Ref<HowToPlayController>(howTo), Ref<StatsPanelController>(stats));
     // In the browser the sound waits for the first tap; this says so until then.
     MakeKeyLabel("SoundHint", root, {0.5f, 0}, {0, 70}, {1000, 70}, "common.sound_hint", 38,
                  Palette::CocoaLight)

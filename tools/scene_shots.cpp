@@ -8,6 +8,7 @@
 #include "frontend/loading_screen.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/settings_panel_controller.h"
+#include "frontend/stats_panel_controller.h"
 #include "frontend/ui_controller.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/screenshot.h"
@@ -17,6 +18,7 @@
 #include "prefs_sound/saved_prefs.h"
 #include "rules/container_controller.h"
 #include "rules/game_controller.h"
+#include "rules/player_stats.h"
 #include "rules/power_up_controller.h"
 #include "scenes/play_scene.h"
 
@@ -71,6 +73,25 @@ std::vector<SceneShot> EveryScreenShot() {
          }},
         {"menu_how_to_play.png", "MainMenu", 0, 0,
          [] { FindObjectOfType<HowToPlayController>()->Open(); }},
+        {"menu_stats.png", "MainMenu", 0, 0,
+         [] {
+             // A player some way in: every mode played, a level won, a quick challenge.
+             FinishedGame game;
+             game.outcome = "fail";
+             game.score = 1932;
+             game.merges = 214;
+             game.biggestCandy = 512;
+             game.seconds = 7530;
+             PlayerStats::Count(game);
+             game.mode = GameMode::TimeChallenge;
+             game.outcome = "win";
+             game.seconds = 83;
+             PlayerStats::Count(game);
+             game.mode = GameMode::Stages;
+             game.score = 740;
+             PlayerStats::Count(game);
+             FindObjectOfType<StatsPanelController>()->Open();
+         }},
         {"free_play.png", "FreeMode", 120, 300, nullptr},
         {"free_pause.png", "FreeMode", 120, 300, [] { GameController::Instance->PauseGame(); }},
         {"free_settings.png", "FreeMode", 120, 300,

@@ -66,6 +66,11 @@ void StatsPanelController::Refresh() {
         biggestCandy->SetEnabled(any);
     }
     Set(biggestValue, any ? std::to_string(s.biggestCandy) : kNone);
+    // On the candy the number is white and outlined, as on the board; alone, the dash is ink.
+    if (biggestValue) {
+        biggestValue->color = any ? Color::White() : dashInk;
+        biggestValue->outlineWidth = any ? 5 : 0;
+    }
 }
 
 void StatsPanelController::Open() {

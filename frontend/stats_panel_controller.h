@@ -31,6 +31,7 @@ class StatsPanelController : public Component {
     Ref<Text> timePlayed;
     Ref<Text> biggestValue;  // the number under the picture
     Ref<Image> biggestCandy;
+    Color dashInk = Color::Black();  // the dash where no candy is made yet (the card's ink)
     std::vector<std::shared_ptr<Sprite>> candies;  // the classic pack, 2 to 1024
 
     void Open();

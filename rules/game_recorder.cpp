@@ -94,6 +94,7 @@ std::uint64_t GameRecorder::DailySeed(const std::string& date) {
 std::string GameRecorder::PlayNext(const GameRecording& recording) {
     pending_ = recording;
     pendingDaily_.clear();
+    pendingFile_.clear();
     GameController::TargetName = recording.target;
     if (recording.mode == GameMode::Stages) {
         GameController::LevelNumber = recording.level;
@@ -125,6 +126,7 @@ bool GameRecorder::WatchKept(const std::string& fileName) {
         return false;
     }
     SceneManager::LoadScene(PlayNext(*kept));
+    pendingFile_ = fileName;
     Time::timeScale = 1;
     return true;
 }
@@ -174,6 +176,8 @@ void GameRecorder::Awake() {
         recording_.assists = SavedPrefs::AssistsOn();
     }
     pendingDaily_.clear();
+    const std::string watched = std::move(pendingFile_);
+    pendingFile_.clear();
     // The target asked for ("" when the game draws it from its stream, as a replay must too).
     recording_.target = GameController::TargetName;
     recording_.level = recording_.mode == GameMode::Stages ? GameController::LevelNumber : 0;
@@ -207,7 +211,8 @@ void GameRecorder::Awake() {
         Trace::Emit("replay", {{"state", "started"},
                                {"mode", GameModeName(played_.mode)},
                                {"seed", std::to_string(played_.seed)},
-                               {"frames", played_.frames}});
+                               {"frames", played_.frames},
+                               {"file", watched}});
         GameAnalytics::ReplayWatched(GameModeName(played_.mode));
     }
 }

@@ -103,4 +103,6 @@ class GameRecorder : public Component {
 
     static inline std::optional<GameRecording> pending_;
     static inline std::string pendingDaily_;
+    // The kept recording the next playback was opened from ("" for another).
+    static inline std::string pendingFile_;
 };

@@ -166,21 +166,24 @@ void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& 
         r->SetAnchoredPosition({80, r->anchoredPosition.y});
     }
     // The last game played, again; nothing to press before the first one. Beside it the
-    // player's statistics, where each mode's best game is watched.
-    Button* watch = MakeButton("WatchButton", card, kTop, {-200, -635}, {380, 115}, "blue",
+    // player's statistics, where each mode's best game is watched. The pair is as wide as
+    // the row of the rules and Quit under it (where there is no Quit, as the buttons above).
+    const bool quitRow = ProgramCanQuit();
+    const float halfX = quitRow ? 200 : 170, half = quitRow ? 380 : 320;
+    Button* watch = MakeButton("WatchButton", card, kTop, {-halfX, -635}, {half, 115}, "blue",
                                "menu.watch", "play", [] {
                                    if (SFXController::Instance)
                                        SFXController::Instance->PlayClick();
                                    GameRecorder::WatchKept("last.json");
                                });
     watch->interactable = GameRecorder::HasKept("last.json");
-    Button* statsButton = MakeButton("StatsButton", card, kTop, {200, -635}, {380, 115}, "blue",
+    Button* statsButton = MakeButton("StatsButton", card, kTop, {halfX, -635}, {half, 115}, "blue",
                                      "menu.stats", "stats", [stats] {
                                          if (stats) stats->Open();
                                      });
     // Half as wide as the others, a long caption takes two lines before it shrinks.
-    for (Button* half : {watch, statsButton}) {
-        if (GameObject* caption = half->gameObject()->FindChild("Caption"))
+    for (Button* b : {watch, statsButton}) {
+        if (GameObject* caption = b->gameObject()->FindChild("Caption"))
             caption->GetComponent<Text>()->wrap = true;
     }
     const auto candies = CandyPack("classic", {1, 1});

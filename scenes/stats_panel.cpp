@@ -102,6 +102,7 @@ StatsPanelController* BuildStatsPanel(GameObject* canvas) {
     value->outlineColor = Color(0.24f, 0.14f, 0.1f, 0.85f);
     value->wrap = false;
     controller->biggestValue = value;
+    controller->dashInk = Palette::Cocoa;
     Text* biggestCaption = MakeKeyLabel("BiggestCaption", totals, kLeft, {20 + third / 2, -66},
                                         {third - 10, 90}, "stats.biggest", 32, Palette::CocoaLight)
                                ->GetComponent<Text>();

@@ -249,6 +249,7 @@ TEST_F(StatsPanelTest, EachWatchCanBePressedExactlyWhenThatModesBestIsKept) {
     ASSERT_FALSE(replays.empty());
     EXPECT_EQ(replays.front()["state"], "started");
     EXPECT_EQ(replays.front()["mode"], "Stages");
+    EXPECT_EQ(replays.front()["file"], "best-Stages.json");
 }
 
 }  // namespace

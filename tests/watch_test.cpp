@@ -3,6 +3,7 @@
 // the end and leaves; and while a recording plays, the player's power-ups do nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -187,7 +188,13 @@ TEST_F(WatchTest, TheMenusWatchPlaysTheLastGameOnceThereIsOne) {
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Levels");
     EXPECT_TRUE(GameRecorder::PlaybackRunning());
     PlayToTheEnd();
-    EXPECT_EQ(TraceOf("replay").back()["matches"], true);
+    const std::vector<json> replays = TraceOf("replay");
+    EXPECT_EQ(replays.back()["matches"], true);
+    // The trace names what was watched.
+    const auto started = std::find_if(replays.begin(), replays.end(),
+                                      [](const json& e) { return e["state"] == "started"; });
+    ASSERT_NE(started, replays.end());
+    EXPECT_EQ((*started)["file"], "last.json");
 }
 
 TEST_F(WatchTest, WhileARecordingPlaysThePowerUpsSpendNothing) {

@@ -25,6 +25,13 @@ set(SUGARFALL_SCREENSHOT_URL "${SUGARFALL_HOMEPAGE}/screenshots" CACHE STRING
 set(SUGARFALL_INSTALL_BINDIR games CACHE STRING
     "Where the program goes under the install prefix (Debian's policy: games)")
 install(TARGETS sugarfall RUNTIME DESTINATION ${SUGARFALL_INSTALL_BINDIR})
+# The compilers' names and versions (.comment) are no use in an installed program; Debian's
+# own packaging removes them as it strips, and so does this.
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUGARFALL_INSTALL_BINDIR}/sugarfall\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 install(DIRECTORY resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sugarfall
         PATTERN "*.md" EXCLUDE)
 

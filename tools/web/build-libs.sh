@@ -179,9 +179,11 @@ cmake_lib "$d" -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BU
 # ICU: only its common library (the break iterators) is built, file by file, which needs no
 # build of ICU's tools for this machine. Its 30 MB of data is cut with Debian's icupkg to
 # what the game breaks text with (the character and line rules, the Chinese and Japanese
-# line variants, the Thai dictionary and the Chinese and Japanese one that Japanese phrase
-# breaking uses, with the NFKC table that engine reads its text through) and compiled in by
-# genccode as libicudata.a, where ICU looks for its data.
+# line variants, the Thai dictionary, the NFKC table the dictionaries read their text
+# through) and compiled in by genccode as libicudata.a, where ICU looks for its data. The
+# Chinese and Japanese dictionary that only Japanese phrase breaking uses (2 MB of the
+# 2.2) goes into a package of its own, share/icu/cjdict.dat, which the page fetches when a
+# Japanese text first needs it (TextBoundaries::AddData).
 step ICU
 d=$(unpack icu)
 (
@@ -203,11 +205,16 @@ d=$(unpack icu)
     {
         (cd _items && find brkitr -name '*.res' | sort)
         printf '%s\n' brkitr/char.brk brkitr/line.brk brkitr/line_cj.brk \
-            brkitr/line_phrase_cj.brk brkitr/thaidict.dict brkitr/cjdict.dict nfkc.nrm
+            brkitr/line_phrase_cj.brk brkitr/thaidict.dict nfkc.nrm
     } >_keep.txt
     # The bundles name rules the game never opens (word, sentence, loose lines...).
     icupkg --ignore-deps -s _items -a _keep.txt new "_cut/$data.dat" >/dev/null
     echo "web: ICU data cut to $(($(stat -c %s "_cut/$data.dat") / 1024)) KiB" >&2
+    # The package keeps ICU's name (icudt72l), so its items are found under the same names.
+    mkdir -p _cj "$prefix/share/icu"
+    echo brkitr/cjdict.dict >_keep_cj.txt
+    icupkg --ignore-deps -s _items -a _keep_cj.txt new "_cj/$data.dat" >/dev/null
+    cp "_cj/$data.dat" "$prefix/share/icu/cjdict.dat"
     # genccode names the array after the file; ICU looks for icudt72_dat, without the
     # endianness letter.
     entry=${data%l}

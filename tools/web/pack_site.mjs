@@ -18,7 +18,10 @@ if (!site || !root) {
 // Files the page and the program load, by the names the build gives them.
 const HASHED = ['page.js', 'page_phone.js', 'page_access.js', 'sugarfall.js', 'sugarfall.wasm',
                 'sugarfall.worker.js', 'sugarfall-data.js', 'sugarfall.data', 'icon-192.png', 'icon-512.png',
-                'icon-maskable-512.png', 'apple-touch-icon.png', 'favicon.svg'];
+                'icon-maskable-512.png', 'apple-touch-icon.png', 'favicon.svg', 'cjdict.dat'];
+// Fetched only when the game asks (page.js): the service worker keeps them once fetched,
+// and takes them over from the build before, but does not fetch them at its install.
+const ON_DEMAND = ['cjdict.dat'];
 // What the browser loads before the game's first frame, for the page's loading bar.
 const LOADED = ['sugarfall.wasm', 'sugarfall.data', 'sugarfall.js', 'sugarfall-data.js',
                 'sugarfall.worker.js'];
@@ -103,10 +106,13 @@ const manifest = {
 };
 writeFileSync(join(site, 'manifest.webmanifest'), JSON.stringify(manifest, null, 2) + '\n');
 
-const cached = ['./', 'index.html', 'manifest.webmanifest', ...Object.values(files).map((f) => f.url)];
+const cached = ['./', 'index.html', 'manifest.webmanifest',
+                ...Object.entries(files).filter(([k]) => !ON_DEMAND.includes(k)).map(([, f]) => f.url)];
+const onDemand = ON_DEMAND.map((k) => files[k].url);
 const sw = readFileSync(join(root, 'platform', 'host', 'web', 'sw.js'), 'utf8')
   .replace("'@BUILD@'", JSON.stringify(build))
-  .replace('@FILES@', JSON.stringify(cached));
+  .replace('@FILES@', JSON.stringify(cached))
+  .replace('@ON_DEMAND@', JSON.stringify(onDemand));
 writeFileSync(join(site, 'sw.js'), sw);
 
 // Compressed copies, and the build's record of every file and its sizes (./web test and

@@ -27,6 +27,8 @@ fi
 find "$site" -mindepth 1 -maxdepth 1 ! -name 'sugarfall.data' ! -name 'sugarfall-data.js' \
     -exec rm -rf {} +
 cp "$program/sugarfall.js" "$program/sugarfall.wasm" "$program/sugarfall.worker.js" "$site/"
+# ICU's Chinese and Japanese dictionary, fetched only when a Japanese text needs it.
+cp "$SUGARFALL_WEB_PREFIX/share/icu/cjdict.dat" "$site/"
 cp "$root/platform/host/web/index.html" "$root/platform/host/web/page.js" \
    "$root/platform/host/web/page_phone.js" \
    "$root/platform/host/web/page_access.js" "$site/"

@@ -367,6 +367,11 @@ try {
       };
       for (const [language, pieces] of Object.entries(manners))
         check(r[language] === pieces, `${language} lines break in its own manner`, `${r[language]}`);
+      // The site keeps ICU's Japanese dictionary apart: without it Japanese lines break by
+      // the plain rules and ask for it once; handed over, the same thread breaks by phrase.
+      check(r.dictionaryWanted === 'cjdict' && r.dictionaryAdded === true &&
+            r.JapaneseWithoutDictionary !== manners.Japanese,
+      'the Japanese dictionary is asked for, then added', detail);
       await checkPage.close();
     } finally {
       checker.server.close();

@@ -103,5 +103,7 @@ function(sugarfall_web_text_check)
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/textcheck")
   add_custom_command(TARGET text_check POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/tools/web/text_check.html"
-            "${CMAKE_BINARY_DIR}/textcheck/index.html" VERBATIM)
+            "${CMAKE_BINARY_DIR}/textcheck/index.html"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${SUGARFALL_WEB_PREFIX}/share/icu/cjdict.dat"
+            "${CMAKE_BINARY_DIR}/textcheck/cjdict.dat" VERBATIM)
 endfunction()

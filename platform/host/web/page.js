@@ -203,11 +203,39 @@
     },
     onAbort: (what) => fail('web.stopped', 'the game stopped: ' + what),
     loadedShare: STARTED,
+    // The game asks for a package of ICU's data its build leaves out (web_host.cpp); it
+    // takes the bytes, or the reason they did not come, once a frame.
+    wantBreakData: () => fetchBreakData(),
+    takeBreakData: () => {
+      const r = breakDataArrived;
+      breakDataArrived = null;
+      return r;
+    },
   };
   progress();
 
+  // The Chinese and Japanese dictionary of ICU's data (1.6 MB compressed, only Japanese
+  // phrase breaking reads it) is not part of the first visit: fetched when the game first
+  // breaks a Japanese line, and at once, beside the program, for a browser that speaks
+  // Japanese.
+  let breakDataFetch = null;
+  let breakDataArrived = null;
+  function fetchBreakData() {
+    if (breakDataFetch) return;
+    breakDataFetch = fetch(fileUrl('cjdict.dat')).then(async (response) => {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      breakDataArrived = new Uint8Array(await response.arrayBuffer());
+    }).catch((e) => {
+      breakDataArrived = String(e.message || e);
+      console.warn('sugarfall: the Japanese dictionary did not come: ' + breakDataArrived);
+    });
+  }
+  const speaksJapanese = (navigator.languages || [navigator.language || '']).some((l) =>
+    /^ja\b/i.test(String(l)));
+
   (async () => {
     if (!(await isolate())) return;
+    if (speaksJapanese) fetchBreakData();
     // The program compiles as it downloads, beside the packed files and the scripts.
     const compile = download('sugarfall.wasm').then(async (response) => {
       const streamed = new Response(response.body, { headers: { 'Content-Type': 'application/wasm' } });

@@ -14,6 +14,9 @@
 'use strict';
 const BUILD = '@BUILD@';
 const FILES = @FILES@;
+// Files the page fetches only when the game asks (ICU's Japanese dictionary): kept once
+// fetched, and carried over from an older build's cache where one has the same name.
+const ON_DEMAND = @ON_DEMAND@;
 const CACHE = 'sugarfall-' + BUILD;
 const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;
 
@@ -21,6 +24,14 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     await cache.addAll(FILES);
+    for (const key of await caches.keys()) {
+      if (!key.startsWith('sugarfall-') || key === CACHE) continue;
+      const old = await caches.open(key);
+      for (const url of ON_DEMAND) {
+        const hit = await old.match(url);
+        if (hit && !(await cache.match(url))) await cache.put(url, hit);
+      }
+    }
     // A new build takes over at once; the page running the old one has all it needs.
     await self.skipWaiting();
   })());

@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/base/log.h"
 #include "platform/base/target.h"
+#include "platform/base/text_boundaries.h"
 #include "platform/base/trace.h"
 #include "platform/scene/application.h"
 #include "platform/scene/input.h"
@@ -105,10 +107,57 @@ void TakeTyping() {
     if (composing) Input::FeedComposition(*composing);
 }
 
+// ICU's data for the browser leaves out the Chinese and Japanese dictionary (most of its
+// bytes, and only Japanese phrase breaking reads it): the page fetches it when a line
+// breaking first asks, or at once for a browser that speaks Japanese, and it is handed to
+// ICU here, on the game thread, once it has arrived. Until then those lines break by the
+// plain rules; the texts are laid out again when it comes.
+void ExchangeBreakData() {
+    const std::string wanted = TextBoundaries::TakeWantedData();
+    if (!wanted.empty()) {
+        Trace::Emit("breakData", {{"name", wanted}, {"state", "wanted"}});
+        // clang-format off
+        EM_ASM({ if (Module['wantBreakData']) Module['wantBreakData'](UTF8ToString($0)); },
+               wanted.c_str());
+        // clang-format on
+    }
+    // clang-format off
+    const int n = EM_ASM_INT({
+        var arrived = Module['takeBreakData'] ? Module['takeBreakData']() : null;
+        if (arrived === null) return -1;
+        if (typeof arrived === 'string') { Module['breakDataFailure'] = arrived; return -2; }
+        Module['breakDataBytes'] = arrived;
+        return arrived.length;
+    });
+    // clang-format on
+    if (n == -1) return;
+    if (n == -2) {
+        Trace::Emit("breakData", {{"name", "cjdict"}, {"state", "failed"}});
+        Log::Warning(
+            "The Japanese phrase dictionary could not be fetched; Japanese lines "
+            "break between any two characters");
+        return;
+    }
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(n));
+    EM_ASM(
+        {
+            HEAPU8.set(Module['breakDataBytes'], $0);
+            Module['breakDataBytes'] = null;
+        },
+        bytes.data());
+    std::string error;
+    const bool added = TextBoundaries::AddData(bytes.data(), bytes.size(), &error);
+    Trace::Emit("breakData", {{"name", "cjdict"},
+                              {"state", added ? "added" : "refused"},
+                              {"bytes", static_cast<int>(bytes.size())}});
+    if (!added) Log::Warning("ICU refused the Japanese phrase dictionary: " + error);
+}
+
 void OneFrame() {
     if (!current) return;
     ApplyInsets();
     TakeTyping();
+    ExchangeBreakData();
     const bool more = current();
     if (more) TellPageTheControls();
     if (!drawnOnce) {

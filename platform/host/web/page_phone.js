@@ -46,6 +46,23 @@ window.sugarfallPhone = (function () {
     compositionSeen = true;
     return composition;
   }
+  // A key press or release handed to the game's canvas, as SDL reads keys there; `from`
+  // is the element's own event, whose modifiers and repeat it keeps.
+  function pressOnCanvas(type, key, code, keyCode, from) {
+    const canvas = document.getElementById('canvas');
+    if (!canvas) return null;
+    const copy = new KeyboardEvent(type, {
+      key, code, location: from ? from.location : 0, repeat: from ? from.repeat : false,
+      ctrlKey: !!(from && from.ctrlKey), shiftKey: !!(from && from.shiftKey),
+      altKey: !!(from && from.altKey), metaKey: !!(from && from.metaKey),
+      bubbles: true, cancelable: true,
+    });
+    // SDL reads the older keyCode and which, which a made event cannot be given.
+    Object.defineProperty(copy, 'keyCode', { get: () => keyCode });
+    Object.defineProperty(copy, 'which', { get: () => keyCode });
+    canvas.dispatchEvent(copy);
+    return copy;
+  }
   function makeField() {
     const input = document.createElement('input');
     input.id = 'typing';
@@ -77,6 +94,19 @@ window.sugarfallPhone = (function () {
     input.addEventListener('input', (e) => {
       if (!composing && !e.isComposing) flush();
     });
+    // The element is kept empty, so an on-screen keyboard's Backspace has nothing in it to
+    // delete. Android's keyboards send such a key as keyCode 229 ("Unidentified") and say
+    // what it does only in beforeinput, as deleteContentBackward: the game gets that as
+    // the key it means. A real Backspace or Delete key was already handed on as itself.
+    let lastKey = 0;  // the keyCode of the key down now, 0 when none is
+    const meant = { deleteContentBackward: ['Backspace', 8], deleteContentForward: ['Delete', 46] };
+    input.addEventListener('beforeinput', (e) => {
+      const key = meant[e.inputType];
+      if (!key || composing || e.isComposing || input.value !== '') return;
+      if (lastKey === key[1]) return;
+      e.preventDefault();
+      for (const type of ['keydown', 'keyup']) pressOnCanvas(type, key[0], key[0], key[1]);
+    });
     // A key that types a character types it here, like every other way text arrives, so
     // the game gets all of it in the order it was typed. SDL's own listener on the window
     // would take it as text beside this element (and out of order with it); the key's
@@ -87,19 +117,13 @@ window.sugarfallPhone = (function () {
     // End and Enter edit the field as they would from the canvas.
     for (const type of ['keydown', 'keyup']) {
       input.addEventListener(type, (e) => {
-        const canvas = document.getElementById('canvas');
-        if (!canvas) return;
-        const copy = new KeyboardEvent(type, {
-          key: e.key, code: e.code, location: e.location, repeat: e.repeat,
-          ctrlKey: e.ctrlKey, shiftKey: e.shiftKey, altKey: e.altKey, metaKey: e.metaKey,
-          bubbles: true, cancelable: true,
-        });
-        // SDL reads the older keyCode and which, which a made event cannot be given.
-        Object.defineProperty(copy, 'keyCode', { get: () => e.keyCode });
-        Object.defineProperty(copy, 'which', { get: () => e.which });
-        canvas.dispatchEvent(copy);
+        lastKey = type === 'keydown' ? e.keyCode : 0;
+        // An input method's key (229) says nothing of what it does; its text or its
+        // beforeinput will.
+        if (e.keyCode === 229) return;
+        const copy = pressOnCanvas(type, e.key, e.code, e.keyCode, e);
         // A key that types a character must still reach the element as text.
-        if (copy.defaultPrevented && e.key.length !== 1) e.preventDefault();
+        if (copy && copy.defaultPrevented && e.key.length !== 1) e.preventDefault();
       });
     }
     document.body.appendChild(input);

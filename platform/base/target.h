@@ -39,6 +39,9 @@ bool AudioOpensAfterFirstFrame();
 // place; what is typed there comes back as the same text input a keyboard makes. Off takes
 // the element away and the focus back to the game.
 bool PageTextInput(bool on, float x, float y, float w, float h);
+// True when the page's storage refused the saves (the browser keeps no data for the site):
+// the game plays with its preferences in memory and says so.
+bool PageRefusesSaves();
 // One pulse of the device's vibration, for that many milliseconds.
 bool PageVibrate(int milliseconds);
 // Asks the page to keep the screen awake (true) or to let it sleep again.

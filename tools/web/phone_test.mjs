@@ -118,6 +118,14 @@ async function firstScore(phone, y) {
   return phone.events.find((e) => e.event === 'score');
 }
 
+// The HUD's pieces a hudLayout trace event puts outside its safe area (pixels, a pixel of
+// slack for rounding).
+function outsideSafeArea(hud) {
+  if (!hud) return [];
+  return hud.pieces.filter((p) => p.x < hud.safeX - 1 || p.y < hud.safeY - 1 ||
+    p.x + p.width > hud.safeX + hud.safeWidth + 1 || p.y + p.height > hud.safeY + hud.safeHeight + 1);
+}
+
 // Resolves after the page has drawn two more frames: the game has taken what came before.
 function nextFrames(page) {
   return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -153,6 +161,8 @@ try {
   {
     const context = await browser.createBrowserContext();
     const phone = await Phone.open(context);
+    const asked = [];
+    phone.page.on('request', (r) => asked.push(r.url()));
     await phone.go(`${isolated.url}index.html?trace=1`);
     const panel = await phone.until((ev) => ev.some((e) => e.event === 'loading' && e.progress === 1), 60);
     check(panel && phone.errors.length === 0, 'the game loads on the phone', phone.errors.join(' | '));
@@ -196,11 +206,35 @@ try {
     await phone.cdp.send('Input.insertText', { text: '中文' });  // the input method's result
     await phone.page.keyboard.sendCharacter(' Юля 7');
     await nextFrames(phone.page);
+    // An Android keyboard's Backspace: a key 229 that says nothing, then beforeinput's
+    // deleteContentBackward on the empty element. Then a real Backspace key, which must
+    // still take one character, not two.
+    await phone.page.evaluate(() => {
+      const el = document.getElementById('typing');
+      const key = (type) => {
+        const e = new KeyboardEvent(type, { key: 'Unidentified', bubbles: true, cancelable: true });
+        Object.defineProperty(e, 'keyCode', { get: () => 229 });
+        el.dispatchEvent(e);
+      };
+      key('keydown');
+      el.dispatchEvent(new InputEvent('beforeinput', {
+        inputType: 'deleteContentBackward', bubbles: true, cancelable: true,
+      }));
+      key('keyup');
+    });
+    await nextFrames(phone.page);
+    await phone.page.keyboard.sendCharacter('8');
+    await nextFrames(phone.page);
+    await phone.page.keyboard.press('Backspace');
+    await nextFrames(phone.page);
+    await phone.page.keyboard.sendCharacter('9');
+    await nextFrames(phone.page);
     await phone.shot('phone-name-typed.png');
     await phone.page.keyboard.press('Enter');
     const named = await phone.until((ev) => ev.some((e) => e.event === 'name'), 10);
     const name = phone.last('name');
-    check(named && name.name === 'Ana Lía 中文 Юля 7', 'every character typed arrives, in any script',
+    check(named && name.name === 'Ana Lía 中文 Юля 9',
+      "every character typed arrives, in any script, and an Android keyboard's Backspace too",
       JSON.stringify(name));
     const left = await phone.page.evaluate(() => document.activeElement?.id !== 'typing');
     check(left, 'the input element lets go of the focus when the name is stored');
@@ -220,6 +254,12 @@ try {
     check(drops.length >= 7 && merged(),
       'a free game plays by taps in portrait', `${drops.length} drops, ` +
       `${phone.events.filter((e) => e.event === 'merge').length} merges`);
+    const upright = phone.last('hudLayout');
+    check(upright && upright.arrangement === 'upright' && upright.safeY === 102 &&
+          upright.safeHeight === 2532 - 141 - 102 && upright.pieces.length >= 6 &&
+          outsideSafeArea(upright).length === 0,
+      'held up, the HUD is above and below the jar, clear of the notch and the home bar',
+      JSON.stringify(upright));
     const awake = phone.last('keepAwake');
     const locked = await phone.page.evaluate(() => window.sugarfallPhone.awake);
     check(awake && awake.on && locked, 'the screen is kept awake while the game runs',
@@ -235,11 +275,79 @@ try {
     const side = phone.last('insets');
     check(side && side.left === 141 && side.right === 141 && side.top === 0,
       'a turn moves the safe area with the notch', JSON.stringify(side));
+    // The HUD stands beside the jar there, each piece inside what the insets leave.
+    await phone.until((ev) => ev.some((e) => e.event === 'hudLayout' && e.arrangement === 'beside'), 10);
+    const hud = phone.last('hudLayout');
+    const safeOk = hud && hud.safeX === 141 && hud.safeWidth === 2532 - 282 && hud.safeY === 63 &&
+      hud.safeHeight === 1170 - 63;
+    const outside = outsideSafeArea(hud);
+    check(hud && hud.arrangement === 'beside' && safeOk && hud.pieces.length >= 6 && outside.length === 0,
+      'turned, the HUD stands beside the jar, clear of the notch and the home bar',
+      JSON.stringify({ hud, outside }));
     await nextFrames(phone.page);
     const sideways = await dropByTouch(phone, [380, 460, 422], 200);
     check(sideways.length >= 2, 'the game plays by taps in landscape', `${sideways.length} drops`);
     await phone.shot('phone-landscape.png');
     check(phone.errors.length === 0, 'the phone page runs without errors', phone.errors.join(' | '));
+    check(asked.length > 5 && !asked.some((u) => /cjdict/.test(u)),
+      "an English player's visits never fetch the Japanese dictionary", asked.filter((u) => /cjdict/.test(u)).join(' '));
+    await context.close();
+  }
+
+  console.log('phone test: the words where the game cannot start or keep the saves');
+  {
+    const context = await browser.createBrowserContext();
+    // A browser without WebAssembly, whose player reads French: the page says why, in French.
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      delete globalThis.WebAssembly;
+      Object.defineProperty(navigator, 'languages', { get: () => ['fr-FR', 'fr'] });
+    });
+    await page.goto(`${isolated.url}index.html`, { waitUntil: 'load' });
+    const failed = await page.waitForFunction(
+      () => document.getElementById('status').classList.contains('failed'), { timeout: 20000 })
+      .then(() => true, () => false);
+    const { shown, expected } = await page.evaluate(() => ({
+      shown: document.getElementById('status').textContent,
+      expected: '\u26a0 ' + self.sugarfallSite.texts.fr['web.no_wasm'],
+    }));
+    check(failed && shown === expected && /WebAssembly/.test(shown),
+      "without WebAssembly the page says why, in the player's language", shown);
+    await page.screenshot({ path: join(shots, 'phone-no-wasm.png') });
+    await page.close();
+
+    // A browser that refuses the site its storage: the game plays, and says that it will not
+    // keep the progress.
+    const phone = await Phone.open(context);
+    await phone.page.evaluateOnNewDocument(() => {
+      IDBFactory.prototype.open = function () {
+        throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+      };
+    });
+    await phone.go(`${isolated.url}index.html?trace=1`);
+    const noticed = await phone.until((ev) => ev.some((e) => e.event === 'savesNotice'), 60);
+    const notice = phone.last('savesNotice');
+    const loaded = await phone.until((ev) => ev.some((e) => e.event === 'loading' && e.progress === 1), 60);
+    check(noticed && notice.why === 'refused' && loaded && phone.errors.length === 0,
+      'with its storage refused the game starts and says it will not keep the progress',
+      JSON.stringify({ notice, loaded, errors: phone.errors }));
+    await phone.shot('phone-saves-refused.png');
+    await phone.page.close();
+
+    // A Japanese player's browser fetches ICU's Japanese dictionary, which the game takes in;
+    // nobody else's does (the first section's English visit never asked for it).
+    const japanese = await Phone.open(context);
+    await japanese.page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
+    });
+    await japanese.go(`${isolated.url}index.html?trace=1`);
+    const added = await japanese.until((ev) => ev.some((e) => e.event === 'breakData' &&
+      e.state !== 'wanted'), 60);
+    const data = japanese.events.filter((e) => e.event === 'breakData');
+    check(added && data.some((e) => e.state === 'added' && e.bytes > 1000000) &&
+          !data.some((e) => e.state === 'failed' || e.state === 'refused'),
+      'a Japanese player gets the Japanese dictionary', JSON.stringify(data));
+    await japanese.shot('phone-japanese.png');
     await context.close();
   }
 

@@ -39,6 +39,10 @@ bool PageVibrate(int) {
     return false;
 }
 
+bool PageRefusesSaves() {
+    return false;
+}
+
 bool PageKeepAwake(bool) {
     return false;
 }

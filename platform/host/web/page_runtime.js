@@ -12,13 +12,25 @@
 // BroadcastChannel: the writer answers a newcomer at once, and where the browser has no
 // Web Locks (an old browser, a page not served securely) that answer is the only rule.
 Module['preRun'] = Module['preRun'] || [];
+// A browser may refuse the site any storage (a private window that keeps none, storage
+// blocked in its settings): the game then plays with its saves in memory and says so
+// (Module.savesRefused, read by web_host.cpp's PageRefusesSaves).
 Module['preRun'].push(function () {
   var root = '/libsdl';
   FS.mkdir(root);
+  if (typeof indexedDB === 'undefined' || !indexedDB) {
+    Module['savesRefused'] = 'this browser has no IndexedDB';
+    console.warn('sugarfall: the saves stay in memory: ' + Module['savesRefused']);
+    return;
+  }
   FS.mount(IDBFS, {}, root);
   addRunDependency('sugarfall-saves');
   FS.syncfs(true, function (err) {
-    if (err) console.warn('sugarfall: the saved data could not be read: ' + err);
+    if (err) {
+      Module['savesRefused'] = String(err && err.message || err);
+      console.warn('sugarfall: the saves stay in memory: the browser refused its storage: ' +
+                   Module['savesRefused']);
+    }
     removeRunDependency('sugarfall-saves');
   });
 
@@ -93,6 +105,7 @@ Module['preRun'].push(function () {
 
   var syncing = false, again = false;
   function persist() {
+    if (Module['savesRefused']) return;
     if (!lock.held) return;  // another tab writes the saves
     if (syncing) { again = true; return; }
     syncing = true;

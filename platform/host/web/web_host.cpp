@@ -218,6 +218,12 @@ bool PageTextInput(bool on, float x, float y, float w, float h) {
     // clang-format on
 }
 
+bool PageRefusesSaves() {
+    // clang-format off
+    return EM_ASM_INT({ return Module['savesRefused'] ? 1 : 0; }) != 0;
+    // clang-format on
+}
+
 bool PageVibrate(int milliseconds) {
     // clang-format off
     return EM_ASM_INT({

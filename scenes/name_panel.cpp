@@ -40,6 +40,8 @@ GameObject* BuildNamePanel(GameObject* canvas, PlayerNameStep* step, bool closab
     AddImage(well, SlicedArt("ui/well.svg", 48));
     auto* field = well->AddComponent<InputField>();
     field->characterLimit = SavedPrefs::kPlayerNameLimit;
+    // A screen reader hears the panel's question as the box's name.
+    field->accessibleKey = "name.title";
     // The texts keep clear of the well's rounded ends, of the counter at its right end, and
     // a line's descenders inside it.
     const auto inside = [well](const char* name, float right) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <unistd.h>
 
@@ -32,6 +34,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/key_navigation.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
@@ -565,6 +568,59 @@ TEST_F(MainMenuTest, TheMirrorNamesTheMenusControlsAndActsOnThem) {
         host.Frames(3);
         EXPECT_EQ(Engine::Get().ActiveScene().name, "FreeMode");
     }
+}
+
+// The name field as the mirror's editable box: what is typed there is the game's name under
+// the field's own rules (cut at its limit, the counter following), the caret where the box
+// has it; Enter stores it; the game's focus ring is what the page's focus follows.
+TEST_F(MainMenuTest, TheMirrorsNameBoxEditsTheNameAndEnterStoresIt) {
+    PlayerPrefs::SetString(PrefKey::PlayerName, "Pip");
+    Open();
+    Tap(Find("SafeArea/Profile"));
+    host.Seconds(1);
+    const auto box = [] {
+        const std::vector<AccessibleMirror::Control> controls = AccessibleMirror::Describe();
+        for (size_t i = 0; i < controls.size(); ++i)
+            if (controls[i].role == "textbox")
+                return std::make_pair(static_cast<int>(i), controls[i]);
+        return std::make_pair(-1, AccessibleMirror::Control{});
+    };
+    int index = -1;
+    AccessibleMirror::Control control;
+    std::tie(index, control) = box();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(control.value, "Pip");
+    EXPECT_EQ(control.name, "What's your name?");
+    auto* field = Find("NamePanel/Card/NameField")->GetComponent<InputField>();
+
+    // A box's text is taken whole, by the field's rules.
+    EXPECT_FALSE(AccessibleMirror::SetText(999, "Stale", 0));
+    const int buttons = [&] {
+        for (size_t i = 0; i < AccessibleMirror::Describe().size(); ++i)
+            if (AccessibleMirror::Describe()[i].role == "button") return static_cast<int>(i);
+        return -1;
+    }();
+    EXPECT_FALSE(AccessibleMirror::SetText(buttons, "Not a field", 0));
+    ASSERT_TRUE(AccessibleMirror::SetText(index, "Ana Lía\t中文", 4));
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(field->text(), "Ana Lía 中文");  // the tab is a space, as typed in the game
+    EXPECT_EQ(field->caretPosition(), 4u);
+    EXPECT_EQ(Find("NamePanel/Card/NameField/Counter")->GetComponent<Text>()->text, "10/16");
+    ASSERT_TRUE(AccessibleMirror::SetText(index, std::string(40, 'x'), 40));
+    EXPECT_EQ(field->text(), std::string(16, 'x'));  // cut at the limit
+    host.Frame();
+    std::tie(index, control) = box();
+    EXPECT_EQ(control.value, std::string(16, 'x'));  // the page's box is told the cut text
+
+    // The ring on the field is what the page's focus follows.
+    FocusRing::Get()->keyMode = true;
+    EXPECT_TRUE(box().second.focused);
+
+    ASSERT_TRUE(AccessibleMirror::SetText(index, "Kiki", 4));
+    ASSERT_TRUE(AccessibleMirror::Submit(index));
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKey::PlayerName, ""), "Kiki");
+    EXPECT_TRUE(Find("NamePanel/Confirmation")->activeSelf());
 }
 
 // What a screen reader hears: a dialog as it opens, the score in a calm rhythm, and a

@@ -70,9 +70,11 @@ std::vector<Control> Describe() {
         if (std::abs(ya - yb) > std::min(ra.height, rb.height) / 2) return ya > yb;
         return ra.x < rb.x;
     });
-    const GameObject* selected = EventSystem::currentSelectedGameObject();
+    // The ring is drawn only while the keys drive the focus and the world does not take
+    // them (a game's dropper): that control is the one the page's focus follows.
     const FocusRing* ring = FocusRing::Find();
-    const bool ringShown = ring && ring->keyMode;
+    const bool ringShown = ring && ring->keyMode && !KeyNavigation::WorldTakesKeys();
+    const GameObject* selected = EventSystem::currentSelectedGameObject();
     const float w = std::max(1, Screen::width), h = std::max(1, Screen::height);
     std::vector<Control> out;
     described.clear();
@@ -142,6 +144,26 @@ bool Step(int index, int direction) {
     Selectable* s = At(index);
     if (!s || direction == 0) return false;
     return s->OnMove(direction < 0 ? NavAction::Left : NavAction::Right);
+}
+
+bool SetText(int index, const std::string& utf8, int caret) {
+    auto* field = dynamic_cast<InputField*>(At(index));
+    if (!field || !field->IsInteractable()) return false;
+    if (!field->isFocused()) EventSystem::SetSelectedGameObject(field->gameObject());
+    field->SetText(utf8);
+    field->SetCaretPosition(static_cast<std::size_t>(std::max(0, caret)));
+    Trace::Emit("mirror",
+                {{"act", "text"}, {"name", field->gameObject()->name}, {"text", field->text()}});
+    return true;
+}
+
+bool Submit(int index) {
+    auto* field = dynamic_cast<InputField*>(At(index));
+    if (!field || !field->IsInteractable()) return false;
+    Trace::Emit("mirror", {{"act", "submit"}, {"name", field->gameObject()->name}});
+    if (!field->isFocused()) EventSystem::SetSelectedGameObject(field->gameObject());
+    field->Submit();
+    return true;
 }
 
 namespace {

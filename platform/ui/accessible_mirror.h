@@ -19,7 +19,7 @@ struct Control {
     std::string name;   // in the current language
     std::string value;  // a slider's percent, a text field's text
     bool checked = false;
-    bool focused = false;  // where the keys' focus is
+    bool focused = false;  // where the game's focus ring is drawn
     // Its place as shares of the screen, from the top left (CSS's way round).
     float left = 0, top = 0, width = 0, height = 0;
 };
@@ -43,6 +43,13 @@ bool Press(int index);
 bool Focus(int index);
 // A slider's step, -1 or +1 (its arrow keys).
 bool Step(int index, int direction);
+// A text field's whole text as the mirror's own box holds it after an edit, the caret at
+// that byte offset: the field is edited (selected first if it was not), its rules apply
+// (cleaned, cut at its limit), and its listeners hear the change. False for another kind
+// of control or a stale index.
+bool SetText(int index, const std::string& utf8, int caret);
+// Enter in the mirror's box: the field's own submit (as Return in the game).
+bool Submit(int index);
 // Says a text through the speaker, if there is one.
 void Announce(const std::string& text);
 // Says what a panel shows that no control names: its shown texts in drawing order, those

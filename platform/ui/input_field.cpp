@@ -143,6 +143,16 @@ bool InputField::OnMove(NavAction direction) {
     return true;
 }
 
+void InputField::Submit() {
+    onSubmit.Invoke(text_);
+    // Deselecting ends the edit (onEndEdit) and stops the text input.
+    if (EventSystem::currentSelectedGameObject() == gameObject()) {
+        EventSystem::SetSelectedGameObject(nullptr);
+    } else {
+        OnDeselect();
+    }
+}
+
 void InputField::OnDeselect() {
     Selectable::OnDeselect();
     if (!focused_) return;
@@ -225,13 +235,7 @@ bool InputField::Take(const TextEvent& event) {
             Insert(Clipboard::GetText());
             break;
         case KeyCode::Return:
-            onSubmit.Invoke(text_);
-            // Deselecting ends the edit (onEndEdit) and stops the text input.
-            if (EventSystem::currentSelectedGameObject() == gameObject()) {
-                EventSystem::SetSelectedGameObject(nullptr);
-            } else {
-                OnDeselect();
-            }
+            Submit();
             return false;
         default:
             break;

@@ -34,6 +34,8 @@ class InputField : public Selectable {
     void SetText(const std::string& utf8);
     void SetTextWithoutNotify(const std::string& utf8);
     bool isFocused() const { return focused_; }
+    // What Return does: onSubmit, then the edit ends (deselected, onEndEdit).
+    void Submit();
 
     // The caret as a byte offset into text(), always between two characters.
     std::size_t caretPosition() const { return caret_; }

@@ -4,8 +4,9 @@
 // real picture, then reloads and finds the high score that game saved; then the loading
 // screen's word that sound starts at the first tap, gone after a click; what assistive
 // technology finds on the page (its language, the cover hidden, the canvas named, zoom
-// allowed) and the menu's controls mirrored for it (named, reached by Tab, pressed by
-// Enter); a touch; last, Unicode's own line and character break tests through the browser
+// allowed) and the menu's controls mirrored for it (named, reached by Tab in reading order,
+// pressed by Enter, the page's focus following the game's ring); the name field as a real
+// text box (typed there, confirmed by Enter); a touch; last, Unicode's own line and character break tests through the browser
 // build's boundaries. The scripted game's outcome is said in the live region.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -283,6 +284,38 @@ try {
   check(!!tabbed, 'Tab leaves the canvas for the controls', String(tabbed));
   const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
   check(outline && outline !== 'none', 'the focused control shows its outline', String(outline));
+  await page.keyboard.press('Tab');
+  const order = await page.evaluate(() => {
+    const all = Array.from(document.querySelectorAll('#controls > *'));
+    return { at: all.indexOf(document.activeElement), count: all.length };
+  });
+  check(order.at === 1, 'Tab goes on to the next control in reading order', JSON.stringify(order));
+
+  // The game's ring moved by its own keys takes the page's focus along, once, without the
+  // page handing the focus back to the game (a loop would say "mirror" "focus" again).
+  const mirrorActs = [];
+  const listenActs = (msg) => {
+    if (/"event":"mirror"/.test(msg.text())) mirrorActs.push(JSON.parse(msg.text()));
+  };
+  page.on('console', listenActs);
+  const ringFollowed = async (key) => {
+    const before = await page.evaluate(() => document.activeElement.getAttribute('aria-label'));
+    mirrorActs.length = 0;
+    await page.keyboard.press(key);
+    const moved = await page.waitForFunction((was) => {
+      const a = document.activeElement;
+      return a && a.closest('#controls') && a.getAttribute('aria-label') !== was
+        ? a.getAttribute('aria-label') : null;
+    }, { timeout: 4000 }, before).then((h) => h.jsonValue(), () => null);
+    await new Promise((r) => setTimeout(r, 500));  // room for a loop to show itself
+    return { key, before, moved, acts: mirrorActs.filter((e) => e.act === 'focus').length };
+  };
+  let follow = await ringFollowed('ArrowDown');
+  if (!follow.moved) follow = await ringFollowed('ArrowRight');
+  check(!!follow.moved && follow.acts === 0,
+    "the game's focus ring moves the page's focus to the matching control, with no loop",
+    JSON.stringify(follow));
+  page.off('console', listenActs);
   const slid = new Promise((resolve) => {
     const listen = (msg) => {
       if (/"event":"menu"/.test(msg.text()) && /"shown":true/.test(msg.text())) resolve(true);
@@ -297,6 +330,58 @@ try {
   });
   await page.keyboard.press('Enter');
   check(await slid, 'Enter on a control presses it in the game (the levels sheet slides in)');
+
+  console.log('web smoke test: the name field as a text box for a screen reader');
+  {
+    // A new player (a fresh profile) is asked for a name on the loading screen.
+    const context = await browser.createBrowserContext();
+    const fresh = await context.newPage();
+    await fresh.setViewport({ width: 720, height: 900 });
+    await holdSoundUntilGesture(fresh);
+    const named = [];
+    fresh.on('console', (msg) => {
+      if (msg.text().startsWith('{')) {
+        try { named.push(JSON.parse(msg.text())); } catch {}
+      }
+    });
+    await fresh.goto(`${url}index.html?trace=1`, { waitUntil: 'load' });
+    const box = await fresh.waitForFunction(() => {
+      const b = document.querySelector('#controls input[type=text]');
+      return b && b.value ? b : null;
+    }, { timeout: 60000 }).catch(() => null);
+    const snapshot = await fresh.accessibility.snapshot({ interestingOnly: true });
+    const boxes = [];
+    (function walk(node) {
+      if (!node) return;
+      if (node.role === 'textbox') boxes.push({ name: node.name, value: node.value, readonly: !!node.readonly });
+      (node.children || []).forEach(walk);
+    })(snapshot);
+    check(box && boxes.some((b) => b.name === "What's your name?" && b.value && !b.readonly),
+      'the tree has the name field as an editable text box, named, with the proposed name',
+      JSON.stringify(boxes));
+    if (box) {
+      await box.focus();
+      await fresh.evaluate((b) => b.select(), box);
+      await fresh.keyboard.type('Zoë 7');
+      const typedIn = await fresh.evaluate(() => ({
+        active: document.activeElement && document.activeElement.closest('#controls') !== null,
+        value: document.activeElement && document.activeElement.value,
+      }));
+      const until = async (ok) => {
+        const deadline = Date.now() + 10000;
+        while (!ok() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+      };
+      await until(() => named.some((e) => e.event === 'mirror' && e.act === 'text' && e.text === 'Zoë 7'));
+      const edits = named.filter((e) => e.event === 'mirror' && e.act === 'text').map((e) => e.text);
+      check(typedIn.active && typedIn.value === 'Zoë 7' && edits[edits.length - 1] === 'Zoë 7',
+        "typing in the box edits the game's name", JSON.stringify({ typedIn, edits: edits.slice(-2) }));
+      await fresh.keyboard.press('Enter');
+      await until(() => named.some((e) => e.event === 'name'));
+      const stored = named.find((e) => e.event === 'name');
+      check(stored && stored.name === 'Zoë 7', 'Enter in the box confirms the name', JSON.stringify(stored));
+    }
+    await context.close();
+  }
 
   console.log('web smoke test: a candy dropped by touch');
   await page.setViewport({ width: 720, height: 900, hasTouch: true, isMobile: true });

@@ -131,14 +131,22 @@ window.sugarfallPhone = (function () {
   }
   function textInput(on, x, y, w, h) {
     if (!field) field = makeField();
+    const inMirror = () => {
+      const active = document.activeElement;
+      return !!(active && active !== field && active.closest && active.closest('#controls'));
+    };
     if (!on) {
       field.style.display = 'none';
       field.value = '';
+      if (inMirror()) return;  // the focus stays where the mirror has it (page_access.js)
       field.blur();
       const canvas = document.getElementById('canvas');
       if (canvas) canvas.focus({ preventScroll: true });
       return;
     }
+    // Reached from the page's mirror of the controls (a screen reader, Tab, the keys), the
+    // mirror's named text box takes the typing itself.
+    if (inMirror()) return;
     Object.assign(field.style, {
       display: 'block', left: x + 'px', top: y + 'px',
       width: Math.max(w, 1) + 'px', height: Math.max(h, 1) + 'px',

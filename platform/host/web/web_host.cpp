@@ -295,3 +295,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorFocus(int index) {
 extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorStep(int index, int direction) {
     return AccessibleMirror::Step(index, direction) ? 1 : 0;
 }
+// The mirror's name box after an edit: its whole text waits in Module.mirrorText (the page
+// has no way to hand a string over itself), the caret as a byte offset.
+extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorText(int index, int caret) {
+    // clang-format off
+    const int n = EM_ASM_INT({
+        var t = Module['mirrorText'];
+        return typeof t === 'string' ? lengthBytesUTF8(t) : -1;
+    });
+    // clang-format on
+    if (n < 0 || n > 4096) return 0;
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    EM_ASM({ stringToUTF8(Module['mirrorText'], $0, $1); }, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(n));
+    return AccessibleMirror::SetText(index, text, caret) ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorSubmit(int index) {
+    return AccessibleMirror::Submit(index) ? 1 : 0;
+}

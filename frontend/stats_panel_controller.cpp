@@ -5,6 +5,7 @@
 
 #include "localization/localization_manager.h"
 #include "platform/base/trace.h"
+#include "platform/ui/accessible_mirror.h"
 #include "prefs_sound/sfx_controller.h"
 #include "rules/game_controller.h"
 #include "rules/game_recorder.h"
@@ -78,6 +79,8 @@ void StatsPanelController::Open() {
     if (SFXController::Instance) SFXController::Instance->PlayClick();
     Refresh();
     panel->SetActive(true);
+    // A screen reader hears the numbers, which no control names.
+    AccessibleMirror::AnnouncePanel(panel.get());
     PlayerStats::TraceShown(PlayerStats::Read());
 }
 

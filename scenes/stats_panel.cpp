@@ -56,11 +56,12 @@ StatsPanelController* BuildStatsPanel(GameObject* canvas) {
         const char* nameKey;
         const char* bestKey;
         bool wins;
+        const char* watchName;  // what a screen reader says for the row's watch button
     };
     const Mode modes[3] = {
-        {"FreeModeRow", "menu.free_play", "stats.best", false},
-        {"TimeBasedRow", "menu.time_challenge", "stats.quickest", true},
-        {"LevelsRow", "menu.levels", "stats.best", true},
+        {"FreeModeRow", "menu.free_play", "stats.best", false, "stats.watch_free"},
+        {"TimeBasedRow", "menu.time_challenge", "stats.quickest", true, "stats.watch_time"},
+        {"LevelsRow", "menu.levels", "stats.best", true, "stats.watch_levels"},
     };
     // Three cells of this width fit left of the watch button.
     const float cell = (kRowWidth - kWatch.x - 60) / 3;
@@ -85,6 +86,7 @@ StatsPanelController* BuildStatsPanel(GameObject* canvas) {
                                 "blue", "stats.watch", "", [c, mode] {
                                     if (c) c->WatchBest(mode);
                                 });
+        fill.watch->accessibleKey = modes[m].watchName;
         y -= kModeRow + kGap;
     }
 

@@ -4,6 +4,7 @@
 // that mode's best game is kept, playing it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/accessible_mirror.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -228,6 +230,19 @@ TEST_F(StatsPanelTest, EachWatchCanBePressedExactlyWhenThatModesBestIsKept) {
         EXPECT_EQ(Watch("TimeBasedRow")->interactable, c.time);
         EXPECT_EQ(Watch("LevelsRow")->interactable, c.levels);
     }
+    // A screen reader tells the three apart, and hears the numbers as the card opens.
+    std::vector<std::string> said;
+    AccessibleMirror::speaker = [&said](const std::string& text) { said.push_back(text); };
+    Tap(Find("StatsPanel/Card/CloseButton"));
+    OpenStats();
+    std::vector<std::string> names;
+    for (const auto& control : AccessibleMirror::Describe()) names.push_back(control.name);
+    for (const char* name : {"Watch: Free play", "Watch: Time challenge", "Watch: Levels"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("Games"), std::string::npos) << said.back();
+    AccessibleMirror::speaker = nullptr;
+
     // A kept file that does not read is no game to watch.
     Keep(GameMode::FreeStyle, "{\"format\": \"sugarfall-recording\", \"vers");
     OpenMenu();

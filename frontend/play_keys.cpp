@@ -3,7 +3,9 @@
 
 #include "ads/ads_manager.h"
 #include "ads/dialog_box.h"
+#include "frontend/key_bindings.h"
 #include "frontend/settings_panel_controller.h"
+#include "frontend/ui_controller.h"
 #include "merge/emitter_controller.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/event_system.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/game_controller.h"
+#include "rules/game_recorder.h"
 
 namespace {
 bool KeyOrButton(std::initializer_list<KeyCode> keys, std::initializer_list<PadButton> buttons) {
@@ -37,14 +40,16 @@ bool PlayKeys::TakesKeys() const {
 void PlayKeys::Update() {
     if (!game || !emitter) return;
     if (KeyOrButton({KeyCode::M}, {PadButton::Back})) ToggleMute();
+    const bool pause = KeyBindings::Pressed(PlayAction::Pause);
     if (!TakesKeys()) {
-        // From the pause panel itself (nothing opened over it), P and Start resume.
-        if (game->isPaused && game->pausePanel && KeyOrButton({KeyCode::P}, {PadButton::Start})) {
+        // From the pause panel itself (nothing opened over it), the pause key and Start
+        // resume.
+        if (game->isPaused && game->pausePanel && (pause || KeyOrButton({}, {PadButton::Start}))) {
             if (auto* back = game->pausePanel->GetComponent<BackButton>()) back->OnBack();
         }
         return;
     }
-    if (KeyOrButton({KeyCode::P, KeyCode::Escape}, {PadButton::Start, PadButton::B})) {
+    if (pause || KeyOrButton({KeyCode::Escape}, {PadButton::Start, PadButton::B})) {
         game->PauseGame();
         return;
     }
@@ -52,11 +57,25 @@ void PlayKeys::Update() {
         AskRestart();
         return;
     }
-    const bool left = KeyOrButton({KeyCode::LeftArrow, KeyCode::A}, {PadButton::DpadLeft});
-    const bool right = KeyOrButton({KeyCode::RightArrow, KeyCode::D}, {PadButton::DpadRight});
+    // A power-up's key opens its card, as a tap on its button does (a recording played back
+    // has no buttons to tap).
+    if (!GameRecorder::Replaying() && game->uiController) {
+        const PlayAction powerUps[] = {PlayAction::PowerUp1, PlayAction::PowerUp2,
+                                       PlayAction::PowerUp3};
+        for (int i = 0; i < 3; ++i) {
+            if (KeyBindings::Pressed(powerUps[i])) {
+                game->uiController->ShowPowerUpPanel(i + 1);
+                return;
+            }
+        }
+    }
+    const bool left =
+        KeyBindings::Pressed(PlayAction::MoveLeft) || KeyOrButton({}, {PadButton::DpadLeft});
+    const bool right =
+        KeyBindings::Pressed(PlayAction::MoveRight) || KeyOrButton({}, {PadButton::DpadRight});
     if (left != right) emitter->NudgeHeld(right ? 1 : -1);
-    if (KeyOrButton({KeyCode::Space, KeyCode::Return, KeyCode::DownArrow},
-                    {PadButton::A, PadButton::DpadDown}))
+    if (KeyBindings::Pressed(PlayAction::Drop) ||
+        KeyOrButton({}, {PadButton::A, PadButton::DpadDown}))
         emitter->DropHeld();
 }
 

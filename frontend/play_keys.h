@@ -1,8 +1,10 @@
-// A play scene's keys and game controller while a game runs: left and right (A and D, the
-// d-pad) move the held candy, Space, Enter, Down (the controller's A or d-pad down) drop
-// it, P or Escape (Start, B) pause, R (Y) asks whether to restart, M (Back) mutes. While
-// a panel is open the keys are the panels' (the focus ring); P and Start still resume
-// from the pause panel and M still mutes.
+// A play scene's keys and game controller while a game runs: the player's keys
+// (frontend/key_bindings.h; by default Left and Right, or A and D, move the held candy,
+// Space, Enter or Down drop it, P pauses, 1, 2 and 3 open the power-ups' cards), Escape
+// always pauses too; the controller's d-pad moves, A or d-pad down drops, Start or B pause.
+// R (Y) asks whether to restart, M (Back) mutes. While a panel is open the keys are the
+// panels' (the focus ring); the pause key and Start still resume from the pause panel and M
+// still mutes.
 #pragma once
 
 #include "platform/scene/object.h"

@@ -46,6 +46,7 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::StatsBiggestCandy, PrefKind::Int, 0, 0, ""},
         {PrefKey::StatsSecondsPlayed, PrefKind::Int, 0, 0, ""},
         {PrefKey::TextSize, PrefKind::Int, 100, 0, ""},
+        {PrefKey::KeyBindings, PrefKind::String, 0, 0, ""},
     };
     return keys;
 }

@@ -37,6 +37,8 @@ inline constexpr const char* ReduceMotion = Motion::kPrefKey;  // unset: as the 
 inline constexpr const char* ShowNextCandy = "ShowNextCandy";
 // How large every screen's text is drawn: 100, 125, 150 or 200 (percent).
 inline constexpr const char* TextSize = "TextSize";
+// The player's keys for a running game (frontend/key_bindings.h): "moveLeft=Left,...".
+inline constexpr const char* KeyBindings = "KeyBindings";
 // "true" once the player has closed the how-to-play panel of the first game.
 inline constexpr const char* HowToPlaySeen = "HowToPlaySeen";
 // The player's statistics, counted when a game ends (rules/player_stats.h is their one

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/assists_panel_controller.h"
+#include "frontend/keys_panel_controller.h"
 #include "frontend/settings_panel_controller.h"
 #include "localization/language_button.h"
 #include "localization/localization_manager.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/key_navigation.h"
 #include "platform/ui/slider.h"
 #include "scenes/assists_panel.h"
+#include "scenes/keys_panel.h"
 #include "scenes/scene_kit.h"
 
 using namespace Kit;
@@ -132,9 +134,16 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
     // drawn over this one.
     AssistsPanelController* assists = BuildAssistsPanel(canvas);
     Ref<AssistsPanelController> a(assists);
-    MakeButton("AssistsButton", p.card, kTop, {0, kFirstRow - 4 * kRowHeight - 5}, {820, 110},
+    MakeButton("AssistsButton", p.card, kTop, {-140, kFirstRow - 4 * kRowHeight - 5}, {540, 110},
                "cream", "settings.assists", "assists", [a] {
                    if (a) a->Open();
+               });
+    // The keys of a running game, on a panel of their own beside it.
+    KeysPanelController* keys = BuildKeysPanel(canvas);
+    Ref<KeysPanelController> k(keys);
+    MakeButton("KeysButton", p.card, kTop, {275, kFirstRow - 4 * kRowHeight - 5}, {270, 110},
+               "cream", "keys.title", "", [k] {
+                   if (k) k->Open();
                });
 
     // The language in use, then a button per language: its flag, its own name and, as its

@@ -152,6 +152,9 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
          [] { PlayerPrefs::SetInt(PrefKey::StatsSecondsPlayed, 3); }, "0", "3"},
         {"TextSize", PrefKind::Int, [] { return std::to_string(SavedPrefs::TextSize()); },
          [] { SavedPrefs::SetTextSize(150); }, "100", "150"},
+        {"KeyBindings", PrefKind::String,
+         [] { return PlayerPrefs::GetString(PrefKey::KeyBindings); },
+         [] { PlayerPrefs::SetString(PrefKey::KeyBindings, "drop=J"); }, "", "drop=J"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");

@@ -71,6 +71,14 @@ std::vector<SceneShot> EveryScreenShot() {
                  ->FindChild("AssistsPanel")
                  ->SetActive(true);
          }},
+        {"menu_keys.png", "MainMenu", 0, 0,
+         [] {
+             FindObjectOfType<SettingsPanelController>()->OpenSettings();
+             SceneManager::GetActiveScene()
+                 .FindRoot("Canvas")
+                 ->FindChild("KeysPanel")
+                 ->SetActive(true);
+         }},
         {"menu_how_to_play.png", "MainMenu", 0, 0,
          [] { FindObjectOfType<HowToPlayController>()->Open(); }},
         {"menu_stats.png", "MainMenu", 0, 0,

@@ -28,7 +28,65 @@ KeyCode KeyFromName(const std::string& name) {
         {"D", KeyCode::D},
     };
     auto it = names.find(name);
-    return it == names.end() ? KeyCode::None : it->second;
+    if (it != names.end()) return it->second;
+    // The other letters and the digits, by themselves.
+    if (name.size() == 1) {
+        for (KeyCode k = KeyCode::B; k <= KeyCode::Num9;
+             k = static_cast<KeyCode>(static_cast<int>(k) + 1))
+            if (KeyName(k) == name) return k;
+    }
+    return KeyCode::None;
+}
+
+std::string KeyName(KeyCode key) {
+    static const char* const kLetters = "BCEFGHIJKLNOQSTUVWXYZ";
+    const int at = static_cast<int>(key);
+    if (key >= KeyCode::B && key <= KeyCode::Z)
+        return std::string(1, kLetters[at - static_cast<int>(KeyCode::B)]);
+    if (key >= KeyCode::Num0 && key <= KeyCode::Num9)
+        return std::string(1, static_cast<char>('0' + at - static_cast<int>(KeyCode::Num0)));
+    switch (key) {
+        case KeyCode::Escape:
+            return "Escape";
+        case KeyCode::Return:
+            return "Return";
+        case KeyCode::Space:
+            return "Space";
+        case KeyCode::Backspace:
+            return "Backspace";
+        case KeyCode::Delete:
+            return "Delete";
+        case KeyCode::Tab:
+            return "Tab";
+        case KeyCode::LeftArrow:
+            return "Left";
+        case KeyCode::RightArrow:
+            return "Right";
+        case KeyCode::UpArrow:
+            return "Up";
+        case KeyCode::DownArrow:
+            return "Down";
+        case KeyCode::Home:
+            return "Home";
+        case KeyCode::End:
+            return "End";
+        case KeyCode::F11:
+            return "F11";
+        case KeyCode::P:
+            return "P";
+        case KeyCode::R:
+            return "R";
+        case KeyCode::M:
+            return "M";
+        case KeyCode::Paste:
+            return "Paste";
+        case KeyCode::A:
+            return "A";
+        case KeyCode::D:
+            return "D";
+        default:
+            return "";
+    }
 }
 
 PadButton PadButtonFromName(const std::string& name) {

@@ -29,7 +29,39 @@ enum class KeyCode {
     M,
     Paste,  // Ctrl+V (Cmd+V, Shift+Insert) or the keyboard's own paste key
     A,
-    D
+    D,
+    // The rest of the letters and the digits, which a player may give the game's actions.
+    B,
+    C,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    N,
+    O,
+    Q,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9
 };
 
 // A game controller's buttons, as SDL's game controller API names them (the script
@@ -55,6 +87,8 @@ enum class PadButton {
 
 // Key names as the script format writes them (SDL's names): "Escape", "Left", "Return"...
 KeyCode KeyFromName(const std::string& name);
+// The name KeyFromName takes for a key ("Left", "Space", "J", "7"); "" for None.
+std::string KeyName(KeyCode key);
 // SDL's game controller button names: "a", "b", "x", "y", "back", "guide", "start",
 // "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft",
 // "dpright".

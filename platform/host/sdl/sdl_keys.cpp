@@ -44,14 +44,28 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_PASTE:
             return KeyCode::Paste;
         default:
-            return KeyCode::None;
+            break;
     }
+    // The other letters and the digits (the number row and the keypad's).
+    if (k >= SDLK_a && k <= SDLK_z) {
+        static const char* const kLetters = "BCEFGHIJKLNOQSTUVWXYZ";
+        for (int i = 0; kLetters[i]; ++i)
+            if (k == SDLK_a + (kLetters[i] - 'A'))
+                return static_cast<KeyCode>(static_cast<int>(KeyCode::B) + i);
+        return KeyCode::None;
+    }
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Num0) + (k - SDLK_0));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Num1) + (k - SDLK_KP_1));
+    if (k == SDLK_KP_0) return KeyCode::Num0;
+    return KeyCode::None;
 }
 
 // Keys that also type text: while an input field has the keyboard they are text only.
 bool TypesText(KeyCode k) {
     return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M ||
-           k == KeyCode::A || k == KeyCode::D;
+           k == KeyCode::A || k == KeyCode::D || (k >= KeyCode::B && k <= KeyCode::Num9);
 }
 // Keys that repeat while held (editing); the rest act once per press.
 bool Repeats(KeyCode k) {

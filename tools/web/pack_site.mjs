@@ -22,6 +22,9 @@ const HASHED = ['page.js', 'page_phone.js', 'page_access.js', 'sugarfall.js', 's
 // Fetched only when the game asks (page.js): the service worker keeps them once fetched,
 // and takes them over from the build before, but does not fetch them at its install.
 const ON_DEMAND = ['cjdict.dat'];
+// The manifest's icons: the browser fetches them when it installs the app (the service
+// worker keeps what it fetched); play, online or offline, never needs them.
+const INSTALL_ONLY = ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
 // What the browser loads before the game's first frame, for the page's loading bar.
 const LOADED = ['sugarfall.wasm', 'sugarfall.data', 'sugarfall.js', 'sugarfall-data.js',
                 'sugarfall.worker.js'];
@@ -107,7 +110,8 @@ const manifest = {
 writeFileSync(join(site, 'manifest.webmanifest'), JSON.stringify(manifest, null, 2) + '\n');
 
 const cached = ['./', 'index.html', 'manifest.webmanifest',
-                ...Object.entries(files).filter(([k]) => !ON_DEMAND.includes(k)).map(([, f]) => f.url)];
+                ...Object.entries(files).filter(([k]) => !ON_DEMAND.includes(k) && !INSTALL_ONLY.includes(k))
+                  .map(([, f]) => f.url)];
 const onDemand = ON_DEMAND.map((k) => files[k].url);
 const sw = readFileSync(join(root, 'platform', 'host', 'web', 'sw.js'), 'utf8')
   .replace("'@BUILD@'", JSON.stringify(build))

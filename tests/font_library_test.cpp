@@ -445,6 +445,46 @@ TEST_F(FontLibraryTest, ATextTooBigForItsBoxShrinksToTheLargestSizeThatFits) {
     }
 }
 
+// Where lines break moves with the size, so a size can miss a box that a larger one fits.
+// Over a sweep of boxes, the fitting never gives up while some size in its range fits, and
+// what it answers fits.
+TEST_F(FontLibraryTest, TheFittingGivesUpOnlyWhenNoSizeInItsRangeFits) {
+    const char* const texts[] = {
+        "In free play the three wells below are your stock: each shows its candy, its value and "
+        "how many are left. The game also ends when the stock runs out.",
+        "Tap where the candy should fall. Two equal candies that touch merge into one of twice "
+        "the value.",
+    };
+    constexpr int kLargest = 44, kSmallest = 11;
+    int gaveUp = 0;
+    for (const char* text : texts) {
+        for (int boxW = 300; boxW <= 420; boxW += 3) {
+            for (int boxH = 20; boxH <= 140; boxH += 30) {
+                SCOPED_TRACE(std::to_string(boxW) + " x " + std::to_string(boxH));
+                TextStyle style = Plain(kLargest);
+                style.wrap = true;
+                style.minPixelSize = kSmallest;
+                bool fits = false;
+                const int size = fonts.FittedPixelSize(text, style, boxW, boxH, &fits);
+                auto fitsAt = [&](int px) {
+                    TextStyle at = Plain(px);
+                    at.wrap = true;
+                    bool ok = false;
+                    fonts.FittedPixelSize(text, at, boxW, boxH, &ok);
+                    return ok;
+                };
+                if (fits) {
+                    EXPECT_TRUE(fitsAt(size)) << size;
+                    continue;
+                }
+                ++gaveUp;
+                for (int px = kSmallest; px <= kLargest; ++px) EXPECT_FALSE(fitsAt(px)) << px;
+            }
+        }
+    }
+    EXPECT_GT(gaveUp, 0);  // the sweep reaches boxes too small for any size
+}
+
 TEST_F(FontLibraryTest, ShrunkTextIsDrawnWholeInsideItsBox) {
     const char* text = "Ρυθμίσεις ήχου και μουσικής";
     TextStyle style = Plain(40);

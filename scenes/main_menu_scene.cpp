@@ -92,7 +92,8 @@ void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
                 PlayerNameController* names) {
     GameObject* card = MakeRect("Profile", root, kTop, {-215, -115}, {590, 160});
     // A tap on the profile opens the name step, to change the name.
-    Image* face = AddImage(card, SlicedArt("ui/panel.svg", 64));
+    // A card like the panels', with a rim that says it can be pressed.
+    Image* face = AddImage(card, SlicedArt("ui/profile_card.svg", 64));
     auto* open = card->AddComponent<Button>();
     open->targetGraphic = face;
     open->onClick.AddListener([n = Ref<PlayerNameController>(names)] {

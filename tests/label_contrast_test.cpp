@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "contrast.h"
 #include "platform/base/screenshot.h"
 #include "platform/graphics/sprite.h"
 #include "platform/scene/scene.h"
@@ -27,48 +28,7 @@
 namespace {
 constexpr int kWidth = 540, kHeight = 960;
 
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb Unpack(std::uint32_t p) {
-    return {static_cast<double>(p >> 24 & 0xFF), static_cast<double>(p >> 16 & 0xFF),
-            static_cast<double>(p >> 8 & 0xFF)};
-}
-
-double Luminance(const Rgb& c) {
-    auto channel = [](double v) {
-        v /= 255;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-}
-
-double ContrastRatio(const Rgb& a, const Rgb& b) {
-    const double x = Luminance(a), y = Luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-double Distance(const Rgb& a, const Rgb& b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
-
-Rgb FromColor(const Color& c) {
-    return {c.r * 255.0, c.g * 255.0, c.b * 255.0};
-}
-
-std::string PathOf(const GameObject* o) {
-    std::string path = o->name;
-    for (const GameObject* p = o->parent(); p; p = p->parent()) path = p->name + "/" + path;
-    return path;
-}
-
-std::string Hex(const Rgb& c) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", static_cast<int>(std::lround(c.r)),
-                  static_cast<int>(std::lround(c.g)), static_cast<int>(std::lround(c.b)));
-    return buffer;
-}
+using namespace contrast;
 
 // Where each object comes in the drawing: root canvases in their order, each drawn from
 // the root down, children in order.

@@ -149,6 +149,7 @@ void LookAtSceneShot(const SceneShot& shot, int width, int height,
     GameController::RequiredScore = GameController::RequiredScoreFor(3);
     SavedPrefs::SetHighScore(shot.best);
     SavedPrefs::SetTextSize(textSize);
+    if (shot.pack > 0) SavedPrefs::SetCandiesPack(shot.pack);
     if (!language.empty()) {
         SavedPrefs::SetLanguage(language);
         SavedPrefs::SetLanguageIndex(languageIndex);

@@ -13,6 +13,7 @@ struct SceneShot {
     int best = 0;       // the saved high score
     // Run on the live scene once it has settled (null: the scene as it opens).
     std::function<void()> setup;
+    int pack = 0;  // the candy pack (1-based) saved before the scene opens; 0: the default
 };
 
 // The result panels of the three modes, two of them with play under way, a pick mode of

@@ -63,8 +63,9 @@ void SetPageLanguage(const std::string& code);
 // browser: the first tab holds the browser's lock on them, page_runtime.js); nothing on the
 // desktop, where the data folder's own lock does. `held` false: another tab writes them, so
 // this one must not. `via` names how the page knew: "webLocks" (the Web Locks API),
-// "broadcast" (the writer's answer over a BroadcastChannel, without Web Locks) or "none"
-// (neither is there: the page writes, as one tab alone would).
+// "pages" (without Web Locks, the writer's mark in localStorage or its answer over a
+// BroadcastChannel) or "none" (none of them is there: the page writes, as one tab alone
+// would).
 struct PageSavesLock {
     bool held = true;
     std::string via;

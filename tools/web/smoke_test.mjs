@@ -1,7 +1,8 @@
 // The browser build's smoke test: serves the site on 127.0.0.1, opens it in the machine's
 // Chromium (headless, software GL), plays a scripted free game through the page's address
 // options, follows it through the trace lines on the console, checks a screenshot is a
-// real picture, then reloads and finds the high score that game saved; then the loading
+// real picture, then reloads and finds the high score that game saved; two tabs on the
+// site, of which only the first writes the saves (with Web Locks and without); the loading
 // screen's word that sound starts at the first tap, gone after a click; what assistive
 // technology finds on the page (its language, the cover hidden, the canvas named, zoom
 // allowed) and the menu's controls mirrored for it (named, reached by Tab in reading order,
@@ -229,6 +230,33 @@ try {
     e.event === 'dataLock' && e.held === true),
     "the first tab's best survives, and the next tab writes again",
     JSON.stringify(laterScore));
+
+  console.log('web smoke test: two tabs in a browser without Web Locks');
+  // The pages' own word instead: the writer's mark in localStorage, its answer over a
+  // BroadcastChannel. `page`, the writer until now, leaves the site first.
+  await page.goto('about:blank');
+  const withoutLocks = async () => {
+    const p = await browser.newPage();
+    await p.setViewport({ width: 720, height: 900 });
+    await p.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    });
+    return p;
+  };
+  const plainFirst = await withoutLocks();
+  const plainWriter = await play(plainFirst, `${url}index.html?scene=MainMenu&trace=1`,
+    (e) => e.some((x) => x.event === 'scene' && x.name === 'MainMenu'), 60);
+  const plainSecond = await withoutLocks();
+  const plainReader = await play(plainSecond, `${url}index.html?scene=MainMenu&trace=1`,
+    (e) => e.some((x) => x.event === 'savesNotice'), 60);
+  const locksSeen = [plainWriter, plainReader].map((r) => r.events.find((e) => e.event === 'dataLock'));
+  check(plainWriter.errors.length === 0 && plainReader.errors.length === 0 &&
+        locksSeen[0] && locksSeen[0].held === true && locksSeen[0].lock === 'pages' &&
+        locksSeen[1] && locksSeen[1].held === false && locksSeen[1].lock === 'pages' &&
+        plainReader.events.some((e) => e.event === 'savesNotice' && e.tab === true),
+    'the first tab writes, the second is told so and says it will not save', JSON.stringify(locksSeen));
+  await plainSecond.close();
+  await plainFirst.close();
 
   console.log('web smoke test: sound waits for the first click');
   const menu = await play(page, `${url}index.html?trace=1`,

@@ -9,8 +9,8 @@
 // browser's lock on the saves (the Web Locks API) for as long as it lives; a later one finds
 // it taken, reads the saves, plays with its changes in memory and never writes them out
 // (Module.savesLock tells the game, which says so on screen). The pages also talk over a
-// BroadcastChannel: the writer answers a newcomer at once, and where the browser has no
-// Web Locks (an old browser, a page not served securely) that answer is the only rule.
+// BroadcastChannel: the writer answers a newcomer at once. Where the browser has no Web
+// Locks, that answer and a mark the writer keeps in localStorage are the rule.
 Module['preRun'] = Module['preRun'] || [];
 // A browser may refuse the site any storage (a private window that keeps none, storage
 // blocked in its settings): the game then plays with its saves in memory and says so
@@ -95,12 +95,42 @@ Module['preRun'].push(function () {
       console.warn('sugarfall: the saves lock could not be asked for: ' + err);
       settle(true, 'none');
     });
-  } else if (channel) {
-    var answered = false;
-    ask(function () { answered = true; });
-    setTimeout(function () { settle(!answered, 'broadcast'); }, 500);
   } else {
-    settle(true, 'none');
+    // No Web Locks (an old browser, a page not served securely): the pages' own word. The
+    // writer keeps a mark in localStorage, renewed every two seconds and taken away when its
+    // page goes; a fresh mark turns a newcomer away at once. Without one the newcomer asks
+    // over the channel and waits three seconds for an answer, which a writer that is busy,
+    // or hidden with its timers slowed, still gives.
+    var store = null;
+    try { store = window.localStorage; } catch (e) {}
+    var MARK = 'sugarfall-saves-writer';
+    var me = String(Math.random()).slice(2);
+    var readMark = function () {
+      try { return JSON.parse(store.getItem(MARK)); } catch (e) { return null; }
+    };
+    var mark = store ? readMark() : null;
+    var age = mark ? Date.now() - mark.at : -1;
+    if (!store && !channel) {
+      settle(true, 'none');
+    } else if (age >= 0 && age < 10000) {
+      settle(false, 'pages');
+    } else {
+      var answered = false;
+      ask(function () { answered = true; });
+      setTimeout(function () {
+        settle(!answered, 'pages');
+        if (answered || !store) return;
+        var renew = function () {
+          try { store.setItem(MARK, JSON.stringify({ id: me, at: Date.now() })); } catch (e) {}
+        };
+        renew();
+        setInterval(renew, 2000);
+        addEventListener('pagehide', function () {
+          var m = readMark();
+          if (m && m.id === me) store.removeItem(MARK);
+        });
+      }, 3000);
+    }
   }
 
   var syncing = false, again = false;

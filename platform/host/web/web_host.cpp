@@ -265,18 +265,16 @@ bool SystemPrefersReducedMotion() {
 
 std::optional<PageSavesLock> PageSavesLockState() {
     // The page's word, as a number: -1 none yet, else held (1) or not (0), plus 2 for Web
-    // Locks and 4 for a BroadcastChannel.
+    // Locks and 4 for the pages' own word (localStorage, a BroadcastChannel).
     // clang-format off
     const int word = EM_ASM_INT({
         var lock = Module['savesLock'];
         if (!lock) return -1;
-        return (lock.held ? 1 : 0) + (lock.via === 'webLocks' ? 2 : lock.via === 'broadcast' ? 4 : 0);
+        return (lock.held ? 1 : 0) + (lock.via === 'webLocks' ? 2 : lock.via === 'pages' ? 4 : 0);
     });
     // clang-format on
     if (word < 0) return PageSavesLock{true, "none"};
-    return PageSavesLock{(word & 1) != 0, (word & 2)   ? "webLocks"
-                                          : (word & 4) ? "broadcast"
-                                                       : "none"};
+    return PageSavesLock{(word & 1) != 0, (word & 2) ? "webLocks" : (word & 4) ? "pages" : "none"};
 }
 
 // Called by the page each time it has written the data folder to IndexedDB.

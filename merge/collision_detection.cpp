@@ -195,8 +195,9 @@ void CollisionDetection::FixedUpdate() {
     }
     // With the warning assist the candy may stay above the line for a while, pulsing with
     // the line, before the jar counts as full.
-    if (SavedPrefs::OverflowWarning() || SavedPrefs::LongerGrace()) {
-        const double allowed = SavedPrefs::LongerGrace() ? kLongerWarning : kWarning;
+    const bool longerGrace = GameRecorder::AssistOn("longer-grace");
+    if (GameRecorder::AssistOn("warning") || longerGrace) {
+        const double allowed = longerGrace ? kLongerWarning : kWarning;
         if (warningSince_ < 0) {
             warningSince_ = Time::time;
             ++game->overflowWarnings;

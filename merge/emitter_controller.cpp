@@ -56,7 +56,7 @@ void EmitterController::GetObject() {
         }
         if (taken >= 0) {
             // Relaxed free play keeps the stock as it is: the game ends only by overflow.
-            if (!SavedPrefs::RelaxedFreePlay()) AvailablesCount[taken]--;
+            if (!GameRecorder::AssistOn("relaxed")) AvailablesCount[taken]--;
             if (taken < static_cast<int>(AvailablesCountText.size()) && AvailablesCountText[taken])
                 AvailablesCountText[taken]->text = std::to_string(AvailablesCount[taken]);
             TraceStock();

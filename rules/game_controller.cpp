@@ -167,7 +167,7 @@ void GameController::SetUpTimeChallenge() {
     if (chosen >= 0)
         AccessibleMirror::Announce(Word("hud.make") + " " + std::to_string(2 << (chosen + 5)));
     // The clock assist doubles the time or takes the clock away (the target stays).
-    const std::string clock = SavedPrefs::ClockAssist();
+    const std::string clock = GameRecorder::ClockAssist();
     if (clock == "off") {
         if (text) text->text = "--:--";
         Trace::Emit("clock", {{"assist", clock}, {"seconds", 0}});
@@ -277,7 +277,7 @@ void GameController::FinishOutcome(const char* kind) {
     Trace::Emit("outcome", {{"kind", kind},
                             {"mode", ModeName(CurrentMode())},
                             {"score", score},
-                            {"assists", SavedPrefs::AnyAssistOn()},
+                            {"assists", !GameRecorder::AssistsInForce().empty()},
                             {"reason", std::string(kind) == "win" ? std::string() : failReason}});
     TrackOutcome(kind);
     if (GameRecorder::Instance) GameRecorder::Instance->OnOutcome(kind, score);
@@ -393,7 +393,7 @@ Routine GameController::GameWinTimeBasedAnimation() {
     Trace::Emit("outcome", {{"kind", "win"},
                             {"mode", ModeName(GameMode::TimeChallenge)},
                             {"score", score},
-                            {"assists", SavedPrefs::AnyAssistOn()}});
+                            {"assists", !GameRecorder::AssistsInForce().empty()}});
     TrackOutcome("win");
     if (GameRecorder::Instance) GameRecorder::Instance->OnOutcome("win", score);
 }

@@ -147,6 +147,22 @@ float GameRecorder::Progress() const {
     return std::clamp(static_cast<float>(FrameNumber()) / played_.frames, 0.0f, 1.0f);
 }
 
+std::vector<std::string> GameRecorder::AssistsInForce() {
+    if (Instance && Instance->replaying_) return Instance->played_.assists;
+    return SavedPrefs::AssistsOn();
+}
+
+bool GameRecorder::AssistOn(const std::string& name) {
+    const std::vector<std::string> on = AssistsInForce();
+    return std::find(on.begin(), on.end(), name) != on.end();
+}
+
+std::string GameRecorder::ClockAssist() {
+    if (AssistOn("clock-off")) return "off";
+    if (AssistOn("clock-double")) return "double";
+    return "normal";
+}
+
 void GameRecorder::PlayDailyNext(const std::string& date) {
     pending_.reset();
     pendingDaily_ = date;

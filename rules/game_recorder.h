@@ -44,6 +44,13 @@ class GameRecorder : public Component {
     // The playback's place: frames played of the recording's frames (0 to 1).
     float Progress() const;
     static std::uint64_t DailySeed(const std::string& date);
+    // The assists the game under way is played with ("warning", "longer-grace", "relaxed",
+    // "clock-double", "clock-off"): a recording's own while it plays back, so it replays
+    // as it was played, else the player's saved ones.
+    static std::vector<std::string> AssistsInForce();
+    static bool AssistOn(const std::string& name);
+    // "normal", "double" or "off".
+    static std::string ClockAssist();
     static bool Replaying() { return Instance && Instance->replaying_; }
     // While a recording plays, and until its last frame or outcome.
     static bool PlaybackRunning() { return Instance && Instance->replaying_ && !Instance->done_; }

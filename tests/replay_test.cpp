@@ -353,6 +353,37 @@ TEST_F(ProgramReplayTest, AScriptedRunsRecordingPlaysBackHeadlessToItsEnd) {
     EXPECT_FALSE(Trace("played.jsonl", "merge").empty());
 }
 
+TEST_F(ProgramReplayTest, AnAssistedGamePlaysBackWithItsOwnAssists) {
+    // Candies piled on one spot overflow the jar; the warning assist lets them stand above
+    // the line a while longer before the game fails, so with or without it the game ends
+    // at another frame.
+    std::ofstream script(File("pile.txt"));
+    for (int i = 0; i < 30; ++i) script << 0.5 + i * 1.0 << " drop 0\n";
+    script.close();
+    fs::create_directories(File("d1"));
+    std::ofstream(File("d1/prefs.json")) << R"({"OverflowWarning": {"string": "true"}})";
+    ASSERT_EQ(
+        Run({"--headless", "--scene", "FreeMode", "--seed", "7", "--data-dir", File("d1"),
+             "--script", File("pile.txt"), "--seconds", "60", "--trace", File("played.jsonl")}),
+        0);
+    const std::vector<json> outcome = Trace("played.jsonl", "outcome");
+    ASSERT_EQ(outcome.size(), 1u);
+    ASSERT_EQ(outcome[0]["reason"], "overflow");
+    ASSERT_FALSE(Trace("played.jsonl", "overflowWarning").empty());
+
+    // Watched where no assist is on: the recording's own assists hold.
+    ASSERT_EQ(Run({"--headless", "--data-dir", File("d2"), "--replay", File("d1/replays/last.json"),
+                   "--trace", File("watched.jsonl")}),
+              0);
+    const std::vector<json> watched = Trace("watched.jsonl", "replay");
+    ASSERT_EQ(watched.size(), 2u);
+    EXPECT_EQ(watched[1]["matches"], true) << watched[1].dump();
+    const std::vector<json> watchedOutcome = Trace("watched.jsonl", "outcome");
+    ASSERT_EQ(watchedOutcome.size(), 1u);
+    EXPECT_EQ(watchedOutcome[0]["frame"], outcome[0]["frame"]);
+    EXPECT_EQ(watchedOutcome[0]["assists"], true);
+}
+
 TEST_F(ProgramReplayTest, AGameThatWentAnotherWayStopsAtTheRecordingsEnd) {
     std::ofstream script(File("drops.txt"));
     for (int i = 0; i < 60; ++i) script << 0.5 + i * 1.1 << " drop " << (i % 3) * 0.3 - 0.3 << "\n";

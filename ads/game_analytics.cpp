@@ -58,4 +58,14 @@ void ReplayWatched(const std::string& mode) {
     AnalyticsWrapper::TrackCustomEvent("Replay", "Watched", mode);
 }
 
+void DailyStarted(bool counted) {
+    AnalyticsWrapper::TrackCustomEvent("Daily", "Started", counted ? "Counted" : "Practice");
+}
+
+void DailyEnded(bool counted, int score) {
+    AnalyticsWrapper::TrackCustomEvent(
+        std::string("Daily:Score:") + (counted ? "Counted" : "Practice"),
+        static_cast<float>(score));
+}
+
 }  // namespace GameAnalytics

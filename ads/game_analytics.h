@@ -32,5 +32,9 @@ void RewardedVideo(const std::string& result, const std::string& slot);
 void PackChosen(int pack);                         // Pack:Chosen:<n>
 void LanguageChosen(const std::string& language);  // Language:Chosen:<language>
 void ReplayWatched(const std::string& mode);       // Replay:Watched:<mode>
+// The daily game: Daily:Started:<Counted|Practice> as it begins, and its score as the
+// design event Daily:Score:<Counted|Practice> with the score as its number.
+void DailyStarted(bool counted);
+void DailyEnded(bool counted, int score);
 
 }  // namespace GameAnalytics

@@ -47,6 +47,10 @@ const std::vector<PrefKeyInfo>& AllPrefKeys() {
         {PrefKey::StatsSecondsPlayed, PrefKind::Int, 0, 0, ""},
         {PrefKey::TextSize, PrefKind::Int, 100, 0, ""},
         {PrefKey::KeyBindings, PrefKind::String, 0, 0, ""},
+        {PrefKey::DailyDate, PrefKind::String, 0, 0, ""},
+        {PrefKey::DailyScore, PrefKind::Int, 0, 0, ""},
+        {PrefKey::DailyBest, PrefKind::Int, 0, 0, ""},
+        {PrefKey::DailyStreak, PrefKind::Int, 0, 0, ""},
     };
     return keys;
 }

@@ -55,6 +55,12 @@ inline constexpr const char* StatsQuickestWin = "StatsQuickestWin";
 inline constexpr const char* StatsMerges = "StatsMerges";
 inline constexpr const char* StatsBiggestCandy = "StatsBiggestCandy";  // its value, 0: none
 inline constexpr const char* StatsSecondsPlayed = "StatsSecondsPlayed";
+// The daily game: the UTC date of the last counted try ("YYYY-MM-DD", "" before the first),
+// that try's score, the best counted score and the days in a row with a counted try.
+inline constexpr const char* DailyDate = "DailyDate";
+inline constexpr const char* DailyScore = "DailyScore";
+inline constexpr const char* DailyBest = "DailyBest";
+inline constexpr const char* DailyStreak = "DailyStreak";
 }  // namespace PrefKey
 
 struct PrefKeyInfo {

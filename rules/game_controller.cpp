@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "ads/game_analytics.h"
+#include "frontend/daily_board.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/ui_controller.h"
 #include "localization/localization_manager.h"
 #include "merge/candies_pack_controller.h"
 #include "merge/candy_value.h"
 #include "merge/vfx_controller.h"
+#include "platform/base/calendar.h"
 #include "platform/base/log.h"
 #include "platform/base/motion.h"
 #include "platform/base/random.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/image.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
+#include "rules/daily_game.h"
 #include "rules/game_recorder.h"
 
 namespace {
@@ -98,6 +101,7 @@ void GameController::Start() {
             score = 0;
             highScore = SavedPrefs::HighScore();
             UpdateScoreUI();
+            BeginDaily();
             break;
         case GameMode::TimeChallenge:
             SetUpTimeChallenge();
@@ -124,6 +128,50 @@ void GameController::Start() {
             break;
     }
     if (!GameRecorder::Replaying()) GameAnalytics::GameStarted(ProgressionName());
+}
+
+void GameController::BeginDaily() {
+    dailyDate = GameRecorder::Instance ? GameRecorder::Instance->Daily() : "";
+    if (dailyDate.empty()) return;
+    const std::string today = Calendar::Today();
+    DailyRecord record = DailyGame::Load();
+    if (GameRecorder::Replaying()) {
+        dailyKind = "watched";
+    } else if (DailyGame::Counts(record, dailyDate, today)) {
+        // The try is taken as the game begins: leaving it, or restarting, is not a new try.
+        dailyKind = "counted";
+        record = DailyGame::BeginTry(record, dailyDate);
+        DailyGame::Save(record);
+    } else {
+        dailyKind = "practice";
+        // Practice stays off the day's board, which takes each player's counted try.
+        if (GameRecorder::Instance) GameRecorder::Instance->KeepOffLeaderboard();
+    }
+    if (DailyBoard::Instance) DailyBoard::Instance->ShowChip(dailyDate, dailyKind);
+    Trace::Emit("daily", {{"state", "started"},
+                          {"date", dailyDate},
+                          {"kind", dailyKind},
+                          {"streak", DailyGame::StreakOn(record, today)}});
+    if (dailyKind != "watched") GameAnalytics::DailyStarted(dailyKind == "counted");
+}
+
+void GameController::EndDaily() {
+    if (dailyDate.empty()) return;
+    const std::string today = Calendar::Today();
+    DailyRecord record = DailyGame::Load();
+    if (dailyKind == "counted") {
+        record = DailyGame::ScoreTry(record, score);
+        DailyGame::Save(record);
+    }
+    Trace::Emit("daily", {{"state", "finished"},
+                          {"date", dailyDate},
+                          {"kind", dailyKind},
+                          {"score", score},
+                          {"best", record.best},
+                          {"streak", DailyGame::StreakOn(record, today)}});
+    if (dailyKind != "watched") GameAnalytics::DailyEnded(dailyKind == "counted", score);
+    if (DailyBoard::Instance)
+        DailyBoard::Instance->ShowResult(dailyDate, score, record, dailyKind, today);
 }
 
 std::string GameController::ProgressionName() const {
@@ -202,6 +250,8 @@ void GameController::AddScore(int points) {
         Trace::Emit("highScore", {{"highScore", highScore}});
     }
     Trace::Emit("score", {{"score", score}, {"highScore", highScore}});
+    // The day's try keeps its score as it rises, so a try left half way counts as it stood.
+    if (dailyKind == "counted") DailyGame::Save(DailyGame::ScoreTry(DailyGame::Load(), score));
     UpdateScoreUI();
     if (mode == GameMode::Stages) CheckIfScoreIsReached();
 }
@@ -320,14 +370,20 @@ void GameController::FailByOverflow() {
 
 void GameController::GameFailFreeMode() {
     if (isGameFailed) return;
-    if (uiController) uiController->ShowGameFailPanel(score, highScore);
+    if (!dailyDate.empty())
+        EndDaily();  // the daily game's own card
+    else if (uiController)
+        uiController->ShowGameFailPanel(score, highScore);
     FinishOutcome("fail");
 }
 
 void GameController::FailOutOfCandies() {
     if (isGameFailed) return;
     failReason = "stock";
-    if (uiController) uiController->ShowOutOfCandiesPanel(score, highScore);
+    if (!dailyDate.empty())
+        EndDaily();
+    else if (uiController)
+        uiController->ShowOutOfCandiesPanel(score, highScore);
     FinishOutcome("fail");
 }
 
@@ -431,6 +487,8 @@ void GameController::SetTime(int seconds) {
 
 void GameController::OnRestart() {
     if (SFXController::Instance) SFXController::Instance->PlayClick();
+    // A daily game starts again as the same day's game (practice, once its try is taken).
+    if (!dailyDate.empty()) return DailyGame::Play(dailyDate);
     SceneManager::LoadScene(SceneManager::ActiveSceneName());
 }
 

@@ -36,6 +36,10 @@ class GameController : public Component {
     // Why the next fail ends the game, for the analytics: "overflow", "stock" or "time"
     // ("ended" when nothing said).
     std::string failReason = "ended";
+    // The daily game: its UTC date ("" for another game), and how it is played: "counted"
+    // (the day's try), "practice" or "watched" (a recording played back).
+    std::string dailyDate;
+    std::string dailyKind;
 
     static inline Ref<GameController> Instance;
     // Values that live for the run, across scenes.
@@ -102,5 +106,7 @@ class GameController : public Component {
     // end of the game, not a game that goes on merging.
     void FreezeBoard();
     void SetUpTimeChallenge();
+    void BeginDaily();
+    void EndDaily();
     int focusListener_ = 0;
 };

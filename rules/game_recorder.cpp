@@ -423,11 +423,18 @@ void GameRecorder::Keep() {
     if (!board || (recording_.outcome != "win" && recording_.outcome != "fail")) return;
     // The verified boards rank games played without assists alone; the server refuses the
     // others too, so they are not sent.
+    // A daily game's practice stays off the day's board, which takes each player's
+    // counted try alone.
     if (!recording_.assists.empty())
         board->KeepOff("assists");
+    else if (offLeaderboard_)
+        board->KeepOff("practice");
     else
+        // The board the game counts on goes with it: the mode, a stage's level and a daily
+        // game's date, as the recording says them.
         board->Submit(text, LeaderboardPlayerId(),
-                      PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName));
+                      PlayerPrefs::GetString(PrefKey::PlayerName, SavedPrefs::kDefaultPlayerName),
+                      {GameModeName(recording_.mode), recording_.level, recording_.daily});
 }
 
 void GameRecorder::KeepInFolder(const std::string& text) {

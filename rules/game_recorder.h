@@ -64,6 +64,9 @@ class GameRecorder : public Component {
     void SetHeld(bool held) { holdAsked_ = held; }
     bool Held() const { return holdAsked_; }
     const GameRecording& Recording() const { return recording_; }
+    const GameRecording& Played() const { return played_; }  // playing back: the recording
+    // The game is not sent to the leaderboard (a daily game's practice).
+    void KeepOffLeaderboard() { offLeaderboard_ = true; }
     const std::string& Daily() const { return recording_.daily; }
 
     // What the game reports while it is recorded.
@@ -102,6 +105,7 @@ class GameRecorder : public Component {
     bool holdAsked_ = false, held_ = false;
     float scaleBeforeHold_ = 1;
     bool done_ = false;
+    bool offLeaderboard_ = false;
     long startFrame_ = 0;
     std::size_t next_ = 0;  // playing back: the next event of played_
     int merges_ = 0;

@@ -17,6 +17,7 @@
 #include "frontend/sound_hint.h"
 #include "frontend/stats_panel_controller.h"
 #include "merge/custom_button.h"
+#include "platform/base/calendar.h"
 #include "platform/base/target.h"
 #include "platform/base/trace.h"
 #include "platform/graphics/sprite_renderer.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/key_navigation.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
+#include "rules/daily_game.h"
 #include "rules/game_recorder.h"
 #include "scenes/how_to_play_panel.h"
 #include "scenes/name_panel.h"
@@ -132,18 +134,46 @@ void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
 
 void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& howTo,
                const Ref<StatsPanelController>& stats) {
-    GameObject* card = MakeRect("Modes", root, kCenter, {0, -415}, {860, 870});
+    GameObject* card = MakeRect("Modes", root, kCenter, {0, -430}, {860, 914});
     AddImage(card, SlicedArt("ui/panel.svg", 64))->raycastTarget = false;
     const Ref<MainMenuController> r = m.ref;
-    MakeButton("FreeModeButton", card, kTop, {0, -95}, {660, 115}, "green", "menu.free_play",
+    MakeButton("FreeModeButton", card, kTop, {0, -85}, {660, 104}, "green", "menu.free_play",
                "play", [r] {
                    if (r) r->OnFreeMode();
                });
-    MakeButton("TimeBasedButton", card, kTop, {0, -230}, {660, 115}, "blue", "menu.time_challenge",
+    MakeButton("TimeBasedButton", card, kTop, {0, -329}, {660, 104}, "blue", "menu.time_challenge",
                "clock", [r] {
                    if (r) r->OnTimeBased();
                });
-    Button* levels = MakeButton("LevelsButton", card, kTop, {0, -365}, {660, 115}, "pink",
+    // Today's daily game, with its date on a badge (a check once the day's try is played).
+    const std::string today = Calendar::Today();
+    Button* daily = MakeButton("DailyButton", card, kTop, {0, -207}, {660, 104}, "pink",
+                               "menu.daily", "", [today] {
+                                   if (SFXController::Instance)
+                                       SFXController::Instance->PlayClick();
+                                   HowToPlayController::OfferBeforeNextGame();
+                                   DailyGame::Play(today);
+                               });
+    if (GameObject* caption = daily->gameObject()->FindChild("Caption")) {
+        RectTransform* c = caption->GetComponent<RectTransform>();
+        c->sizeDelta.x = 380;  // clear of the candy at the left and the date at the right
+        c->SetAnchoredPosition({-60, c->anchoredPosition.y});
+    }
+    AddImage(MakeRect("Candy", daily->gameObject(), kCenter, {-262, 6}, {80, 80}),
+             CandyPack("classic", {1, 1})[4])
+        ->raycastTarget = false;
+    GameObject* day = MakeRect("Date", daily->gameObject(), {1, 0.5f}, {-60, 40}, {240, 66});
+    AddImage(day, SlicedArt("ui/panel.svg", 64), Color::FromHex(0xFFF6E6))->raycastTarget = false;
+    const bool played = DailyGame::PlayedToday(DailyGame::Load(), today);
+    MakeLabel("Text", day, kCenter, {played ? 18.0f : 0.0f, 2}, {190, 56}, today, 30,
+              Palette::Cocoa)
+        ->GetComponent<Text>()
+        ->wrap = false;
+    if (played)
+        AddImage(MakeRect("Played", day, {0, 0.5f}, {28, 0}, {40, 40}),
+                 Art("ui/check.svg", {1, 1}, 64, 64))
+            ->raycastTarget = false;
+    Button* levels = MakeButton("LevelsButton", card, kTop, {0, -451}, {660, 104}, "pink",
                                 "menu.levels", "star", [r] {
                                     if (r) r->ShowAllLevels();
                                 });
@@ -155,7 +185,7 @@ void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& 
     const int unlocked = std::clamp(MainMenuController::MaxUnlockLevels(), 1, kLevels);
     MakeLabel("Count", progress, kCenter, {0, 2}, {140, 60},
               std::to_string(unlocked) + "/" + std::to_string(kLevels), 34, Palette::Cocoa);
-    Button* packs = MakeButton("PacksButton", card, kTop, {0, -500}, {660, 115}, "cream",
+    Button* packs = MakeButton("PacksButton", card, kTop, {0, -573}, {660, 104}, "cream",
                                "menu.candy_pack", "", [r] {
                                    if (r) r->ShowAllCandies();
                                });
@@ -171,14 +201,14 @@ void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& 
     // the row of the rules and Quit under it (where there is no Quit, as the buttons above).
     const bool quitRow = ProgramCanQuit();
     const float halfX = quitRow ? 200 : 170, half = quitRow ? 380 : 320;
-    Button* watch = MakeButton("WatchButton", card, kTop, {-halfX, -635}, {half, 115}, "blue",
+    Button* watch = MakeButton("WatchButton", card, kTop, {-halfX, -695}, {half, 104}, "blue",
                                "menu.watch", "play", [] {
                                    if (SFXController::Instance)
                                        SFXController::Instance->PlayClick();
                                    GameRecorder::WatchKept("last.json");
                                });
     watch->interactable = GameRecorder::HasKept("last.json");
-    Button* statsButton = MakeButton("StatsButton", card, kTop, {halfX, -635}, {half, 115}, "blue",
+    Button* statsButton = MakeButton("StatsButton", card, kTop, {halfX, -695}, {half, 104}, "blue",
                                      "menu.stats", "stats", [stats] {
                                          if (stats) stats->Open();
                                      });
@@ -197,13 +227,13 @@ void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& 
     // The rules, and on the desktop a way out that is not the window's close button (a
     // browser tab is closed by the browser, so there it is the rules alone).
     const bool quit = ProgramCanQuit();
-    const Vector2 small{quit ? 380.0f : 660.0f, 110};
-    MakeButton("HowToPlayButton", card, kTop, {quit ? -200.0f : 0.0f, -770}, small, "cream",
+    const Vector2 small{quit ? 380.0f : 660.0f, 104};
+    MakeButton("HowToPlayButton", card, kTop, {quit ? -200.0f : 0.0f, -817}, small, "cream",
                "menu.how_to_play", "help", [howTo] {
                    if (howTo) howTo->Open();
                });
     if (quit) {
-        MakeButton("QuitButton", card, kTop, {200, -770}, small, "cream", "menu.quit", "quit", [] {
+        MakeButton("QuitButton", card, kTop, {200, -817}, small, "cream", "menu.quit", "quit", [] {
             Trace::Emit("quit", {{"from", "menu"}});
             Application::Quit();
         });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/assists_mark.h"
+#include "frontend/daily_board.h"
 #include "frontend/how_to_play_controller.h"
 #include "frontend/leaderboard_rank.h"
 #include "frontend/playback_bar.h"
@@ -15,6 +16,7 @@
 #include "merge/candies_pack_controller.h"
 #include "merge/emitter_controller.h"
 #include "merge/hud_arrangement.h"
+#include "platform/base/target.h"
 #include "platform/graphics/tween_animation.h"
 #include "platform/ui/horizontal_layout.h"
 #include "platform/ui/key_navigation.h"
@@ -562,6 +564,89 @@ void FreeStyleResult(const Hud& h) {
     ui->gameFailPanel = p.root;
 }
 
+// The daily game's chip under the top bar: "Daily candy" or "Practice", and the date.
+void DailyChip(const Hud& h, DailyBoard* daily) {
+    GameObject* chip = MakeRect("DailyChip", h.safe, kTop, {0, -218}, {480, 56});
+    AddImage(chip, SlicedArt("ui/badge.svg", 30, 64, 64))->raycastTarget = false;
+    GameObject* line = MakeRect("Line", chip, kCenter, {0, 1}, {450, 50});
+    auto* row = line->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = 16;
+    row->fitTextWidths = true;
+    Text* caption =
+        MakeKeyLabel("Caption", line, kCenter, {}, {280, 50}, "hud.daily", 28, Color::White())
+            ->GetComponent<Text>();
+    caption->wrap = false;
+    Text* date = MakeLabel("Date", line, kCenter, {}, {180, 50}, "", 28, Color::White())
+                     ->GetComponent<Text>();
+    date->wrap = false;
+    date->outlineWidth = 2;
+    // Beside the jar, under the left column's cards.
+    h.arrangement->Add(RectOf(chip), {kTop, {0, -430}, {480, 56}}, HudSpot::Left);
+    chip->SetActive(false);
+    daily->chip = chip;
+    daily->chipCaption = caption;
+    daily->chipDate = date;
+}
+
+// The daily game's result: the score, the daily best and the days in a row, whether this
+// game was the day's try, and the share line to copy.
+void DailyResult(const Hud& h, DailyBoard* daily) {
+    Ref<GameController> g(h.game);
+    Ref<DailyBoard> d(daily);
+    Panel p = MakePanel("DailyResultPanel", h.canvas, "result.daily");
+    daily->dateText =
+        MakeLabel("Date", p.card, kTop, {0, -100}, {700, 60}, "", 40, Palette::CocoaLight)
+            ->GetComponent<Text>();
+    Caption("Caption", p.card, -175, "result.score");
+    daily->scoreText =
+        MakeLabel("ScoreLabel", p.card, kTop, {0, -265}, {700, 120}, "0", 96, Palette::Cocoa)
+            ->GetComponent<Text>();
+    // Two columns: the daily best and the days in a row.
+    const auto column = [&](const std::string& name, float x, const std::string& key) {
+        GameObject* box = MakeRect(name, p.card, kTop, {x, -400}, {380, 130});
+        MakeKeyLabel("Caption", box, kTop, {0, -28}, {380, 56}, key, 36, Palette::CocoaLight)
+            ->GetComponent<Text>()
+            ->wrap = false;
+        Text* value = MakeLabel("Value", box, kTop, {0, -92}, {380, 70}, "0", 56, Palette::Coral)
+                          ->GetComponent<Text>();
+        value->wrap = false;
+        return value;
+    };
+    daily->bestText = column("Best", -195, "result.daily_best");
+    daily->streakText = column("Streak", 195, "result.daily_streak");
+    daily->status = MakeKeyLabel("Status", p.card, kTop, {0, -525}, {760, 100},
+                                 "result.daily_counted", 36, Palette::CocoaLight)
+                        ->GetComponent<Text>();
+    float y = RankLine(p.card, -600);
+    std::vector<
+        std::tuple<std::string, std::string, std::string, std::string, std::function<void()>>>
+        buttons = {{"ShareButton", "green", "result.share", "",
+                    [d] {
+                        if (d) d->CopyShareLine();
+                    }},
+                   {"LinkButton", "blue", "result.copy_link", "",
+                    [d] {
+                        if (d) d->CopyLink();
+                    }},
+                   {"PracticeButton", "cream", "result.practice", "restart",
+                    [g] {
+                        if (g) g->OnRestart();
+                    }},
+                   {"WatchButton", "blue", "result.watch", "play", Watch()},
+                   {"MainMenuButton", "cream", "common.main_menu", "home", [g] {
+                        if (g) g->OnMainMenu();
+                    }}};
+    // Only a page has an address to share; elsewhere the button is left out.
+    if (!PageCanShareLinks()) buttons.erase(buttons.begin() + 1);
+    Buttons(p.card, y, std::move(buttons));
+    if (GameObject* share = p.card->FindChild("ShareButton"))
+        if (GameObject* caption = share->FindChild("Caption"))
+            daily->shareLabel = caption->GetComponent<Text>();
+    daily->linkButton = p.card->FindChild("LinkButton");
+    MarkAssists(p.card);
+    daily->panel = p.root;
+}
+
 // The time challenge's results: made in time, or the time is up.
 void TimeResults(const Hud& h) {
     UIController* ui = h.ui;
@@ -675,7 +760,12 @@ void BuildPlayHud(GameMode mode, GameController* game, UIController* ui, Emitter
     TopUpPanel(h);
     PausePanel(h);
     RatePanel(h);
-    if (mode == GameMode::FreeStyle) FreeStyleResult(h);
+    if (mode == GameMode::FreeStyle) {
+        FreeStyleResult(h);
+        auto* daily = GameObject::Create("Daily")->AddComponent<DailyBoard>();
+        DailyChip(h, daily);
+        DailyResult(h, daily);
+    }
     if (mode == GameMode::TimeChallenge) TimeResults(h);
     if (mode == GameMode::Stages) StageResults(h);
     // The player's first game starts with the rules.

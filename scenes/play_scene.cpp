@@ -413,6 +413,11 @@ void RegisterPlayScenes() {
         return GameRecorder::PlayNext(recording);
     };
     Application::replayPlaying = [] { return GameRecorder::PlaybackRunning(); };
+    Application::dailyStarter = [](const std::string& date) {
+        GameController::TargetName.clear();
+        GameRecorder::PlayDailyNext(date);
+        return std::string(SceneName::FreeMode);
+    };
     SceneManager::RegisterScene(SceneName::FreeMode,
                                 [](Scene& s) { BuildPlayScene(s, GameMode::FreeStyle); });
     SceneManager::RegisterScene(SceneName::TimeBased,

@@ -19,6 +19,7 @@
 #include "prefs_sound/game_sounds.h"
 #include "prefs_sound/saved_prefs.h"
 #include "prefs_sound/sfx_controller.h"
+#include "rules/daily_game.h"
 #include "rules/game_controller.h"
 #include "scenes/play_scene.h"
 #include "tests/temp_folder.h"
@@ -155,6 +156,14 @@ TEST(SavedPrefsTest, EveryKeyReadsItsDefaultThenKeepsTextKindAndValueAcrossARest
         {"KeyBindings", PrefKind::String,
          [] { return PlayerPrefs::GetString(PrefKey::KeyBindings); },
          [] { PlayerPrefs::SetString(PrefKey::KeyBindings, "drop=J"); }, "", "drop=J"},
+        {"DailyDate", PrefKind::String, [] { return DailyGame::Load().lastDate; },
+         [] { PlayerPrefs::SetString(PrefKey::DailyDate, "2027-01-03"); }, "", "2027-01-03"},
+        {"DailyScore", PrefKind::Int, [] { return std::to_string(DailyGame::Load().lastScore); },
+         [] { PlayerPrefs::SetInt(PrefKey::DailyScore, 1932); }, "0", "1932"},
+        {"DailyBest", PrefKind::Int, [] { return std::to_string(DailyGame::Load().best); },
+         [] { PlayerPrefs::SetInt(PrefKey::DailyBest, 2400); }, "0", "2400"},
+        {"DailyStreak", PrefKind::Int, [] { return std::to_string(DailyGame::Load().streak); },
+         [] { PlayerPrefs::SetInt(PrefKey::DailyStreak, 4); }, "0", "4"},
     };
     ASSERT_EQ(AllPrefKeys().size(), cases.size());
     const std::string dir = TempDir("keys");

@@ -10,6 +10,7 @@
 #include "frontend/settings_panel_controller.h"
 #include "frontend/stats_panel_controller.h"
 #include "frontend/ui_controller.h"
+#include "platform/base/calendar.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/screenshot.h"
 #include "platform/host/headless/headless_host.h"
@@ -17,7 +18,9 @@
 #include "platform/services/house_ad_player.h"
 #include "prefs_sound/saved_prefs.h"
 #include "rules/container_controller.h"
+#include "rules/daily_game.h"
 #include "rules/game_controller.h"
+#include "rules/game_recorder.h"
 #include "rules/player_stats.h"
 #include "rules/power_up_controller.h"
 #include "scenes/play_scene.h"
@@ -43,6 +46,11 @@ std::vector<SceneShot> PanelShots() {
         {"time_play.png", "TimeBased", 0, 0, nullptr},
         {"free_pick.png", "FreeMode", 120, 300,
          [] { Game().uiController->powerUpController->containerController->OnAny(); }},
+        {"daily_result.png", "FreeMode", 1932, 2400, [] { Game().GameFailFreeMode(); }, 0,
+         "2027-01-03"},
+        {"daily_practice.png", "FreeMode", 760, 2400, [] { Game().GameFailFreeMode(); }, 0,
+         "2027-01-03", true},
+        {"daily_play.png", "FreeMode", 120, 300, nullptr, 0, "2027-01-03", true},
         {"free_top_up.png", "FreeMode", 120, 300,
          [] {
              PowerUpController& stock = *Game().uiController->powerUpController;
@@ -150,6 +158,15 @@ void LookAtSceneShot(const SceneShot& shot, int width, int height,
     SavedPrefs::SetHighScore(shot.best);
     SavedPrefs::SetTextSize(textSize);
     if (shot.pack > 0) SavedPrefs::SetCandiesPack(shot.pack);
+    if (!shot.daily.empty()) {
+        host.SetToday(shot.daily);
+        // Two days in a row before this one, the last with its try taken when practising.
+        DailyRecord before{*Calendar::AddDays(shot.daily, -1), 2100, 2100, 2};
+        if (shot.practice)
+            before = DailyGame::ScoreTry(DailyGame::BeginTry(before, shot.daily), 1932);
+        DailyGame::Save(before);
+        GameRecorder::PlayDailyNext(shot.daily);
+    }
     if (!language.empty()) {
         SavedPrefs::SetLanguage(language);
         SavedPrefs::SetLanguageIndex(languageIndex);

@@ -14,6 +14,10 @@ struct SceneShot {
     // Run on the live scene once it has settled (null: the scene as it opens).
     std::function<void()> setup;
     int pack = 0;  // the candy pack (1-based) saved before the scene opens; 0: the default
+    // A free game played as this date's daily game ("" for none), its day's try already
+    // taken when practice is true (the run's date is the daily date).
+    std::string daily;
+    bool practice = false;
 };
 
 // The result panels of the three modes, two of them with play under way, a pick mode of

@@ -71,3 +71,9 @@ struct PageSavesLock {
     std::string via;
 };
 std::optional<PageSavesLock> PageSavesLockState();
+
+// In the browser: the page's address that plays this recording back (the recording
+// compressed into the address's fragment, which the browser never sends to a server) goes
+// to the clipboard; false on the desktop, which has no address.
+bool PageCanShareLinks();
+bool PageShareLink(const std::string& recording);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/calendar.h"
 #include "platform/base/data_folder.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -223,6 +224,7 @@ int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer*
     ho.width = o.width > 0 ? o.width : 1080;
     ho.height = o.height > 0 ? o.height : 1920;
     ho.quietLog = false;
+    ho.today = o.today;
     HeadlessHost host(ho);
     EventSystem::Install();
     // Scenes loaded in the background get their pictures made for the end's screenshot.
@@ -368,6 +370,15 @@ int RunProgram(int argc, char** argv, std::function<void()> warmUp, ProgramEnd e
             return 2;
         }
         scene = replayScene;
+    }
+
+    Calendar::SetToday(o.today);
+    if (!o.daily.empty() && o.replay.empty()) {
+        // The daily game of a date, straight away (today's counts as the day's try).
+        const std::string date = o.daily == "today" ? Calendar::Today() : o.daily;
+        const std::string dailyScene =
+            Application::dailyStarter ? Application::dailyStarter(date) : std::string();
+        if (SceneManager::HasScene(dailyScene)) scene = dailyScene;
     }
 
     std::optional<TemporaryDataDir> temporary;

@@ -1,6 +1,7 @@
 // Command-line and script parsing, and script playback.
 #include "platform/host/program_options.h"
 
+#include "platform/base/calendar.h"
 #include "platform/services/leaderboard.h"
 
 #include <algorithm>
@@ -72,7 +73,9 @@ const char* ProgramUsage() {
            "  --verbose            show every log line, not only warnings and errors\n"
            "  --ads SETTINGS       change the ad network's settings: fill=1,latency=0.2,video=3\n"
            "  --analytics SETTINGS change the analytics settings: enabled=false\n"
-           "  --leaderboard URL    send finished games to the score server at URL\n";
+           "  --leaderboard URL    send finished games to the score server at URL\n"
+           "  --today DATE         play as if the UTC date were DATE (YYYY-MM-DD)\n"
+           "  --daily DATE         start in the daily game of DATE (YYYY-MM-DD or today)\n";
 }
 
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
@@ -123,6 +126,18 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
         } else if (opt == "--leaderboard") {
             if (!value(out.leaderboard)) return false;
             if (!Leaderboard::CheckAddress(out.leaderboard, error)) return false;
+        } else if (opt == "--today") {
+            if (!value(out.today)) return false;
+            if (!Calendar::Parse(out.today)) {
+                error = "--today wants a date as YYYY-MM-DD, not '" + out.today + "'";
+                return false;
+            }
+        } else if (opt == "--daily") {
+            if (!value(out.daily)) return false;
+            if (out.daily != "today" && !Calendar::Parse(out.daily)) {
+                error = "--daily wants a date as YYYY-MM-DD or today, not '" + out.daily + "'";
+                return false;
+            }
         } else if (opt == "--trace") {
             if (!value(out.trace)) return false;
         } else if (opt == "--screenshot") {

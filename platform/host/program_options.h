@@ -23,6 +23,8 @@ struct ProgramOptions {
     std::string script, trace, screenshot;
     std::string replay;         // --replay: a game's recording to play back
     std::string leaderboard;    // --leaderboard: the score server finished games go to
+    std::string today;          // --today: the run's UTC date (YYYY-MM-DD) for the daily game
+    std::string daily;          // --daily: start in that date's daily game ("today" for today's)
     int width = 0, height = 0;  // --size; 0: the default for the host
     bool dumpTree = false;
     int notchTop = 0, notchBottom = 0;

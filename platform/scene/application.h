@@ -57,6 +57,8 @@ class Application {
     // line in error; playing tells whether it still plays (a headless run ends after it).
     static inline std::function<std::string(const std::string&, std::string&)> replayStarter;
     static inline std::function<bool()> replayPlaying;
+    // The game's side of --daily DATE: readies that date's daily game and returns its scene.
+    static inline std::function<std::string(const std::string&)> dailyStarter;
 
     // The languages the system (or the browser) asks for, the most wanted first, as tags
     // such as "sv-SE", "pt" or "zh-Hant-TW"; empty where the host cannot say (headless).

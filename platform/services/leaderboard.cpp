@@ -90,10 +90,15 @@ Leaderboard* Leaderboard::Current() {
 }
 
 void Leaderboard::Submit(const std::string& recording, const std::string& playerId,
-                         const std::string& playerName) {
-    const std::string body =
-        json{{"player", {{"id", playerId}, {"name", playerName}}}, {"recording", recording}}.dump(
-            -1, ' ', false, json::error_handler_t::replace);
+                         const std::string& playerName, const LeaderboardBoard& board) {
+    json request{{"player", {{"id", playerId}, {"name", playerName}}}, {"recording", recording}};
+    // The server checks these against the recording and files the game on that board.
+    if (!board.mode.empty()) {
+        request["mode"] = board.mode;
+        request["level"] = board.level;
+        request["daily"] = board.daily;
+    }
+    const std::string body = request.dump(-1, ' ', false, json::error_handler_t::replace);
     // Named by the time and a random tail, so names sort by age and never collide.
     std::random_device random;
     char name[64];

@@ -26,6 +26,14 @@ struct LeaderboardAnswer {
     long id = 0;  // the server's id of the game, once submitted
 };
 
+// The board a game counts on, sent beside its recording: the mode's name, the stage's level
+// (0 for the other modes) and the daily game's UTC date ("" for another game).
+struct LeaderboardBoard {
+    std::string mode;
+    int level = 0;
+    std::string daily;
+};
+
 class Leaderboard {
   public:
     // "http://host[:port]" or "https://host[:port]", nothing after; false with the reason.
@@ -42,9 +50,9 @@ class Leaderboard {
 
     // Game thread: queues a finished game (its recording's text) for the player.
     void Submit(const std::string& recording, const std::string& playerId,
-                const std::string& playerName);
-    // Game thread: a finished game that is not sent (played with assists): Latest says
-    // "unranked" with the reason, and the trace says so.
+                const std::string& playerName, const LeaderboardBoard& board = {});
+    // Game thread: a finished game that is not sent (played with assists, a daily game's
+    // practice): Latest says "unranked" with the reason, and the trace says so.
     void KeepOff(const std::string& reason);
     // Game thread, once a frame: reports what the worker found (trace, Latest).
     void Pump();

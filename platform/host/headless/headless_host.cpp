@@ -1,6 +1,7 @@
 // Fixed frames and injected input for scenario tests and headless runs.
 #include "platform/host/headless/headless_host.h"
 
+#include "platform/base/calendar.h"
 #include "platform/base/data_folder.h"
 #include "platform/base/log.h"
 #include "platform/base/pref_store.h"
@@ -34,6 +35,7 @@ HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {
     Screen::width = options_.width;
     Screen::height = options_.height;
     Random::Seed(options_.seed);
+    Calendar::SetToday(options_.today);
     prefsPath_ = OpenDataFolder(options_.dataDir);
     prefs_ = std::make_unique<PrefStore>(prefsPath_, PrefsAccess());
     PlayerPrefs::Use(prefs_.get());
@@ -48,6 +50,11 @@ HeadlessHost::~HeadlessHost() {
     Log::SetFile("");
     Log::SetEcho(true);
     Input::Reset();
+    Calendar::SetToday("");
+}
+
+void HeadlessHost::SetToday(const std::string& date) {
+    Calendar::SetToday(date);
 }
 
 void HeadlessHost::RestartPrefs() {

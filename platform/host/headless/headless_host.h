@@ -20,6 +20,8 @@ class HeadlessHost {
         std::uint64_t seed = 1;
         int width = 1080, height = 1920;
         bool quietLog = true;
+        // The run's UTC date ("YYYY-MM-DD"; "" for the system clock's), as --today gives it.
+        std::string today;
     };
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -30,6 +32,9 @@ class HeadlessHost {
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     void LoadScene(const std::string& name);  // builds it now
+    // The run's date moves on (a check playing the next day, a month's end); "" for the
+    // system clock's.
+    void SetToday(const std::string& date);
     // The screen changes size between frames, as a resized window or a turned phone does.
     void Resize(int width, int height);
     void Frame();

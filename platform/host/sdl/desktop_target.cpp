@@ -62,3 +62,11 @@ void SetPageLanguage(const std::string&) {}
 std::optional<PageSavesLock> PageSavesLockState() {
     return std::nullopt;
 }
+
+bool PageCanShareLinks() {
+    return false;
+}
+
+bool PageShareLink(const std::string&) {
+    return false;
+}

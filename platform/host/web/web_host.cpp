@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/clipboard.h"
 #include "platform/base/log.h"
 #include "platform/base/target.h"
 #include "platform/base/text_boundaries.h"
@@ -179,6 +180,16 @@ void RunFrameLoop(std::function<bool()> frame) {
     // The page's bar has filled this much (download, compile); the game's goes on from it.
     Application::loadedBeforeStart =
         static_cast<float>(EM_ASM_DOUBLE({ return Module['loadedShare'] || 0; }));
+    // Copies go to the system's clipboard through the page (SDL's stays inside the page).
+    Clipboard::writer = [](const std::string& text) {
+        // clang-format off
+        EM_ASM({
+            var t = UTF8ToString($0);
+            if (Module['copyText']) Module['copyText'](t);
+            else if (navigator.clipboard) navigator.clipboard.writeText(t).catch(function () {});
+        }, text.c_str());
+        // clang-format on
+    };
     AccessibleMirror::speaker = [](const std::string& text) {
         // clang-format off
         EM_ASM({ if (Module['onAnnounce']) Module['onAnnounce'](UTF8ToString($0)); },
@@ -310,4 +321,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorText(int index, int caret) {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int SugarfallMirrorSubmit(int index) {
     return AccessibleMirror::Submit(index) ? 1 : 0;
+}
+
+bool PageCanShareLinks() {
+    return EM_ASM_INT({ return Module['shareLink'] ? 1 : 0; }) != 0;
+}
+
+bool PageShareLink(const std::string& recording) {
+    // clang-format off
+    return EM_ASM_INT({
+        if (!Module['shareLink']) return 0;
+        Module['shareLink'](UTF8ToString($0));
+        return 1;
+    }, recording.c_str()) != 0;
+    // clang-format on
 }

@@ -69,6 +69,29 @@ class GameAnalyticsRunTest : public ::testing::Test {
     fs::path dir_;
 };
 
+TEST_F(GameAnalyticsRunTest, DailyGamesSayWhetherTheyWereTheDaysTryOrPractice) {
+    // Drops on the middle until the jar overflows, twice on the same day.
+    std::string middle;
+    for (int i = 0; i < 40; ++i) middle += std::to_string(1.0 + i * 1.02) + " drop 0\n";
+    std::ofstream(File("middle.txt")) << middle;
+    for (const char* kind : {"Counted", "Practice"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(Run({"--headless", "--daily", "today", "--today", "2027-01-03", "--data-dir",
+                       File("data"), "--script", File("middle.txt"), "--seconds", "40"}),
+                  0);
+    }
+    const std::vector<std::string> events = Events("data");
+    const std::vector<std::string> expected = {
+        "design Daily:Started:Counted", "design Daily:Score:Counted",
+        "design Daily:Started:Practice", "design Daily:Score:Practice"};
+    size_t at = 0;
+    for (const std::string& want : expected) {
+        while (at < events.size() && events[at].rfind(want, 0) != 0) ++at;
+        ASSERT_LT(at, events.size()) << "no '" << want << "' (in order) among\n"
+                                     << testing::PrintToString(events);
+    }
+}
+
 TEST(GameAnalyticsTest, ProgressionNamesCarryTheModeAndItsLevelOrTarget) {
     EXPECT_EQ(GameAnalytics::ProgressionName(GameMode::FreeStyle, 4, "64"), "FreeMode");
     EXPECT_EQ(GameAnalytics::ProgressionName(GameMode::TimeChallenge, 4, "128"), "TimeBased_128");

@@ -9,6 +9,8 @@
 // pressed by Enter, the page's focus following the game's ring); the name field as a real
 // text box (typed there, confirmed by Enter); a touch; last, Unicode's own line and character break tests through the browser
 // build's boundaries. The scripted game's outcome is said in the live region.
+// The daily game opens from the address's fragment, its card's link plays the game back,
+// and fragments that cannot be read are refused with one line.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -440,6 +442,67 @@ try {
           finished.score === recorded.score && finished.merges === recorded.merges,
       `${name} plays back as recorded (${recorded.score} points, ${recorded.merges} merges, ` +
       `${recorded.outcome})`, JSON.stringify(finished || watched.errors));
+  }
+
+  console.log('web smoke test: the daily game and links to games');
+  // That day's game from the address's fragment, played to its end by the script.
+  const dailyGame = await play(page,
+    `${url}index.html?trace=1&today=2027-01-03&script=smoke/play.txt#daily=2027-01-03`,
+    (e6) => e6.some((e) => e.event === 'daily' && e.state === 'finished'), 150);
+  const dailyStart = dailyGame.events.find((e) => e.event === 'daily' && e.state === 'started');
+  const dailyEnd = dailyGame.events.find((e) => e.event === 'daily' && e.state === 'finished');
+  check(dailyGame.errors.length === 0 && dailyStart && dailyStart.date === '2027-01-03' &&
+        dailyStart.kind === 'counted' && dailyEnd,
+    '#daily= opens that day\'s game, counted as its try', JSON.stringify(dailyStart || dailyGame.errors));
+  // The card's "Copy link", pressed through the page's mirror of the controls.
+  let linkPressed = false;
+  for (let i = 0; i < 40 && !linkPressed; i++) {
+    linkPressed = await page.evaluate(() => {
+      const b = Array.from(document.querySelectorAll('#controls button'))
+        .find((e) => e.getAttribute('aria-label') === 'Copy link');
+      if (!b) return false;
+      b.focus();
+      return true;
+    });
+    if (linkPressed) await page.keyboard.press('Enter');
+    else await new Promise((r) => setTimeout(r, 250));
+  }
+  let link = null;
+  for (let i = 0; i < 40 && !link; i++) {
+    link = await page.evaluate(() => window.sugarfallLastCopy || null);
+    if (!link) await new Promise((r) => setTimeout(r, 250));
+  }
+  const linkBase = `${url}index.html#game=`;
+  check(linkPressed && typeof link === 'string' && link.startsWith(linkBase) &&
+        /^[A-Za-z0-9_-]+$/.test(link.slice(linkBase.length)),
+    'the daily card copies a link with the game in its fragment', String(link).slice(0, 120));
+  if (link && link.startsWith(linkBase)) {
+    await page.goto('about:blank');
+    const linked = await play(page, `${url}index.html?trace=1#game=${link.slice(linkBase.length)}`,
+      (e7) => e7.some((e) => e.event === 'replay' && e.state === 'finished'), 150);
+    const done = linked.events.find((e) => e.event === 'replay' && e.state === 'finished');
+    check(linked.errors.length === 0 && done && done.matches === true && done.score === dailyEnd.score,
+      'the link plays that game back to the same end', JSON.stringify(done || linked.errors));
+  }
+  // Fragments that cannot be read: one line says so, and the game starts without them.
+  for (const [what, fragment] of [['not base64', 'game=%25%25%25'], ['not compressed', 'game=AAAAAAAA'],
+    ['no day', 'daily=2027-02-30'], ['nothing asked', 'x=1']]) {
+    await page.goto('about:blank');
+    const bad = await play(page, `${url}index.html?trace=1#${fragment}`,
+      (e8) => e8.some((e) => e.event === 'scene'), 60);
+    const refused = bad.errors.filter((e) => e.startsWith('sugarfall: the link is refused: '));
+    const notice = await page.evaluate(() => {
+      const n = document.getElementById('link-notice');
+      return n ? n.textContent : null;
+    });
+    let started = false;
+    for (let i = 0; i < 240 && !started; i++) {
+      started = await page.evaluate(() => !!window.sugarfallFirstFrameMs);
+      if (!started) await new Promise((r) => setTimeout(r, 250));
+    }
+    check(refused.length === 1 && bad.errors.length === 1 && notice && /damaged/.test(notice) && started,
+      `a link whose fragment is ${what} is refused with one line, and the game starts`,
+      JSON.stringify([bad.errors, notice, started]));
   }
 
   console.log('web smoke test: where text may break, by Unicode\'s own tests');

@@ -14,7 +14,7 @@
   // Options a page address may set (index.html?scene=FreeMode&seed=3&trace=1). Paths are
   // not among them: the script and a recording to play (replay=) are fetched from this
   // site, the trace goes to the console.
-  const valued = ['scene', 'seed', 'frames', 'seconds', 'notch'];
+  const valued = ['scene', 'seed', 'frames', 'seconds', 'notch', 'today', 'daily'];
   const flags = ['dump-tree'];
   const params = new URLSearchParams(location.search);
   const args = [];
@@ -46,6 +46,123 @@
     } else {
       console.warn('sugarfall: the page option "' + key + '" is unknown and ignored');
     }
+  }
+
+  // A link to a game (the daily result card's "Copy link"): the address's fragment, which
+  // the browser never sends to a server, carries #daily=2027-01-03 (that day's daily game)
+  // or #game=... (a recording, deflate-raw compressed, in base64url, played back). A
+  // fragment that cannot be read is refused with one line, and the game starts without it.
+  const LINK_LIMIT = 2 * 1024 * 1024;  // a recording's own cap
+  let linkedGame = null;  // a promise of the recording's text
+  let linkRefused = null;
+  if (location.hash.length > 1) {
+    const fragment = new URLSearchParams(location.hash.slice(1));
+    const daily = fragment.get('daily');
+    const game = fragment.get('game');
+    if (game !== null) {
+      linkedGame = readLinkedGame(game);
+    } else if (daily !== null) {
+      if (isDate(daily)) args.push('--daily', daily);
+      else linkRefused = 'its date "' + daily.slice(0, 20) + '" is not a day (YYYY-MM-DD)';
+    } else {
+      linkRefused = 'it asks for neither a daily game nor a recorded one';
+    }
+  }
+  function isDate(text) {
+    if (!/^\d{4}-\d{2}-\d{2}$/.test(text)) return false;
+    const d = new Date(text + 'T00:00:00Z');
+    return !isNaN(d) && d.toISOString().slice(0, 10) === text;
+  }
+  async function readLinkedGame(data) {
+    if (!/^[A-Za-z0-9_-]+$/.test(data)) throw new Error('its game is not written as a link writes one');
+    if (data.length > LINK_LIMIT) throw new Error('its game is too large');
+    let bytes;
+    try {
+      const binary = atob(data.replace(/-/g, '+').replace(/_/g, '/'));
+      bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    } catch {
+      throw new Error('its game is cut short');
+    }
+    const chunks = [];
+    let total = 0;
+    try {
+      const reader = new Blob([bytes]).stream()
+        .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        total += value.length;
+        if (total > LINK_LIMIT) {
+          reader.cancel();
+          throw new RangeError('its game is too large');
+        }
+        chunks.push(value);
+      }
+    } catch (e) {
+      throw e instanceof RangeError ? e : new Error('its game is damaged');
+    }
+    const whole = new Uint8Array(total);
+    let at = 0;
+    for (const c of chunks) {
+      whole.set(c, at);
+      at += c.length;
+    }
+    let text, doc;
+    try {
+      text = new TextDecoder('utf-8', { fatal: true }).decode(whole);
+      doc = JSON.parse(text);
+    } catch {
+      throw new Error('its game is damaged');
+    }
+    if (!doc || doc.format !== 'sugarfall-recording') throw new Error('it holds no game');
+    if (doc.version !== 1) throw new Error('its game is of another version');
+    return text;
+  }
+  // What goes to the clipboard (the share line, a link); the last copy stays readable on
+  // the page for checks.
+  function copy(text) {
+    window.sugarfallLastCopy = text;
+    const fallback = () => {
+      const area = document.createElement('textarea');
+      area.value = text;
+      area.style.position = 'fixed';
+      area.style.opacity = '0';
+      document.body.appendChild(area);
+      area.select();
+      try {
+        document.execCommand('copy');
+      } catch {}
+      area.remove();
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(text).catch(fallback);
+    else fallback();
+  }
+  // The address that plays this recording back: this page's, with the game in its fragment.
+  async function linkTo(recording) {
+    const stream = new Blob([new TextEncoder().encode(recording)]).stream()
+      .pipeThrough(new CompressionStream('deflate-raw'));
+    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    const data = btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    return location.origin + location.pathname + '#game=' + data;
+  }
+  // One line on the page (and the console) that says the link was refused.
+  function refuseLink(reason) {
+    console.error('sugarfall: the link is refused: ' + reason);
+    const notice = document.createElement('div');
+    notice.id = 'link-notice';
+    notice.setAttribute('role', 'alert');
+    notice.textContent = '\u26a0 ' + say('web.bad_link');
+    notice.style.cssText = 'position:fixed;left:50%;top:max(12px,env(safe-area-inset-top));' +
+      'transform:translateX(-50%);max-width:90vw;padding:10px 16px;border-radius:12px;' +
+      'background:#4a2d36;color:#fff;font:16px/1.35 sans-serif;z-index:10;text-align:center';
+    document.body.appendChild(notice);
+    const gone = () => notice.remove();
+    setTimeout(gone, 10000);
+    addEventListener('pointerdown', gone, { once: true });
   }
 
   // The build's record (written into index.html by tools/web/pack_site.mjs): each file's
@@ -179,7 +296,12 @@
     arguments: args,
     phone: window.sugarfallPhone,
     print: (line) => console.log(line),
-    printErr: (line) => console.warn(line),
+    printErr: (line) => {
+      // A linked game the program itself refuses: the page says so in one line.
+      if (line.startsWith('sugarfall: the recording /link.json is refused: '))
+        fail('web.bad_link', 'the link is refused: ' + line.slice(48));
+      else console.warn(line);
+    },
     locateFile: (path) => fileUrl(path),
     setStatus: () => {},
     // The program was compiled while the packed files arrived.
@@ -202,6 +324,12 @@
       register();
     },
     onAbort: (what) => fail('web.stopped', 'the game stopped: ' + what),
+    // The game's copies, and the daily card's "Copy link".
+    copyText: copy,
+    shareLink: (recording) => {
+      linkTo(recording).then(copy)
+        .catch((e) => console.warn('sugarfall: no link could be made: ' + e));
+    },
     loadedShare: STARTED,
     // The game asks for a package of ICU's data its build leaves out (web_host.cpp); it
     // takes the bytes, or the reason they did not come, once a frame.
@@ -257,6 +385,16 @@
       script = await response.text();
       Module.preRun.push(() => FS.writeFile('/script.txt', script));
     }
+    if (linkedGame) {
+      try {
+        const recording = await linkedGame;
+        args.push('--replay', '/link.json');
+        Module.preRun.push(() => FS.writeFile('/link.json', recording));
+      } catch (e) {
+        linkRefused = e.message;
+      }
+    }
+    if (linkRefused) refuseLink(linkRefused);
     if (replayUrl) {
       const response = await fetch(replayUrl);
       if (!response.ok) throw new Error('the recording ' + replayUrl + ': ' + response.status);

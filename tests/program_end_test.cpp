@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,34 @@ class ProgramEndTest : public ::testing::Test {
         return -1;
     }
 
+    // Runs the game's own program (not a fork of this process: a window's SDL in a fork
+    // of a process whose other tests have threads and SDL state of their own can hang);
+    // returns its exit status, or -1 when it did not end within a minute.
+    int RunGameProgram(const std::vector<std::string>& args, const fs::path& errPath) {
+        std::vector<std::string> all{SUGARFALL_GAME_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -3;
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+
     fs::path dir;
 };
 
@@ -165,9 +194,9 @@ TEST_F(ProgramEndTest, AWindowsScreenshotOnAFullDiskIsReportedAndEndsWithCodeOne
         SCOPED_TRACE(c.shot.string());
         const fs::path err = dir / "stderr.txt";
         const int status =
-            RunInChild({"--scene", "FreeMode", "--frames", "3", "--size", "270x480", "--data-dir",
-                        (dir / "data").string(), "--screenshot", c.shot.string()},
-                       {}, err);
+            RunGameProgram({"--scene", "FreeMode", "--frames", "3", "--size", "270x480",
+                            "--data-dir", (dir / "data").string(), "--screenshot", c.shot.string()},
+                           err);
         EXPECT_EQ(status, c.code);
         const std::string said = Read(err);
         const std::string warning =

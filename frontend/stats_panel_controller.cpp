@@ -58,6 +58,7 @@ void StatsPanelController::Refresh() {
     }
     Set(merges, std::to_string(s.merges));
     Set(timePlayed, TimeText(s.secondsPlayed));
+    Set(dailyStreak, std::to_string(s.dailyStreak));
     // The tier's picture: 2 is the first, 1024 the tenth.
     int tier = -1;
     for (int v = s.biggestCandy; v > 1; v >>= 1) ++tier;

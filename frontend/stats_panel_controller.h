@@ -1,6 +1,7 @@
 // The statistics panel of the main menu: for each mode the games played, won and its best
 // with a button that watches the best game kept in replays/ (it cannot be pressed while
-// none is kept), and for all games the biggest candy, the merges and the time played.
+// none is kept), and for all games the biggest candy, the merges, the time played and the
+// daily game's streak.
 // Its numbers are read from the saves (rules/player_stats.h) each time it opens.
 #pragma once
 
@@ -29,6 +30,7 @@ class StatsPanelController : public Component {
     ModeRow rows[3];
     Ref<Text> merges;
     Ref<Text> timePlayed;
+    Ref<Text> dailyStreak;
     Ref<Text> biggestValue;  // the number under the picture
     Ref<Image> biggestCandy;
     Color dashInk = Color::Black();  // the dash where no candy is made yet (the card's ink)

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/base/calendar.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/trace.h"
 #include "prefs_sound/saved_prefs.h"
+#include "rules/daily_game.h"
 #include "rules/game_recorder.h"
 #include "rules/game_recording.h"
 
@@ -68,6 +70,7 @@ PlayerStatsSnapshot PlayerStats::Read() {
     s.merges = ReadCount(PrefKey::StatsMerges);
     s.biggestCandy = ReadCount(PrefKey::StatsBiggestCandy);
     s.secondsPlayed = ReadCount(PrefKey::StatsSecondsPlayed);
+    s.dailyStreak = std::max(0, DailyGame::StreakOn(DailyGame::Load(), Calendar::Today()));
     return s;
 }
 
@@ -114,5 +117,6 @@ void PlayerStats::TraceShown(const PlayerStatsSnapshot& s) {
                           {"games", s.games()},
                           {"merges", s.merges},
                           {"biggestCandy", s.biggestCandy},
-                          {"secondsPlayed", s.secondsPlayed}});
+                          {"secondsPlayed", s.secondsPlayed},
+                          {"dailyStreak", s.dailyStreak}});
 }

@@ -1,5 +1,6 @@
 // The player's statistics: games played and won per mode, each mode's best, every merge,
-// the biggest candy ever made and the time played. They are counted once per game, when it
+// the biggest candy ever made and the time played, with the daily game's streak beside them
+// (the daily game keeps that one, rules/daily_game.h). They are counted once per game, when it
 // ends (won, lost, or left after a first drop), from what the game's recorder saw; a game
 // watched back from a recording counts nothing. This is the one writer of the "Stats" keys
 // (prefs_sound/saved_prefs.h); everything else reads them through Read().
@@ -22,6 +23,8 @@ struct PlayerStatsSnapshot {
     int merges = 0;
     int biggestCandy = 0;  // the value, 0 before the first merge
     int secondsPlayed = 0;
+    // The daily game's days in a row as they stand today (0 once a day was missed).
+    int dailyStreak = 0;
     int games() const { return modes[0].games + modes[1].games + modes[2].games; }
     const ModeStats& of(GameMode mode) const { return modes[static_cast<int>(mode)]; }
 };

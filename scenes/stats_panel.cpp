@@ -1,6 +1,7 @@
 // The statistics card: a row for each mode (its name, the games played, won and its best,
 // and a button that watches that best game), a row for every game together (the biggest
-// candy with its picture, the merges, the time played), and a button that closes it.
+// candy with its picture, the merges, the time played, the daily streak), and a button that
+// closes it.
 #include "scenes/stats_panel.h"
 
 #include <string>
@@ -91,27 +92,29 @@ StatsPanelController* BuildStatsPanel(GameObject* canvas) {
     }
 
     GameObject* totals = Row("TotalsRow", p.card, y, kTotalsRow);
-    const float third = (kRowWidth - 40) / 3;
+    const float quarter = (kRowWidth - 40) / 4;
+    const auto at = [quarter](int i) { return 20 + quarter * (i + 0.5f); };
     controller->candies = CandyPack("classic", {1, 1});
-    GameObject* picture = MakeRect("BiggestCandy", totals, kLeft, {20 + third / 2, 52}, {120, 120});
+    GameObject* picture = MakeRect("BiggestCandy", totals, kLeft, {at(0), 52}, {120, 120});
     controller->biggestCandy = AddImage(picture, nullptr);
     controller->biggestCandy->raycastTarget = false;
     // The candy's number stands on it, as on the board.
-    Text* value = MakeLabel("Biggest", totals, kLeft, {20 + third / 2, 52}, {third, 76}, "", 50,
-                            Color::White())
-                      ->GetComponent<Text>();
+    Text* value =
+        MakeLabel("Biggest", totals, kLeft, {at(0), 52}, {quarter, 76}, "", 50, Color::White())
+            ->GetComponent<Text>();
     value->outlineWidth = 5;
     value->outlineColor = Color(0.24f, 0.14f, 0.1f, 0.85f);
     value->wrap = false;
     controller->biggestValue = value;
     controller->dashInk = Palette::Cocoa;
-    Text* biggestCaption = MakeKeyLabel("BiggestCaption", totals, kLeft, {20 + third / 2, -66},
-                                        {third - 10, 90}, "stats.biggest", 32, Palette::CocoaLight)
-                               ->GetComponent<Text>();
+    Text* biggestCaption =
+        MakeKeyLabel("BiggestCaption", totals, kLeft, {at(0), -66}, {quarter - 10, 90},
+                     "stats.biggest", 32, Palette::CocoaLight)
+            ->GetComponent<Text>();
     biggestCaption->lineSpacing = 0.9f;
-    controller->merges = Cell(totals, "Merges", {20 + third * 1.5f, -10}, third, "stats.merges");
-    controller->timePlayed =
-        Cell(totals, "TimePlayed", {20 + third * 2.5f, -10}, third, "stats.time");
+    controller->merges = Cell(totals, "Merges", {at(1), -10}, quarter, "stats.merges");
+    controller->timePlayed = Cell(totals, "TimePlayed", {at(2), -10}, quarter, "stats.time");
+    controller->dailyStreak = Cell(totals, "DailyStreak", {at(3), -10}, quarter, "stats.streak");
     y -= kTotalsRow + 40;
 
     Button* close = MakeButton("CloseButton", p.card, kTop, {0, y - kClose.y / 2}, kClose, "green",

@@ -1,7 +1,7 @@
 // The statistics panel on the real main menu: it opens from its button with the saved
-// numbers (dashes before a first game), closes with its button or Escape, writes the time
-// played in the player's language, and each mode's watch button can be pressed exactly when
-// that mode's best game is kept, playing it back.
+// numbers (dashes before a first game), closes with its button or Escape, shows the daily
+// streak as it stands today, writes the time played in the player's language, and each mode's watch
+// button can be pressed exactly when that mode's best game is kept, playing it back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "frontend/stats_panel_controller.h"
 #include "localization/localization_manager.h"
+#include "platform/base/calendar.h"
 #include "platform/base/trace.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/scene/engine.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
+#include "rules/daily_game.h"
 #include "rules/game_recorder.h"
 #include "rules/game_recording.h"
 #include "rules/player_stats.h"
@@ -183,6 +185,35 @@ TEST_F(StatsPanelTest, TheSavedNumbersAreShownAsTheyStand) {
     EXPECT_EQ(shown["merges"], 228);
     EXPECT_EQ(shown["biggestCandy"], 512);
     EXPECT_EQ(shown["secondsPlayed"], 7696);
+}
+
+TEST_F(StatsPanelTest, TheDailyStreakShowsAsItStandsToday) {
+    // Back to the system's clock however the test ends.
+    struct Today {
+        ~Today() { Calendar::SetToday(""); }
+    } today;
+    ASSERT_TRUE(Calendar::SetToday("2027-03-01"));  // the day after February's last
+    const struct {
+        const char* lastTry;  // "" for none
+        int saved;
+        const char* shown;
+    } cases[] = {
+        {"", 0, "0"},
+        {"2027-03-01", 4, "4"},  // played today
+        {"2027-02-28", 4, "4"},  // yesterday: today's try may still add one
+        {"2027-02-27", 4, "0"},  // a day missed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastTry);
+        DailyRecord record;
+        record.lastDate = c.lastTry;
+        record.streak = c.saved;
+        DailyGame::Save(record);
+        OpenMenu();
+        OpenStats();
+        EXPECT_EQ(Label("TotalsRow/DailyStreak"), c.shown);
+        EXPECT_EQ(TraceOf("stats").back()["dailyStreak"], std::stoi(c.shown));
+    }
 }
 
 TEST_F(StatsPanelTest, TheTimePlayedIsWrittenInThePlayersLanguage) {

@@ -6,6 +6,7 @@
 
 #include "ads/game_analytics.h"
 #include "frontend/how_to_play_controller.h"
+#include "frontend/leaderboard_sheet.h"
 #include "platform/base/motion.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
@@ -80,6 +81,7 @@ void MainMenuController::Start() {
             }
         }
     }
+    MeasureAndHide(BoardPanel.get());
     MeasureAndHide(CandiesPanel.get());
 }
 
@@ -131,6 +133,15 @@ void MainMenuController::HideAllCandies() {
     SlideOut(CandiesPanel.get(), "candies");
 }
 
+void MainMenuController::ShowBoard() {
+    if (!BoardPanel) return;
+    if (auto* sheet = BoardPanel->GetComponent<LeaderboardSheet>()) sheet->Refresh();
+    SlideIn(BoardPanel.get(), "leaderboard");
+}
+void MainMenuController::HideBoard() {
+    SlideOut(BoardPanel.get(), "leaderboard");
+}
+
 void MainMenuController::HideOpenPanel() {
     // A panel keeps no shown flag: one that is not down at LowerPos is out (or on its way).
     const auto out = [this](const Ref<RectTransform>& panel) {
@@ -138,6 +149,7 @@ void MainMenuController::HideOpenPanel() {
     };
     if (out(LevelsPanel)) HideAllLevels();
     if (out(CandiesPanel)) HideAllCandies();
+    if (out(BoardPanel)) HideBoard();
 }
 
 void MainMenuController::OnFreeMode() {

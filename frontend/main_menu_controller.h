@@ -21,6 +21,8 @@ class MainMenuController : public Component {
 
     Ref<RectTransform> LevelsPanel;
     Ref<RectTransform> CandiesPanel;
+    // The leaderboard sheet, made only when a leaderboard address is set.
+    Ref<RectTransform> BoardPanel;
     // Its children, in order, are the buttons of levels 1, 2, 3, …
     Ref<GameObject> LevelsContainer;
     Ref<GameObject> CandiesContainer;  // the pack buttons' parent (for the layout)
@@ -49,6 +51,9 @@ class MainMenuController : public Component {
     // Slides the pack sheet in with the pack in use marked.
     void ShowAllCandies();
     void HideAllCandies();
+    // Slides the leaderboard sheet in and asks for the board its tabs show.
+    void ShowBoard();
+    void HideBoard();
     // The backdrop's press: slides out whichever panel is not down at LowerPos.
     void HideOpenPanel();
 

@@ -25,6 +25,7 @@
 #include "platform/scene/application.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
+#include "platform/services/leaderboard.h"
 #include "platform/ui/follow_rect.h"
 #include "platform/ui/key_navigation.h"
 #include "prefs_sound/saved_prefs.h"
@@ -32,6 +33,7 @@
 #include "rules/daily_game.h"
 #include "rules/game_recorder.h"
 #include "scenes/how_to_play_panel.h"
+#include "scenes/leaderboard_panel.h"
 #include "scenes/name_panel.h"
 #include "scenes/run_services.h"
 #include "scenes/scene_kit.h"
@@ -91,8 +93,12 @@ void MakeTitleDecoration(GameObject* root, Camera* camera, MainMenuController* m
 }
 
 void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
-                PlayerNameController* names) {
-    GameObject* card = MakeRect("Profile", root, kTop, {-215, -115}, {590, 160});
+                PlayerNameController* names, const Menu& m) {
+    // With a leaderboard, its button comes before the two others and the profile is shorter.
+    const bool board = Leaderboard::Current() != nullptr;
+    const float shorter = board ? 100 : 0;
+    GameObject* card =
+        MakeRect("Profile", root, kTop, {-215 - shorter / 2, -115}, {590 - shorter, 160});
     // A tap on the profile opens the name step, to change the name.
     // A card like the panels', with a rim that says it can be pressed.
     Image* face = AddImage(card, SlicedArt("ui/profile_card.svg", 64));
@@ -108,19 +114,25 @@ void MakeCorner(GameObject* root, const Ref<SettingsPanelController>& settings,
     badge->profilePhoto->raycastTarget = false;
     for (int i = 1; i <= 6; ++i)
         badge->profilePhotos.push_back(Art("ui/profile_" + std::to_string(i) + ".svg", {1, 1}));
-    GameObject* name = MakeLabel("PlayerName", card, kLeft, {340, 24}, {390, 64}, "", 44);
+    GameObject* name =
+        MakeLabel("PlayerName", card, kLeft, {340 - shorter / 2, 24}, {390 - shorter, 64}, "", 44);
     badge->playerName = name->GetComponent<Text>();
     badge->playerName->alignment = TextAnchor::MiddleLeft;
     badge->playerName->wrap = false;
-    GameObject* best = MakeRect("Best", card, kLeft, {340, -34}, {390, 50});
+    GameObject* best = MakeRect("Best", card, kLeft, {340 - shorter / 2, -34}, {390 - shorter, 50});
     AddImage(MakeRect("Trophy", best, kLeft, {22, 0}, {44, 44}),
              Art("ui/trophy.svg", {1, 1}, 128, 128))
         ->raycastTarget = false;
-    Text* score = AddText(MakeRect("HighScore", best, kLeft, {220, 0}, {340, 50}),
-                          std::to_string(SavedPrefs::HighScore()), 36, Palette::CocoaLight,
-                          TextAnchor::MiddleLeft);
+    Text* score = AddText(
+        MakeRect("HighScore", best, kLeft, {220 - shorter / 2, 0}, {340 - shorter, 50}),
+        std::to_string(SavedPrefs::HighScore()), 36, Palette::CocoaLight, TextAnchor::MiddleLeft);
     score->wrap = false;
 
+    if (board)
+        MakeRoundButton("LeaderboardButton", root, kTop, {112, -115}, 140, "trophy", Color::White(),
+                        [r = m.ref] {
+                            if (r) r->ShowBoard();
+                        });
     // The rate-us dialog, offered until the player has taken it up once.
     MakeRoundButton("RateButton", root, kTop, {262, -115}, 140, "star", Color::White(), [] {
         if (AdsManager::Instance) AdsManager::Instance->ShowRateUsDialog();
@@ -347,7 +359,7 @@ void BuildMainMenu(Scene&) {
     GameObject* root = MakeSafeArea(canvas);
     auto* settings = GameObject::Create("Settings")->AddComponent<SettingsPanelController>();
     auto* names = GameObject::Create("PlayerName")->AddComponent<PlayerNameController>();
-    MakeCorner(root, Ref<SettingsPanelController>(settings), names);
+    MakeCorner(root, Ref<SettingsPanelController>(settings), names, m);
     MakeTitleArt(root, "menu.title");
     MakeTitleDecoration(root, camera, m.controller);
     // After the safe area on the canvas, so over the menu, and under the settings panel;
@@ -365,6 +377,14 @@ void BuildMainMenu(Scene&) {
         ->AddComponent<SavesNotice>();
     MakeLevels(root, m);
     MakePacks(root, m);
+    if (Leaderboard::Current()) {
+        const Ref<MainMenuController> r = m.ref;
+        GameObject* panel = MakeSheet("LeaderboardPanel", root, "board.title", [r] {
+            if (r) r->HideBoard();
+        });
+        FillLeaderboardSheet(panel);
+        m.controller->BoardPanel = panel->GetComponent<RectTransform>();
+    }
     // Over everything else, the panel it is opened from included.
     BuildSettingsPanel(canvas, settings);
     BuildNamePanel(canvas, names, true);

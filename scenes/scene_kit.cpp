@@ -218,6 +218,7 @@ Button* MakeRoundButton(const std::string& name, GameObject* parent, Vector2 anc
         {"close", "common.close"},
         {"settings", "pause.settings"},
         {"star", "pause.rate"},
+        {"trophy", "board.title"},
         {"pause", "hud.pause"},
         {"powerup_remove", "powerup.pop"},
         {"powerup_bigger", "powerup.grow"},

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "platform/base/trace.h"
@@ -29,7 +30,7 @@ struct StandInServer {
     int submitStatus = 202;
     std::string submitBody = R"({"id": 7, "state": "queued", "score": 40})";
     std::atomic<int> asked{0}, submitted{0};
-    std::string lastBody;
+    std::string lastBody, lastBoard;
     std::mutex mutex;
 
     StandInServer() {
@@ -48,6 +49,19 @@ struct StandInServer {
                                 : R"({"id": 7, "state": "verified", "score": 40, "rank": 3})",
                             "application/json");
         });
+        http.Get(
+            R"(/v1/boards/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    lastBoard = req.matches[1].str() + "?" + req.get_param_value("level") + "&" +
+                                req.get_param_value("daily") + "&" + req.get_param_value("player");
+                }
+                res.set_content(
+                    R"({"top": [{"rank": 1, "player": "p1", "name": "Mila", "score": 900},)"
+                    R"( {"rank": 2, "player": "p2", "name": "Aiko", "score": 700}],)"
+                    R"( "around": [{"rank": 9, "player": "me", "name": "Ana", "score": 40}]})",
+                    "application/json");
+            });
         port = http.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { http.listen_after_bind(); });
         while (!http.is_running()) std::this_thread::yield();
@@ -152,6 +166,72 @@ TEST_F(LeaderboardTest, AGameTheServerWillNeverTakeIsRefusedWithItsReasonAndLetG
     EXPECT_EQ(board.Latest()->state, "refused");
     EXPECT_EQ(board.Latest()->reason, "the recording is too long");
     EXPECT_EQ(Queued(folder_ / "lb"), 0u);
+}
+
+TEST_F(LeaderboardTest, ABoardIsReadInTheBackgroundAndHandedToTheGameThread) {
+    StandInServer server;
+    Leaderboard board(server.Url(), (folder_ / "lb").string());
+    Leaderboard offline("http://127.0.0.1:1", (folder_ / "lb2").string());
+    std::optional<LeaderboardListing> read, unread;
+    board.ReadBoard({"Stages", 3, ""}, "me", 8, 2,
+                    [&](const LeaderboardListing& answer) { read = answer; });
+    offline.ReadBoard({"FreeStyle", 0, "2027-01-01"}, "", 8, 2,
+                      [&](const LeaderboardListing& answer) { unread = answer; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!read || !unread) && std::chrono::steady_clock::now() < deadline) {
+        board.Pump();
+        offline.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->reached);
+    ASSERT_EQ(read->top.size(), 2u);
+    EXPECT_EQ(read->top[1].name, "Aiko");
+    ASSERT_EQ(read->around.size(), 1u);
+    EXPECT_EQ(read->around[0].rank, 9);
+    {
+        std::lock_guard<std::mutex> lock(server.mutex);
+        EXPECT_EQ(server.lastBoard, "Stages?3&&me");
+    }
+    ASSERT_TRUE(unread);
+    EXPECT_FALSE(unread->reached);
+    EXPECT_NE(unread->error.find("cannot be reached"), std::string::npos) << unread->error;
+}
+
+TEST(LeaderboardBoardTest, RequestsCarryOnlyTheGamesOwnNamesAndAnswersAreChecked) {
+    struct PathCase {
+        LeaderboardBoard board;
+        std::string player;
+        std::string path;
+    } paths[] = {
+        {{"FreeStyle", 0, ""}, "", "/v1/boards/FreeStyle?top=8"},
+        {{"Stages", 4, ""}, "abc123", "/v1/boards/Stages?top=8&level=4&player=abc123&around=2"},
+        {{"FreeStyle", 0, "2027-01-01"}, "", "/v1/boards/FreeStyle?top=8&daily=2027-01-01"},
+        // Anything that would need escaping is left out rather than sent.
+        {{"Free/../x", 0, "2027&x=1"}, "a b", "/v1/boards/FreeStyle?top=8"},
+    };
+    for (const PathCase& c : paths)
+        EXPECT_EQ(Leaderboard::BoardPath(c.board, c.player, 8, 2), c.path) << c.path;
+
+    struct AnswerCase {
+        const char* body;
+        bool reached;
+        size_t top, around;
+    } answers[] = {
+        {R"({"top": [{"rank": 1, "player": "a", "name": "A", "score": 5}], "around": []})", true, 1,
+         0},
+        {R"({"top": []})", true, 0, 0},
+        {R"({"top": [{"rank": 0}, "x", {"rank": 2, "name": 7}], "around": "x"})", true, 1, 0},
+        {R"({"error": "unknown mode"})", false, 0, 0},
+        {"not json", false, 0, 0},
+        {"[1, 2]", false, 0, 0},
+    };
+    for (const AnswerCase& c : answers) {
+        const LeaderboardListing b = Leaderboard::ParseBoard(c.body);
+        EXPECT_EQ(b.reached, c.reached) << c.body;
+        EXPECT_EQ(b.top.size(), c.top) << c.body;
+        EXPECT_EQ(b.around.size(), c.around) << c.body;
+    }
 }
 
 TEST(LeaderboardAddressTest, OnlyASchemeHostAndPortAreTaken) {

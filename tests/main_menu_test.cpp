@@ -331,6 +331,9 @@ TEST_F(MainMenuTest, TheCornersButtonsOpenTheSettingsAndTheRateUsDialog) {
     GameObject* dialog = Find(DialogBox::kRateUs);
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(dialog->GetComponent<DialogBox>(), nullptr);
+    // No leaderboard address: no leaderboard button and no sheet.
+    EXPECT_EQ(Find("SafeArea/LeaderboardButton"), nullptr);
+    EXPECT_EQ(Find("SafeArea/LeaderboardPanel"), nullptr);
 }
 
 // The shared pair on a small scene whose panels stand at different places: start-up

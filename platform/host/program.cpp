@@ -259,7 +259,7 @@ int RunHeadless(const ProgramOptions& o, const std::string& scene, ScriptPlayer*
     }
     // A script that played games sees their verdicts in its trace.
     if (Leaderboard* board = Leaderboard::Current(); board && !board->WaitForAnswers(30))
-        Log::Warning("The leaderboard has not answered about every game within 30 s");
+        Log::Warning("The leaderboard has not answered about every game and board within 30 s");
     if (!o.screenshot.empty() && !RenderSceneToPng(o.screenshot, ho.width, ho.height)) code = 1;
     AfterLastFrame(o);
     SceneManager::RemovePreparer(preparer);

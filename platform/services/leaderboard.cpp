@@ -134,6 +134,70 @@ void Leaderboard::KeepOff(const std::string& reason) {
     latest_ = std::move(answer);
 }
 
+std::string Leaderboard::BoardPath(const LeaderboardBoard& board, const std::string& playerId,
+                                   int top, int around) {
+    // Only the game's own mode names, numbers, dates and hex ids go in, so nothing needs
+    // escaping; anything else is left out rather than sent.
+    const auto plain = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(),
+                           [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+    };
+    std::string path = "/v1/boards/" + (plain(board.mode) ? board.mode : std::string("FreeStyle")) +
+                       "?top=" + std::to_string(top);
+    if (board.level > 0) path += "&level=" + std::to_string(board.level);
+    if (!board.daily.empty() && plain(board.daily)) path += "&daily=" + board.daily;
+    if (!playerId.empty() && plain(playerId))
+        path += "&player=" + playerId + "&around=" + std::to_string(around);
+    return path;
+}
+
+LeaderboardListing Leaderboard::ParseBoard(const std::string& body) {
+    LeaderboardListing board;
+    const json answer = json::parse(body, nullptr, false);
+    if (!answer.is_object() || !answer.contains("top") || !answer["top"].is_array()) {
+        board.error = "the answer is not a board";
+        return board;
+    }
+    const auto rows = [](const json& list, std::vector<LeaderboardRow>& out) {
+        if (!list.is_array()) return;
+        for (const json& r : list) {
+            if (!r.is_object()) continue;
+            // A field of another type than it should have is left empty, never a throw.
+            const auto text = [&](const char* key) {
+                return r.contains(key) && r[key].is_string() ? r[key].get<std::string>()
+                                                             : std::string();
+            };
+            const auto number = [&](const char* key) {
+                return r.contains(key) && r[key].is_number_integer() ? r[key].get<int>() : 0;
+            };
+            LeaderboardRow row;
+            row.rank = number("rank");
+            row.player = text("player");
+            row.name = text("name");
+            row.score = number("score");
+            if (row.rank > 0) out.push_back(std::move(row));
+        }
+    };
+    rows(answer["top"], board.top);
+    if (answer.contains("around")) rows(answer["around"], board.around);
+    board.reached = true;
+    return board;
+}
+
+void Leaderboard::ReadBoard(const LeaderboardBoard& board, const std::string& playerId, int top,
+                            int around, std::function<void(const LeaderboardListing&)> done) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++boardsWaiting_;
+        reads_.push_back({BoardPath(board, playerId, top, around),
+                          [this, done = std::move(done)](const LeaderboardListing& answer) {
+                              --boardsWaiting_;
+                              if (done) done(answer);
+                          }});
+    }
+    wake_.notify_all();
+}
+
 void Leaderboard::Report(LeaderboardAnswer answer) {
     reports_->Post([this, answer = std::move(answer)] {
         json fields = {{"state", answer.state}};
@@ -157,7 +221,7 @@ bool Leaderboard::WaitForAnswers(double seconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         Pump();
-        if (waiting_ <= 0) return true;
+        if (waiting_ <= 0 && boardsWaiting_ <= 0) return true;
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -165,6 +229,9 @@ bool Leaderboard::WaitForAnswers(double seconds) {
 
 #if defined(__EMSCRIPTEN__)
 void Leaderboard::Work() {}
+LeaderboardListing Leaderboard::FetchBoard(const std::string&) {
+    return {};
+}
 bool Leaderboard::SendOne(Pending&) {
     return false;
 }
@@ -179,6 +246,7 @@ void Leaderboard::Work() {
             std::unique_lock<std::mutex> lock(mutex_);
             for (;;) {
                 if (stopping_) return;
+                if (!reads_.empty()) break;
                 const auto now = Clock::now();
                 auto soonest = Clock::time_point::max();
                 for (const auto& g : games_) {
@@ -194,6 +262,18 @@ void Leaderboard::Work() {
                 else
                     wake_.wait_until(lock, soonest);
             }
+        }
+        if (!game) {
+            BoardRead read;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                read = std::move(reads_.front());
+                reads_.pop_front();
+            }
+            reports_->Post([board = FetchBoard(read.path), done = std::move(read.done)] {
+                if (done) done(board);
+            });
+            continue;
         }
         const bool done = game->sent ? AskOne(*game) : SendOne(*game);
         if (done) {
@@ -255,6 +335,22 @@ bool Leaderboard::SendOne(Pending& game) {
                                    std::chrono::duration<double>(game.retry));
     game.retry = std::min(kLongestRetrySeconds, game.retry * 2);
     return false;
+}
+
+LeaderboardListing Leaderboard::FetchBoard(const std::string& path) {
+    auto client = Connect(url_);
+    const auto res = client.Get(path);
+    if (!res) {
+        LeaderboardListing board;
+        board.error = "the server cannot be reached (" + httplib::to_string(res.error()) + ")";
+        return board;
+    }
+    if (res->status != 200) {
+        LeaderboardListing board;
+        board.error = ErrorOf(res->body, res->status);
+        return board;
+    }
+    return ParseBoard(res->body);
 }
 
 bool Leaderboard::AskOne(Pending& game) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,8 +35,27 @@ struct LeaderboardBoard {
     std::string daily;
 };
 
+struct LeaderboardRow {
+    int rank = 0;
+    std::string player, name;
+    int score = 0;
+};
+
+struct LeaderboardListing {
+    bool reached = false;  // false: no answer, or one that is not a board (error says why)
+    std::string error;
+    std::vector<LeaderboardRow> top, around;  // around: the player's row and its neighbours
+};
+
 class Leaderboard {
   public:
+    // The request for a board's first `top` rows and, with a player id, the `around` rows
+    // each side of that player's.
+    static std::string BoardPath(const LeaderboardBoard& board, const std::string& playerId,
+                                 int top, int around);
+    // The server's answer to it; an answer that is not a board comes back not reached.
+    static LeaderboardListing ParseBoard(const std::string& body);
+
     // "http://host[:port]" or "https://host[:port]", nothing after; false with the reason.
     static bool CheckAddress(const std::string& url, std::string& error);
 
@@ -58,8 +78,13 @@ class Leaderboard {
     void Pump();
     // The answer about the game submitted last in this run.
     std::optional<LeaderboardAnswer> Latest() const { return latest_; }
-    // Game thread: until every game of this run is verified or refused, or the time is up
-    // (pumping meanwhile); true when none is left waiting.
+    // Game thread: asks for a board (BoardPath's rows) in the background; `done` is called
+    // on the game thread, in a later Pump, with what came back.
+    void ReadBoard(const LeaderboardBoard& board, const std::string& playerId, int top, int around,
+                   std::function<void(const LeaderboardListing&)> done);
+    // Game thread: until every game of this run is verified or refused and every board
+    // asked for has come, or the time is up (pumping meanwhile); true when none is left
+    // waiting.
     bool WaitForAnswers(double seconds);
 
     // Tries again after this long when the server cannot be reached (doubling, to a minute).
@@ -67,19 +92,26 @@ class Leaderboard {
 
   private:
     struct Pending;
+    struct BoardRead {
+        std::string path;
+        std::function<void(const LeaderboardListing&)> done;
+    };
     void Work();
-    void Report(LeaderboardAnswer answer);  // any thread
+    LeaderboardListing FetchBoard(const std::string& path);  // worker
+    void Report(LeaderboardAnswer answer);                   // any thread
     bool SendOne(Pending& game);
     bool AskOne(Pending& game);
 
     std::string url_, folder_;
     std::shared_ptr<GameThreadQueue> reports_ = std::make_shared<GameThreadQueue>();
     std::optional<LeaderboardAnswer> latest_;
-    int waiting_ = 0;  // games of this run not answered yet (game thread)
+    int waiting_ = 0;        // games of this run not answered yet (game thread)
+    int boardsWaiting_ = 0;  // boards asked for and not answered yet (game thread)
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Pending>> games_;  // worker's: to send, then to ask about
+    std::deque<BoardRead> reads_;                 // boards to read, before any game
     bool stopping_ = false;
     std::thread worker_;
 };

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -922,4 +923,117 @@ TEST_F(RealGameTest, ThroughTheApiOnlyTheHonestGameReachesTheBoard) {
     const auto top = store_->Top({"Stages", level["level"].get<int>(), ""}, 10);
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].playerId, "player-honest");
+}
+
+// The menu's leaderboard sheet in the real game, reading boards from the real server.
+class SheetTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        folder_ = FreshTempFolder("sugarfall_sheet");
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+
+    // Opens the sheet in the menu, headless, with this script after the button's tap; the
+    // sheet's trace lines.
+    std::vector<json> Open(const std::string& url, const std::string& then) {
+        const fs::path data = folder_ / ("d" + std::to_string(++runs_));
+        fs::create_directories(data);
+        std::ofstream(data / "prefs.json") << json{
+            {"PlayerName", {{"string", "Ana"}}},
+            {"LeaderboardPlayer",
+             {{"string", kMe}}}}.dump();
+        std::ofstream(folder_ / "open.txt") << "1.0 tap Canvas/SafeArea/LeaderboardButton\n" + then;
+        const fs::path trace = folder_ / "trace.jsonl";
+        const std::string command =
+            std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SUGARFALL_GAME_PROGRAM +
+            "' --headless --scene MainMenu --seconds 3.5 --data-dir '" + data.string() +
+            "' --leaderboard " + url + " --script '" + (folder_ / "open.txt").string() +
+            "' --trace '" + trace.string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<json> lines;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            const json e = json::parse(line, nullptr, false);
+            if (e.is_object() && e["event"] == "leaderboardSheet") lines.push_back(e);
+        }
+        return lines;
+    }
+
+    static constexpr const char* kMe = "0123456789abcdef0123456789abcdef";
+    fs::path folder_;
+    int runs_ = 0;
+};
+
+TEST_F(SheetTest, TheMenusSheetShowsTheTopRowsAndThePlayersOwnFromTheServer) {
+    const BoardKey free{"FreeStyle", 0, ""};
+    for (int i = 0; i < 12; ++i)
+        if (i == 10)
+            Verified(kMe, 1000 - i * 50, free);  // 11th of 12
+        else
+            Verified("player-" + std::to_string(2000 + i), 1000 - i * 50, free);
+    Verified(kMe, 300, {"Stages", 1, ""});
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(today, sizeof today, "%Y-%m-%d", &utc);
+    Verified("player-3000", 70, {"FreeStyle", 0, today});
+
+    ApiSettings settings;
+    Api server(*store_, nullptr, settings);
+    const int port = server.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread listening([&] { server.Listen(); });
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    const std::string tabs = "Canvas/SafeArea/LeaderboardPanel/Tabs/";
+    struct Case {
+        const char* what;
+        std::string url, then;
+        std::string state, mode;
+        int level;
+        std::string daily;
+        int rows, mine;  // rows shown; the player's place (0: not on it)
+    } cases[] = {
+        // The top eight, a gap, then the player's row with two each side (the last one
+        // has one below it).
+        {"all-time free play", url, "", "shown", "FreeStyle", 0, "", 12, 11},
+        {"a level", url, "2.0 tap " + tabs + "LevelTab\n", "shown", "Stages", 1, "", 1, 1},
+        {"another level, nobody on it", url,
+         "2.0 tap " + tabs +
+             "LevelTab\n2.5 tap Canvas/SafeArea/LeaderboardPanel/LevelPicker/"
+             "NextLevel\n",
+         "empty", "Stages", 2, "", 0, 0},
+        {"today's daily game", url, "2.0 tap " + tabs + "DailyTab\n", "shown", "FreeStyle", 0,
+         today, 1, 0},
+        {"time challenge, nobody on it", url, "2.0 tap " + tabs + "TimeTab\n", "empty",
+         "TimeChallenge", 0, "", 0, 0},
+        {"no server there", "http://127.0.0.1:1", "", "offline", "FreeStyle", 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<json> lines = Open(c.url, c.then);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front()["state"], "loading");
+        // Each tap asks again; the last answer is the board of the last tab.
+        const json& last = lines.back();
+        EXPECT_EQ(last["state"], c.state) << last.dump();
+        EXPECT_EQ(last["mode"], c.mode);
+        EXPECT_EQ(last["level"], c.level);
+        EXPECT_EQ(last["daily"], c.daily);
+        if (c.state == "shown") {
+            EXPECT_EQ(last["rows"], c.rows);
+            EXPECT_EQ(last["mine"], c.mine);
+        }
+        if (c.state == "offline") {
+            EXPECT_NE(last.value("reason", "").find("cannot be reached"), std::string::npos);
+        }
+    }
+    server.Stop();
+    listening.join();
 }

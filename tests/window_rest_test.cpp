@@ -225,13 +225,18 @@ class Mover : public Component {
     }
 };
 
+// Moves the square a whole unit every frame. (A tween's step follows the frame's time, and
+// a frame that comes right after another on a loaded machine may move it less than a
+// pixel: a picture that did not change, which rightly rests.)
 class Spinner : public Component {
   public:
-    void Start() override {
-        Tween::Value(this, 0.0f, 1.0f, 0.25f, [this](float v) {
-            transform().localPosition = {v, 0, 0};
-        }).SetLoops(-1, true);
+    void Update() override {
+        right_ = !right_;
+        transform().localPosition = {right_ ? 1.0f : 0.0f, 0, 0};
     }
+
+  private:
+    bool right_ = false;
 };
 
 struct RestRun {

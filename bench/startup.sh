@@ -10,6 +10,7 @@
 # Usage: bench/startup.sh BUILD_DIR [SCENE] [RUNS]   (SCENE "": the game's own first scene)
 # Needs a display: uses $DISPLAY if set, else starts its own Xvfb (and stops it).
 set -euo pipefail
+source "$(dirname "$0")/xvfb.sh"
 
 build=${1:?usage: startup.sh BUILD_DIR [SCENE] [RUNS]}
 scene=${2:-}
@@ -27,14 +28,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-if [[ -z ${DISPLAY:-} ]]; then
-  # Xvfb picks a free display number and writes it to the given descriptor.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-  [[ -s $work/display ]] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
-fi
+bench_start_xvfb startup.sh "$work" || exit 1
 # No sound card here; the dummy driver keeps the game's audio start-up cheap and the
 # same on every machine (the bare program opens no audio at all).
 export SDL_AUDIODRIVER=dummy

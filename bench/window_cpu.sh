@@ -11,6 +11,7 @@
 # (VmRSS) then. They alternate, RUNS times; medians and ranges.
 # Usage: bench/window_cpu.sh BUILD_DIR [RUNS] [WARM] [SECONDS]
 set -euo pipefail
+source "$(dirname "$0")/xvfb.sh"
 
 build=${1:?usage: window_cpu.sh BUILD_DIR [RUNS] [WARM] [SECONDS]}
 runs=${2:-3}
@@ -30,13 +31,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-if [[ -z ${DISPLAY:-} ]]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-  [[ -s $work/display ]] || { echo "window_cpu.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
-fi
+bench_start_xvfb window_cpu.sh "$work" || exit 1
 export SDL_AUDIODRIVER=dummy
 ticks=$(getconf CLK_TCK)
 

@@ -18,6 +18,7 @@
 #   window_soak_fd_growth       open files at the end less those at the end of the warm-up
 # and the games played, the drops and the log lines the game wrote about problems.
 set -euo pipefail
+source "$(dirname "$0")/xvfb.sh"
 
 build=${1:?usage: window_soak.sh BUILD_DIR [MINUTES] [WARM_MINUTES] [SAMPLE_SECONDS]}
 minutes=${2:-60}
@@ -36,13 +37,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-if [[ -z ${DISPLAY:-} ]]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-  [[ -s $work/display ]] || { echo "window_soak.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
-fi
+bench_start_xvfb window_soak.sh "$work" || exit 1
 export SDL_AUDIODRIVER=dummy
 ticks=$(getconf CLK_TCK)
 span=$(awk -v m="$minutes" 'BEGIN {printf "%d", m * 60}')

@@ -558,7 +558,9 @@ TEST_F(MainMenuTest, TheMirrorNamesTheMenusControlsAndActsOnThem) {
         };
         const int freePlay = at(c.freePlay);
         ASSERT_LT(freePlay, static_cast<int>(names.size()));
-        if (c.settings) EXPECT_LT(at(c.settings), freePlay);  // the corner reads first
+        if (c.settings) {
+            EXPECT_LT(at(c.settings), freePlay);  // the corner reads first
+        }
         for (const std::string& name : names) EXPECT_EQ(name.find("Button"), std::string::npos);
 
         // The focus moves the game's ring; a press starts the game.

@@ -16,7 +16,7 @@ struct SceneShot {
     int pack = 0;  // the candy pack (1-based) saved before the scene opens; 0: the default
     // A free game played as this date's daily game ("" for none), its day's try already
     // taken when practice is true (the run's date is the daily date).
-    std::string daily;
+    std::string daily{};
     bool practice = false;
 };
 

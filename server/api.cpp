@@ -317,6 +317,16 @@ Api::Api(Store& store, VerifierPool* verifiers, ApiSettings settings)
         if (res.body.empty())
             Refuse(res, res.status, res.status == 413 ? "the body is too large" : "not found");
     });
+    // The browser build calls from the page's own origin: every answer may be read by any
+    // page (the API has no cookies or other credentials to guard), and the preflight a
+    // JSON body brings is answered here (counted as a read).
+    http.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    http.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type");
+        res.set_header("Access-Control-Max-Age", "86400");
+    });
     http.Post("/v1/games", [self](const auto& req, auto& res) { self->Submit(req, res); });
     http.Get(R"(/v1/games/(\d+))", [self](const auto& req, auto& res) { self->Game(req, res); });
     http.Get(R"(/v1/boards/([A-Za-z]+))",

@@ -12,7 +12,11 @@
 #include "platform/base/log.h"
 #include "platform/base/trace.h"
 
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#else
 #include <httplib.h>
 #endif
 
@@ -112,7 +116,15 @@ void Leaderboard::Submit(const std::string& recording, const std::string& player
     auto game = std::make_shared<Pending>();
     game->file = (fs::path(folder_) / "queue" / name).string();
     game->body = body;
+#if defined(__EMSCRIPTEN__)
+    // The page keeps the data folder in the browser's storage when a file is renamed into
+    // it (page_runtime.js), so the game is written beside its name first.
+    std::string error = WriteNewFileSynced(game->file + ".part", body);
+    if (error.empty() && std::rename((game->file + ".part").c_str(), game->file.c_str()) != 0)
+        error = "cannot rename " + game->file + ".part";
+#else
     const std::string error = WriteNewFileSynced(game->file, body);
+#endif
     if (!error.empty()) {
         // Sent all the same; only a run that ends before the server has it loses it.
         Log::Warning("The leaderboard queue cannot keep a game: " + error);
@@ -215,6 +227,9 @@ void Leaderboard::Report(LeaderboardAnswer answer) {
 
 void Leaderboard::Pump() {
     reports_->Drain();
+#if defined(__EMSCRIPTEN__)
+    WebStep();
+#endif
 }
 
 bool Leaderboard::WaitForAnswers(double seconds) {
@@ -227,16 +242,174 @@ bool Leaderboard::WaitForAnswers(double seconds) {
     }
 }
 
+namespace {
+std::string ErrorOf(const std::string& body, int status) {
+    const json answer = json::parse(body, nullptr, false);
+    if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
+        return answer["error"];
+    return "the server answered " + std::to_string(status);
+}
+
+// A field of the server's answer, or the fallback when it is missing or of another type.
+long NumberIn(const json& answer, const char* key) {
+    return answer.is_object() && answer.contains(key) && answer[key].is_number_integer()
+               ? answer[key].get<long>()
+               : 0;
+}
+std::string TextIn(const json& answer, const char* key, const std::string& fallback) {
+    return answer.is_object() && answer.contains(key) && answer[key].is_string()
+               ? answer[key].get<std::string>()
+               : fallback;
+}
+}  // namespace
+
+// Retries later (doubling the wait) on no answer, a server error or a rate limit.
+bool Leaderboard::AfterSend(Pending& game, int status, const std::string& body,
+                            const std::string& failure) {
+    if (status == 200 || status == 202) {
+        game.id = NumberIn(json::parse(body, nullptr, false), "id");
+        std::error_code ec;
+        if (!game.file.empty()) fs::remove(game.file, ec);
+        game.file.clear();
+        if (game.id <= 0) {
+            Report({"refused", "the server's answer has no game id", 0, 0, 0});
+            return true;
+        }
+        game.sent = true;
+        game.next = Clock::now();
+        Report({"submitted", "", 0, 0, game.id});
+        return false;
+    }
+    if (status >= 400 && status < 500 && status != 429 && status != 408) {
+        // The server will never take this one: say why and let it go.
+        std::error_code ec;
+        if (!game.file.empty()) fs::remove(game.file, ec);
+        Report({"refused", ErrorOf(body, status), 0, 0, 0});
+        return true;
+    }
+    Report({"queued", status > 0 ? ErrorOf(body, status) : failure, 0, 0, 0});
+    game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(game.retry));
+    game.retry = std::min(kLongestRetrySeconds, game.retry * 2);
+    return false;
+}
+
+bool Leaderboard::AfterAsk(Pending& game, int status, const std::string& body) {
+    game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(kAskEverySeconds));
+    if (status != 200) return false;  // asked again
+    const json answer = json::parse(body, nullptr, false);
+    const std::string state = TextIn(answer, "state", "");
+    if (state == "verified") {
+        Report({"verified", "", static_cast<int>(NumberIn(answer, "rank")),
+                static_cast<int>(NumberIn(answer, "score")), game.id});
+        return true;
+    }
+    if (state == "refused") {
+        Report({"refused", TextIn(answer, "reason", "refused"), 0, 0, game.id});
+        return true;
+    }
+    return false;
+}
+
+LeaderboardListing Leaderboard::BoardFrom(int status, const std::string& body,
+                                          const std::string& failure) {
+    if (status == 200) return ParseBoard(body);
+    LeaderboardListing board;
+    board.error = status > 0 ? ErrorOf(body, status) : failure;
+    return board;
+}
+
 #if defined(__EMSCRIPTEN__)
 void Leaderboard::Work() {}
-LeaderboardListing Leaderboard::FetchBoard(const std::string&) {
-    return {};
+
+namespace {
+// One fetch, its answer handed to `done` on the thread that asked (the page's, the game's).
+struct FetchCall {
+    std::string body;
+    std::function<void(int status, const std::string& body, const std::string& failure)> done;
+};
+
+void Finish(emscripten_fetch_t* fetch) {
+    auto* call = static_cast<FetchCall*>(fetch->userData);
+    const int status = fetch->status;
+    const std::string body(fetch->data ? fetch->data : "",
+                           fetch->data ? static_cast<size_t>(fetch->numBytes) : 0);
+    emscripten_fetch_close(fetch);
+    // Status 0: no answer at all (no network, refused, or one the page may not read).
+    call->done(status, body, status == 0 ? "the server cannot be reached" : "");
+    delete call;
 }
-bool Leaderboard::SendOne(Pending&) {
-    return false;
+
+void Fetch(const std::string& method, const std::string& url, std::string body,
+           std::function<void(int, const std::string&, const std::string&)> done) {
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", method.c_str());
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = 10000;
+    // A JSON body only where there is one: a plain GET needs no preflight.
+    static const char* const kJson[] = {"Content-Type", "application/json", nullptr};
+    auto* call = new FetchCall{std::move(body), std::move(done)};
+    if (!call->body.empty()) {
+        attr.requestHeaders = kJson;
+        attr.requestData = call->body.data();
+        attr.requestDataSize = call->body.size();
+    }
+    attr.userData = call;
+    attr.onsuccess = Finish;
+    attr.onerror = Finish;
+    emscripten_fetch(&attr, url.c_str());
 }
-bool Leaderboard::AskOne(Pending&) {
-    return false;
+}  // namespace
+
+void Leaderboard::WebStep() {
+    if (inFlight_) return;
+    std::weak_ptr<bool> alive = alive_;
+    if (!reads_.empty()) {
+        BoardRead read = std::move(reads_.front());
+        reads_.pop_front();
+        inFlight_ = true;
+        Fetch("GET", url_ + read.path, "",
+              [this, alive, done = std::move(read.done)](int status, const std::string& body,
+                                                         const std::string& failure) {
+                  if (alive.expired()) return;
+                  inFlight_ = false;
+                  reports_->Post([board = BoardFrom(status, body, failure), done] {
+                      if (done) done(board);
+                  });
+              });
+        return;
+    }
+    const auto now = Clock::now();
+    std::shared_ptr<Pending> game;
+    for (const auto& g : games_)
+        if (g->next <= now) {
+            game = g;
+            break;
+        }
+    if (!game) return;
+    inFlight_ = true;
+    const auto finished = [this, game] {
+        inFlight_ = false;
+        games_.erase(std::find(games_.begin(), games_.end(), game));
+    };
+    if (!game->sent)
+        Fetch("POST", url_ + "/v1/games", game->body,
+              [this, alive, game, finished](int status, const std::string& body,
+                                            const std::string& failure) {
+                  if (alive.expired()) return;
+                  inFlight_ = false;
+                  if (AfterSend(*game, status, body, failure)) finished();
+              });
+    else
+        Fetch(
+            "GET", url_ + "/v1/games/" + std::to_string(game->id), "",
+            [this, alive, game, finished](int status, const std::string& body, const std::string&) {
+                if (alive.expired()) return;
+                inFlight_ = false;
+                if (AfterAsk(*game, status, body)) finished();
+            });
 }
 #else
 void Leaderboard::Work() {
@@ -292,84 +465,27 @@ httplib::Client Connect(const std::string& url) {
     return client;
 }
 
-std::string ErrorOf(const std::string& body, int status) {
-    const json answer = json::parse(body, nullptr, false);
-    if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
-        return answer["error"];
-    return "the server answered " + std::to_string(status);
+std::string Unreachable(const httplib::Result& res) {
+    return "the server cannot be reached (" + httplib::to_string(res.error()) + ")";
 }
 }  // namespace
 
-// Retries later (doubling the wait) on no answer, a server error or a rate limit.
 bool Leaderboard::SendOne(Pending& game) {
     auto client = Connect(url_);
     const auto res = client.Post("/v1/games", game.body, "application/json");
-    const int status = res ? res->status : 0;
-    if (status == 200 || status == 202) {
-        const json answer = json::parse(res->body, nullptr, false);
-        game.id = answer.is_object() ? answer.value("id", 0L) : 0L;
-        std::error_code ec;
-        if (!game.file.empty()) fs::remove(game.file, ec);
-        game.file.clear();
-        if (game.id <= 0) {
-            Report({"refused", "the server's answer has no game id", 0, 0, 0});
-            return true;
-        }
-        game.sent = true;
-        game.next = Clock::now();
-        Report({"submitted", "", 0, 0, game.id});
-        return false;
-    }
-    if (status >= 400 && status < 500 && status != 429 && status != 408) {
-        // The server will never take this one: say why and let it go.
-        std::error_code ec;
-        if (!game.file.empty()) fs::remove(game.file, ec);
-        Report({"refused", ErrorOf(res->body, status), 0, 0, 0});
-        return true;
-    }
-    const std::string why =
-        res ? ErrorOf(res->body, status)
-            : "the server cannot be reached (" + httplib::to_string(res.error()) + ")";
-    Report({"queued", why, 0, 0, 0});
-    game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(game.retry));
-    game.retry = std::min(kLongestRetrySeconds, game.retry * 2);
-    return false;
+    return res ? AfterSend(game, res->status, res->body, "")
+               : AfterSend(game, 0, "", Unreachable(res));
 }
 
 LeaderboardListing Leaderboard::FetchBoard(const std::string& path) {
     auto client = Connect(url_);
     const auto res = client.Get(path);
-    if (!res) {
-        LeaderboardListing board;
-        board.error = "the server cannot be reached (" + httplib::to_string(res.error()) + ")";
-        return board;
-    }
-    if (res->status != 200) {
-        LeaderboardListing board;
-        board.error = ErrorOf(res->body, res->status);
-        return board;
-    }
-    return ParseBoard(res->body);
+    return res ? BoardFrom(res->status, res->body, "") : BoardFrom(0, "", Unreachable(res));
 }
 
 bool Leaderboard::AskOne(Pending& game) {
     auto client = Connect(url_);
     const auto res = client.Get("/v1/games/" + std::to_string(game.id));
-    game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(kAskEverySeconds));
-    if (!res || res->status != 200) return false;  // asked again
-    const json answer = json::parse(res->body, nullptr, false);
-    if (!answer.is_object()) return false;
-    const std::string state = answer.value("state", "");
-    if (state == "verified") {
-        Report({"verified", "", answer.value("rank", 0), answer.value("score", 0), game.id});
-        return true;
-    }
-    if (state == "refused") {
-        Report({"refused", answer.value("reason", std::string("refused")), 0, 0, game.id});
-        return true;
-    }
-    return false;
+    return AfterAsk(game, res ? res->status : 0, res ? res->body : "");
 }
 #endif

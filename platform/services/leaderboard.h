@@ -1,8 +1,8 @@
 // The leaderboard client: finished games sent to the score server (--leaderboard URL) from
-// a worker thread. Each game is written to the data folder's leaderboard/queue/ before
-// anything is sent, so a game finished offline (or in a run that ended first) is sent by
-// a later run; once the server has it, the client asks until it is verified or refused.
-// What happens is reported on the game thread (Pump, once a frame): the trace's
+// a worker thread (in the browser, by fetch from the game thread). Each game is written to the data
+// folder's leaderboard/queue/ before anything is sent, so a game finished offline (or in a run that
+// ended first) is sent by a later run; once the server has it, the client asks until it is verified
+// or refused. What happens is reported on the game thread (Pump, once a frame): the trace's
 // `leaderboard` event and the latest answer. No address: nothing is made, sent or shown.
 #pragma once
 
@@ -98,7 +98,19 @@ class Leaderboard {
     };
     void Work();
     LeaderboardListing FetchBoard(const std::string& path);  // worker
-    void Report(LeaderboardAnswer answer);                   // any thread
+    // What an answer means, on either platform's way of asking: true when the game is done
+    // with (taken and answered, or let go).
+    bool AfterSend(Pending& game, int status, const std::string& body, const std::string& failure);
+    bool AfterAsk(Pending& game, int status, const std::string& body);
+    static LeaderboardListing BoardFrom(int status, const std::string& body,
+                                        const std::string& failure);
+#if defined(__EMSCRIPTEN__)
+    // The browser's way: one fetch at a time from the game thread, started by Pump.
+    void WebStep();
+    bool inFlight_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+#endif
+    void Report(LeaderboardAnswer answer);  // any thread
     bool SendOne(Pending& game);
     bool AskOne(Pending& game);
 

@@ -416,6 +416,36 @@ TEST_F(ApiTest, AGameIsAcknowledgedQueuedAndFoundByItsId) {
     EXPECT_EQ(json::parse(res->body)["ok"], true);
 }
 
+TEST_F(ApiTest, ABrowserPageOfAnotherOriginMayCallIt) {
+    auto client = Client();
+    // The preflight of a JSON body, then the answers themselves.
+    httplib::Request preflight;
+    preflight.method = "OPTIONS";
+    preflight.path = "/v1/games";
+    preflight.headers = {{"Origin", "https://play.example.org"},
+                         {"Access-Control-Request-Method", "POST"},
+                         {"Access-Control-Request-Headers", "content-type"}};
+    auto res = client.send(preflight);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 204);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("POST"),
+              std::string::npos);
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("Content-Type"),
+              std::string::npos);
+    res = client.Post("/v1/games", Body("player-aaaa", "Ana", RecordingText(420)),
+                      "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+    res = client.Get("/v1/boards/FreeStyle");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+    res = client.Get("/v1/boards/Nonsense");  // a refusal is readable too
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+}
+
 TEST_F(ApiTest, MalformedAndHostileRequestsAreRefusedWithAReason) {
     const std::string huge(300 * 1024, 'x');
     struct Case {
@@ -648,8 +678,12 @@ TEST_F(VerifierTest, OnlyAReplayEndingAsClaimedIsVerified) {
     EXPECT_NE(VerifyRecording(settings_, other).reason.find("no verifier for build 0.0.9"),
               std::string::npos);
     other = Queued(300, "300 fail");
-    other.platform = "web";
-    EXPECT_FALSE(VerifyRecording(settings_, other).verified);
+    other.platform = "web";  // the browser's games replay with the same program
+    EXPECT_TRUE(VerifyRecording(settings_, other).verified);
+    other.platform = "console";
+    EXPECT_NE(
+        VerifyRecording(settings_, other).reason.find("no verifier for build 0.1.0 on console"),
+        std::string::npos);
     settings_.game = (folder_ / "missing").string();
     const Verdict missing = VerifyRecording(settings_, Queued(300, "300 fail"));
     EXPECT_FALSE(missing.verified);

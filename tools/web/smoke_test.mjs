@@ -11,7 +11,10 @@
 // build's boundaries. The scripted game's outcome is said in the live region.
 // The daily game opens from the address's fragment, its card's link plays the game back,
 // and fragments that cannot be read are refused with one line.
+// With a native build of the score server (SUGARFALL_SERVER_BUILD), a game is sent to it
+// from the page and verified there, and the menu's leaderboard sheet shows it on a phone.
 // usage: node smoke_test.mjs SITE_DIR   (CHROMIUM names another browser binary)
+import { spawn, execFileSync } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { existsSync } from 'node:fs';
@@ -44,6 +47,50 @@ function playScript() {
   const lines = ['# the smoke test: drops on the middle until the jar overflows'];
   for (let i = 0, t = 1.0; i < 150; i++, t += 1.02) lines.push(`${t.toFixed(2)} drop 0`);
   return lines.join('\n') + '\n';
+}
+
+// A quicker whole game for the leaderboard: drops either side of the middle in turn, so
+// the pile stands over the overflow line within seconds.
+function quickScript() {
+  const lines = ['# the smoke test: a quick overflow'];
+  for (let i = 0; i < 120; i++) lines.push(`${(0.5 + i * 0.3).toFixed(2)} drop ${i % 2 ? 0.8 : -0.8}`);
+  return lines.join('\n') + '\n';
+}
+
+// The score server of a native build (SUGARFALL_SERVER_BUILD: a build folder with the
+// server and the game in it) on a PostgreSQL of its own; null when there is none.
+async function startScoreServer(work) {
+  const build = process.env.SUGARFALL_SERVER_BUILD;
+  const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+  if (!build || !existsSync(join(build, 'server', 'sugarfall-server'))) return null;
+  const pg = await mkdtemp(join(tmpdir(), 'sfwpg-'));
+  const conninfo = execFileSync(join(root, 'server', 'local-postgres'), ['start', pg],
+    { encoding: 'utf8' }).trim();
+  const child = spawn(join(build, 'server', 'sugarfall-server'),
+    ['--port', '0', '--database', conninfo, '--game', join(build, 'sugarfall'),
+     '--resources', join(root, 'resources'), '--verifiers', '1'],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stderr.on('data', (d) => { if (process.env.SMOKE_VERBOSE) process.stderr.write(d); });
+  const address = await new Promise((resolve) => {
+    let text = '';
+    child.stdout.on('data', (d) => {
+      text += d;
+      const m = /serving on (http:\/\/[0-9.]+:[0-9]+)/.exec(text);
+      if (m) resolve(m[1]);
+    });
+    child.on('exit', () => resolve(null));
+    setTimeout(() => resolve(null), 30000);
+  });
+  const stop = () => {
+    child.kill('SIGTERM');
+    execFileSync(join(root, 'server', 'local-postgres'), ['stop', pg]);
+    return rm(pg, { recursive: true, force: true });
+  };
+  if (!address) {
+    await stop();
+    return { address: null, stop: async () => {} };
+  }
+  return { address, stop };
 }
 
 // Opens the page and collects its trace lines; resolves when `done(events)` says so.
@@ -81,7 +128,12 @@ await writeFile(scriptFile, playScript());
 // to the same score, merges, outcome and length, so a game travels between the builds.
 const recordingsDir = join(dirname(fileURLToPath(import.meta.url)), 'recordings');
 const recordings = (await readdir(recordingsDir)).filter((n) => n.endsWith('.json')).sort();
-const served = { '/smoke/play.txt': scriptFile };
+const quickFile = join(work, 'quick.txt');
+await writeFile(quickFile, quickScript());
+const sheetFile = join(work, 'sheet.txt');
+await writeFile(sheetFile, '2.0 tap Canvas/SafeArea/LeaderboardButton\n');
+const served = { '/smoke/play.txt': scriptFile, '/smoke/quick.txt': quickFile,
+  '/smoke/sheet.txt': sheetFile };
 for (const name of recordings) served[`/smoke/recordings/${name}`] = join(recordingsDir, name);
 const { server, url } = await startServer(site, 0, served);
 const browser = await launchChromium(findChromium(), join(work, 'profile'));
@@ -503,6 +555,45 @@ try {
     check(refused.length === 1 && bad.errors.length === 1 && notice && /damaged/.test(notice) && started,
       `a link whose fragment is ${what} is refused with one line, and the game starts`,
       JSON.stringify([bad.errors, notice, started]));
+  }
+
+  console.log('web smoke test: a game sent to the score server and verified there');
+  const scoreServer = await startScoreServer(work);
+  if (!scoreServer) {
+    console.log('  skip  no native build with the score server (SUGARFALL_SERVER_BUILD; ./test sets it)');
+  } else {
+    try {
+      check(scoreServer.address, 'the score server starts');
+      if (scoreServer.address) {
+        // The site and the server are two origins: the page's fetches cross them.
+        const board = `leaderboard=${scoreServer.address}`;
+        const sent = await play(page, `${url}index.html?scene=FreeMode&seed=3&trace=1&script=smoke/quick.txt&${board}`,
+          (e6) => e6.some((e) => e.event === 'leaderboard' &&
+                                 (e.state === 'verified' || e.state === 'refused')), 120);
+        const states = sent.events.filter((e) => e.event === 'leaderboard');
+        const verdict = states.find((e) => e.state === 'verified' || e.state === 'refused');
+        const played = sent.events.find((e) => e.event === 'outcome');
+        check(sent.errors.length === 0 && states.some((e) => e.state === 'submitted') &&
+              verdict && verdict.state === 'verified' && verdict.rank === 1 &&
+              played && verdict.score === played.score,
+          'the browser\'s game is verified by the server, which replays it natively (rank 1)',
+          JSON.stringify(verdict || states.slice(-3) || sent.errors));
+        // The menu's sheet, on a phone, shows the player's own row.
+        await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
+          isMobile: true });
+        const sheet = await play(page, `${url}index.html?scene=MainMenu&trace=1&script=smoke/sheet.txt&${board}`,
+          (e7) => e7.some((e) => e.event === 'leaderboardSheet' && e.state !== 'loading'), 60);
+        const shown = sheet.events.filter((e) => e.event === 'leaderboardSheet').pop();
+        check(sheet.errors.length === 0 && shown && shown.state === 'shown' && shown.rows === 1 &&
+              shown.mine === 1, 'the menu\'s leaderboard sheet shows the player\'s row',
+          JSON.stringify(shown || sheet.errors));
+        await new Promise((r) => setTimeout(r, 800));  // the sheet has slid in
+        await writeFile(join(site, '..', 'phone-leaderboard.png'), await page.screenshot({ type: 'png' }));
+        await page.setViewport({ width: 720, height: 900 });
+      }
+    } finally {
+      await scoreServer.stop();
+    }
   }
 
   console.log('web smoke test: where text may break, by Unicode\'s own tests');

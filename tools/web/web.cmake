@@ -62,7 +62,7 @@ function(sugarfall_web_program target)
     -sPTHREAD_POOL_SIZE=8
     -sINITIAL_MEMORY=192MB -sALLOW_MEMORY_GROWTH=1
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
-    -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
+    -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sFETCH=1
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/platform/host/web/library_funcs.json"
     -lidbfs.js
     "--pre-js=${CMAKE_SOURCE_DIR}/platform/host/web/page_runtime.js")

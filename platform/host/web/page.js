@@ -20,6 +20,11 @@
   const args = [];
   let scriptUrl = null;
   let replayUrl = null;
+  // The score server finished games go to: the address's leaderboard= option, else the
+  // page's own setting (<meta name="sugarfall-leaderboard" content="https://...">, set where
+  // the site is deployed). Only a scheme, a host and a port: nothing a path or a query could
+  // carry into the requests.
+  let leaderboard = null;
   for (const [key, value] of params) {
     if (valued.includes(key)) {
       args.push('--' + key, value);
@@ -35,6 +40,8 @@
         replayUrl = url.href;
         args.push('--replay', '/replay.json');
       }
+    } else if (key === 'leaderboard') {
+      leaderboard = value;
     } else if (key === 'script') {
       const url = new URL(value, location.href);
       if (url.origin !== location.origin) {
@@ -45,6 +52,19 @@
       }
     } else {
       console.warn('sugarfall: the page option "' + key + '" is unknown and ignored');
+    }
+  }
+
+  if (leaderboard === null) {
+    const setting = document.querySelector('meta[name="sugarfall-leaderboard"]');
+    leaderboard = setting ? setting.getAttribute('content') || '' : '';
+  }
+  if (leaderboard) {
+    if (/^https?:\/\/[A-Za-z0-9.-]+(:[0-9]{1,5})?\/?$/.test(leaderboard)) {
+      args.push('--leaderboard', leaderboard);
+    } else {
+      console.error('sugarfall: the leaderboard address is not http(s)://HOST[:PORT]: ' +
+                    leaderboard);
     }
   }
 

@@ -168,6 +168,19 @@ TEST_F(LeaderboardTest, AGameTheServerWillNeverTakeIsRefusedWithItsReasonAndLetG
     EXPECT_EQ(Queued(folder_ / "lb"), 0u);
 }
 
+TEST_F(LeaderboardTest, ALateVerdictOfAnEarlierGameDoesNotSpeakForTheLatestOne) {
+    StandInServer server;
+    Leaderboard board(server.Url(), (folder_ / "lb").string());
+    board.Submit(R"({"score": 40})", "0123456789abcdef0123456789abcdef", "Ana");
+    ASSERT_TRUE(PumpUntil(board, "submitted"));
+    // The next game is played with an assist and kept off before the first one's verdict.
+    board.KeepOff("played with assists");
+    ASSERT_TRUE(board.WaitForAnswers(20)) << "the first game is still answered";
+    ASSERT_TRUE(board.Latest());
+    EXPECT_EQ(board.Latest()->state, "unranked");
+    EXPECT_EQ(board.Latest()->reason, "played with assists");
+}
+
 TEST_F(LeaderboardTest, ABoardIsReadInTheBackgroundAndHandedToTheGameThread) {
     StandInServer server;
     Leaderboard board(server.Url(), (folder_ / "lb").string());

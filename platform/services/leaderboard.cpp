@@ -37,6 +37,7 @@ struct Leaderboard::Pending {
     std::string body;
     bool sent = false;
     long id = 0;
+    int serial = 0;  // which of this run's games it is (0: one an earlier run left)
     double retry = kFirstRetrySeconds;
     Clock::time_point next = Clock::now();
 };
@@ -69,7 +70,7 @@ Leaderboard::Leaderboard(std::string url, std::string folder)
         game->body = read.text;
         games_.push_back(game);
         ++waiting_;
-        Report({"queued", "from an earlier run", 0, 0, 0});
+        Report({"queued", "from an earlier run", 0, 0, 0}, game->serial);
     }
 #if !defined(__EMSCRIPTEN__)
     worker_ = std::thread([this] { Work(); });
@@ -131,8 +132,9 @@ void Leaderboard::Submit(const std::string& recording, const std::string& player
         game->file.clear();
     }
     ++waiting_;
+    game->serial = ++submitted_;
     latest_ = LeaderboardAnswer{"queued", "", 0, 0, 0};  // this game's, not an earlier one's
-    Report({"queued", "", 0, 0, 0});
+    Report({"queued", "", 0, 0, 0}, game->serial);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         games_.push_back(game);
@@ -143,6 +145,7 @@ void Leaderboard::Submit(const std::string& recording, const std::string& player
 void Leaderboard::KeepOff(const std::string& reason) {
     LeaderboardAnswer answer{"unranked", reason};
     Trace::Emit("leaderboard", {{"state", answer.state}, {"reason", answer.reason}});
+    ++submitted_;  // the verdicts of the games before it no longer speak for the latest game
     latest_ = std::move(answer);
 }
 
@@ -210,8 +213,8 @@ void Leaderboard::ReadBoard(const LeaderboardBoard& board, const std::string& pl
     wake_.notify_all();
 }
 
-void Leaderboard::Report(LeaderboardAnswer answer) {
-    reports_->Post([this, answer = std::move(answer)] {
+void Leaderboard::Report(LeaderboardAnswer answer, int serial) {
+    reports_->Post([this, serial, answer = std::move(answer)] {
         json fields = {{"state", answer.state}};
         if (!answer.reason.empty()) fields["reason"] = answer.reason;
         if (answer.id) fields["id"] = answer.id;
@@ -221,7 +224,8 @@ void Leaderboard::Report(LeaderboardAnswer answer) {
         }
         Trace::Emit("leaderboard", fields);
         if (answer.state == "verified" || answer.state == "refused") --waiting_;
-        latest_ = answer;
+        // A late verdict of an earlier game is traced but does not speak for the last one.
+        if (serial == submitted_) latest_ = answer;
     });
 }
 
@@ -272,22 +276,22 @@ bool Leaderboard::AfterSend(Pending& game, int status, const std::string& body,
         if (!game.file.empty()) fs::remove(game.file, ec);
         game.file.clear();
         if (game.id <= 0) {
-            Report({"refused", "the server's answer has no game id", 0, 0, 0});
+            Report({"refused", "the server's answer has no game id", 0, 0, 0}, game.serial);
             return true;
         }
         game.sent = true;
         game.next = Clock::now();
-        Report({"submitted", "", 0, 0, game.id});
+        Report({"submitted", "", 0, 0, game.id}, game.serial);
         return false;
     }
     if (status >= 400 && status < 500 && status != 429 && status != 408) {
         // The server will never take this one: say why and let it go.
         std::error_code ec;
         if (!game.file.empty()) fs::remove(game.file, ec);
-        Report({"refused", ErrorOf(body, status), 0, 0, 0});
+        Report({"refused", ErrorOf(body, status), 0, 0, 0}, game.serial);
         return true;
     }
-    Report({"queued", status > 0 ? ErrorOf(body, status) : failure, 0, 0, 0});
+    Report({"queued", status > 0 ? ErrorOf(body, status) : failure, 0, 0, 0}, game.serial);
     game.next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                    std::chrono::duration<double>(game.retry));
     game.retry = std::min(kLongestRetrySeconds, game.retry * 2);
@@ -302,11 +306,12 @@ bool Leaderboard::AfterAsk(Pending& game, int status, const std::string& body) {
     const std::string state = TextIn(answer, "state", "");
     if (state == "verified") {
         Report({"verified", "", static_cast<int>(NumberIn(answer, "rank")),
-                static_cast<int>(NumberIn(answer, "score")), game.id});
+                static_cast<int>(NumberIn(answer, "score")), game.id},
+               game.serial);
         return true;
     }
     if (state == "refused") {
-        Report({"refused", TextIn(answer, "reason", "refused"), 0, 0, game.id});
+        Report({"refused", TextIn(answer, "reason", "refused"), 0, 0, game.id}, game.serial);
         return true;
     }
     return false;

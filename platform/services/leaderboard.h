@@ -110,7 +110,9 @@ class Leaderboard {
     bool inFlight_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 #endif
-    void Report(LeaderboardAnswer answer);  // any thread
+    // Any thread; `serial` is the game's (Pending::serial), so only the latest game's
+    // answers become Latest.
+    void Report(LeaderboardAnswer answer, int serial);
     bool SendOne(Pending& game);
     bool AskOne(Pending& game);
 
@@ -118,6 +120,7 @@ class Leaderboard {
     std::shared_ptr<GameThreadQueue> reports_ = std::make_shared<GameThreadQueue>();
     std::optional<LeaderboardAnswer> latest_;
     int waiting_ = 0;        // games of this run not answered yet (game thread)
+    int submitted_ = 0;      // games finished in this run, sent or kept off (game thread)
     int boardsWaiting_ = 0;  // boards asked for and not answered yet (game thread)
 
     std::mutex mutex_;

@@ -1,7 +1,8 @@
 // Reads what bench/run wrote (Google Benchmark JSON, the JS engines' lines, the frame and
 // start-up lines), prints the tables and ends with one line per goal: name=value goal=limit.
-// A ratio (`*_ratio*`) meets its goal at or under the limit, a speed-up (`*_speedup_*`) at or
-// over it. Usage: node bench/summary.mjs RESULTS_DIR
+// A figure meets its goal at or under the limit (times, bytes, ratios), except those where more
+// is better (atLeast: speed-ups, Lighthouse scores, games verified), which meet it at or over.
+// Usage: node bench/summary.mjs RESULTS_DIR
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -83,8 +84,21 @@ const goals = new Map(
         ['exit_time_ratio', 1.5],
         ['menu_rss_ratio', 1.3],
         ['play_rss_ratio', 1.3],
+        ['web_payload_br_bytes', 2000000],
+        ['web_repeat_visit_bytes', 50000],
+        ['web_first_frame_9mbps_s', 4.0],
+        ['web_menu_ready_4x_cpu_s', 3.0],
+        ['lighthouse_performance', 90],
+        ['lighthouse_accessibility', 95],
+        ['lighthouse_best_practices', 100],
+        ['lighthouse_seo', 95],
+        ['verify_games_per_core_second', 1],
+        ['submit_p95_ms_200_clients', 100],
+        ['board_read_p95_ms_200_clients', 20],
     ].map(([name, limit]) => [name, { limit, value: NaN }]),
 );
+const atLeast = (name) =>
+    name.includes('_speedup_') || name.startsWith('lighthouse_') || name.startsWith('verify_games_');
 // Sets a goal's value; a step that brings its own goal (name=value goal=limit) adds it.
 const goal = (name, value, limit) => {
     if (!goals.has(name) && limit !== undefined) goals.set(name, { limit, value: NaN });
@@ -232,14 +246,27 @@ if (existsSync(textFile)) {
         goal(m[1], Number(m[2]), Number(m[3]));
 }
 
+// --- the site on a phone, Lighthouse and the leaderboard server --------------------------------
+// Their steps print their own lines as they go; here they only take their places below.
+for (const name of ['web_goals.txt', 'server.txt']) {
+    const file = join(dir, name);
+    if (!existsSync(file)) continue;
+    for (const m of readFileSync(file, 'utf8').matchAll(/^(\w+)=([\d.]+) goal=([\d.]+)/gm))
+        goal(m[1], Number(m[2]), Number(m[3]));
+}
+
 console.log('');
 let met = 0, measured = 0;
 for (const [name, g] of goals) {
     if (!Number.isFinite(g.value)) continue;
     measured++;
-    if (name.includes('_speedup_') ? g.value >= g.limit : g.value <= g.limit) met++;
+    if (atLeast(name) ? g.value >= g.limit : g.value <= g.limit) met++;
 }
 console.log(`goals met: ${met} of ${measured} measured (${goals.size} in all)`);
-// As many decimals as the limit has, and at least two.
-const places = (limit) => Math.max(2, (String(limit).split('.')[1] ?? '').length);
-for (const [name, g] of goals) console.log(`${name}=${fmt(g.value, places(g.limit))} goal=${g.limit}`);
+// Whole numbers (scores, bytes) as they are; others with as many decimals as the limit has, and
+// at least two.
+const places = (g) =>
+    Number.isInteger(g.value) && Number.isInteger(g.limit)
+        ? 0
+        : Math.max(2, (String(g.limit).split('.')[1] ?? '').length);
+for (const [name, g] of goals) console.log(`${name}=${fmt(g.value, places(g))} goal=${g.limit}`);

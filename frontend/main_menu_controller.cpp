@@ -1,6 +1,7 @@
 // Mode, level and pack choices, and the two sliding panels.
 #include "frontend/main_menu_controller.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/scene/screen.h"
 #include "platform/scene/tween.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
@@ -25,6 +27,8 @@
 namespace {
 constexpr float kSlideSeconds = 0.5f;
 constexpr float kShownAlpha = 0.5f;  // the backdrop while a panel is out
+// Canvas units a sheet's ribbon and heading reach above its card.
+constexpr float kBelowRibbon = 300;
 
 int ParseLevel(const std::string& text) {
     int n = 0;
@@ -63,7 +67,13 @@ void MainMenuController::MeasureAndHide(RectTransform* panel) {
     panel->ComputePlacement();  // a layout query takes in a moved local position
     const Vector2 p = panel->anchoredPosition;
     UpperPos = {p.x, p.y, 0};
-    panel->SetAnchoredPosition(p - Vector2{0, 3.0f * Screen::height});
+    // Three screen heights below, and never less than a canvas and a ribbon below: where a
+    // canvas unit is smaller than a pixel (a small landscape window) three screens of
+    // pixels left the hidden sheet's ribbon showing at the bottom.
+    const Canvas* canvas = panel->canvas();
+    const float below =
+        std::max(3.0f * Screen::height, canvas ? canvas->size().y + kBelowRibbon : 0.0f);
+    panel->SetAnchoredPosition(p - Vector2{0, below});
     LowerPos = {panel->anchoredPosition.x, panel->anchoredPosition.y, 0};
     panel->gameObject()->SetActive(true);
 }

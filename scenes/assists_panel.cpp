@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/assists_panel_controller.h"
+#include "frontend/panel_growth.h"
 #include "platform/base/motion.h"
 #include "platform/base/pref_store.h"
 #include "platform/graphics/tween_animation.h"
@@ -39,6 +40,9 @@ AssistsPanelController* BuildAssistsPanel(GameObject* canvas) {
     Panel p = MakeReopeningPanel("AssistsPanel", canvas, "assists.title", {kCardWidth, 1200});
     auto* controller = p.root->AddComponent<AssistsPanelController>();
     Ref<AssistsPanelController> c(controller);
+    // Too narrow for a grown card, a row puts its chips or switch under its caption.
+    auto* growth = p.root->GetComponent<PanelGrowth>();
+    growth->reflows = true;
     MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112, "close",
                     Palette::CocoaLight, [c] {
                         if (c) c->Close();
@@ -68,6 +72,7 @@ AssistsPanelController* BuildAssistsPanel(GameObject* canvas) {
         MakeKeyLabel("Name", b, kCenter, {0, 0}, {kChip.x - 20, kChip.y - 16}, keys[i], 36);
         controller->clockChips.emplace_back(button);
     }
+    growth->AddRow(clockRow);
 
     // The switches, as the settings panel draws its vibration switch.
     controller->switchOn = Art("ui/switch_on.svg", {1, 1}, 128, 64);
@@ -93,6 +98,7 @@ AssistsPanelController* BuildAssistsPanel(GameObject* canvas) {
     for (const Entry& e : entries) {
         y -= kRowHeight;
         GameObject* row = Row(e.name, p.card, y, e.captionKey, 620);
+        growth->AddRow(row);
         GameObject* o = MakeRect("Switch", row, {1, 0.5f}, {-110, 0}, {176, kSwitchHeight});
         Image* track = AddImage(o, controller->switchOff);
         auto* button = o->AddComponent<Button>();
@@ -117,6 +123,7 @@ AssistsPanelController* BuildAssistsPanel(GameObject* canvas) {
     // The text size: four chips with the percentages the caption names.
     y -= kRowHeight;
     GameObject* sizeRow = Row("TextSizeRow", p.card, y, "assists.text_size", 340);
+    growth->AddRow(sizeRow);
     const int sizes = static_cast<int>(std::size(SavedPrefs::kTextSizes));
     for (int i = 0; i < sizes; ++i) {
         const int percent = SavedPrefs::kTextSizes[i];

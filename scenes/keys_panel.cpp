@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/keys_panel_controller.h"
+#include "frontend/panel_growth.h"
 #include "localization/localized_text.h"
 #include "platform/ui/key_navigation.h"
 #include "scenes/scene_kit.h"
@@ -38,6 +39,9 @@ KeysPanelController* BuildKeysPanel(GameObject* canvas) {
     Panel p = MakeReopeningPanel("KeysPanel", canvas, "keys.title", {kCardWidth, 1200});
     auto* controller = p.root->AddComponent<KeysPanelController>();
     Ref<KeysPanelController> c(controller);
+    // Too narrow for a grown card, a row puts its key under its caption.
+    auto* growth = p.root->GetComponent<PanelGrowth>();
+    growth->reflows = true;
     Button* close = MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112,
                                     "close", Palette::CocoaLight, [c] {
                                         if (c) c->Close();
@@ -48,6 +52,7 @@ KeysPanelController* BuildKeysPanel(GameObject* canvas) {
     for (PlayAction action : KeyBindings::kActions) {
         GameObject* row = MakeRect(std::string(KeyBindings::ActionName(action)) + "Row", p.card,
                                    kTop, {0, y}, {kCardWidth - 80, kRowHeight});
+        growth->AddRow(row);
         float captionLeft = 20;
         if (const char* icon = IconOf(action)) {
             AddImage(MakeRect("Icon", row, kLeft, {60, 0}, {84, 84}),

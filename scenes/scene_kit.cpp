@@ -3,12 +3,14 @@
 
 #include <map>
 
+#include "frontend/panel_growth.h"
 #include "localization/localized_text.h"
 #include "merge/back_ground.h"
 #include "merge/safe_area_handler.h"
 #include "merge/safe_area_sprite.h"
 #include "platform/graphics/sprite_renderer.h"
 #include "platform/graphics/tween_animation.h"
+#include "platform/ui/scroll_view.h"
 #include "prefs_sound/saved_prefs.h"
 
 namespace Kit {
@@ -168,6 +170,14 @@ Panel MakePanel(const std::string& name, GameObject* canvas, const std::string& 
     slide->ease = Ease::OutBack;
     slide->realtime = true;
     slide->playOnStart = true;
+    // A larger interface size grows the card; one taller than the screen scrolls.
+    card->AddComponent<SizeScope>();
+    auto* view = root->AddComponent<ScrollView>();
+    view->content = RectOf(card);
+    view->cueSprite = SlicedArt("ui/slider_track.svg", 14, 256, 32);
+    auto* growth = root->AddComponent<PanelGrowth>();
+    growth->card = RectOf(card);
+    growth->view = view;
     root->SetActive(false);
     return {root, card};
 }

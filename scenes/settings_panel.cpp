@@ -7,6 +7,7 @@
 
 #include "frontend/assists_panel_controller.h"
 #include "frontend/keys_panel_controller.h"
+#include "frontend/panel_growth.h"
 #include "frontend/settings_panel_controller.h"
 #include "localization/language_button.h"
 #include "localization/localization_manager.h"
@@ -69,6 +70,10 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
     Panel p = MakeReopeningPanel("SettingsPanel", canvas, "settings.title", {kCardWidth, 1600});
     Ref<SettingsPanelController> c(controller);
     controller->settingsPanel = p.root;
+    // Too narrow for a grown card, the rows put their controls under their captions, the
+    // languages take fewer columns and the two buttons go one under the other.
+    auto* growth = p.root->GetComponent<PanelGrowth>();
+    growth->reflows = true;
 
     Button* close = MakeRoundButton("CloseButton", p.card, kTop, {kCardWidth / 2 - 70, -30}, 112,
                                     "close", Palette::CocoaLight, [c] {
@@ -134,17 +139,19 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
     // drawn over this one.
     AssistsPanelController* assists = BuildAssistsPanel(canvas);
     Ref<AssistsPanelController> a(assists);
-    MakeButton("AssistsButton", p.card, kTop, {-140, kFirstRow - 4 * kRowHeight - 5}, {540, 110},
-               "cream", "settings.assists", "assists", [a] {
-                   if (a) a->Open();
-               });
+    Button* assistsButton =
+        MakeButton("AssistsButton", p.card, kTop, {-140, kFirstRow - 4 * kRowHeight - 5},
+                   {540, 110}, "cream", "settings.assists", "assists", [a] {
+                       if (a) a->Open();
+                   });
     // The keys of a running game, on a panel of their own beside it.
     KeysPanelController* keys = BuildKeysPanel(canvas);
     Ref<KeysPanelController> k(keys);
-    MakeButton("KeysButton", p.card, kTop, {275, kFirstRow - 4 * kRowHeight - 5}, {270, 110},
-               "cream", "keys.title", "", [k] {
-                   if (k) k->Open();
-               });
+    Button* keysButton =
+        MakeButton("KeysButton", p.card, kTop, {275, kFirstRow - 4 * kRowHeight - 5}, {270, 110},
+                   "cream", "keys.title", "", [k] {
+                       if (k) k->Open();
+                   });
 
     // The language in use, then a button per language: its flag, its own name and, as its
     // first child, the mark that only the current language's button shows.
@@ -160,6 +167,11 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
     name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
     name->GetComponent<Text>()->wrap = false;  // one line, smaller when it must be
     controller->languagesName = name->GetComponent<Text>();
+
+    growth->AddGroup({assistsButton->gameObject(), keysButton->gameObject()}, 20);
+    for (GameObject* row : {effects->gameObject()->parent(), music->gameObject()->parent(),
+                            vibrationRow, previewRow, languageRow})
+        growth->AddRow(row);
 
     const auto& languages = LocalizationManager::LanguageCodes;
     const int rows = (static_cast<int>(languages.size()) + kColumns - 1) / kColumns;
@@ -192,6 +204,7 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
         controller->languagesSprite.push_back(sprite);
         controller->languagesButtons.emplace_back(button);
     }
+    growth->AddGrid(grid, kGap);
     // The grid's last row closes the card.
     RectOf(p.card)->sizeDelta.y = -(gridTop - gridHeight) + kBelowLast;
     return p.root;

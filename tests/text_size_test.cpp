@@ -1,19 +1,24 @@
-// The text size setting: every panel of every scene at 200 % on a phone held upright, the
-// same phone turned and a desktop window. What is drawn must still be whole: every label
-// fits its rectangle at the size it is drawn, every control a tap or a key can reach lies
-// on the screen, and the labels really are asked for at twice their size. Choosing a size on
+// The text and interface size setting: every panel of every scene at 200 % on a phone held
+// upright, the same phone turned, a desktop window, a portrait window and a small landscape
+// one. What is drawn must still be whole: every label fits its rectangle at the size it is
+// drawn, and every label and every control a tap or a key can reach is whole on the screen
+// (at one scroll step or another of a panel taller than the screen), no two controls
+// overlap, and the labels really are asked for at twice their size. Choosing a size on
 // the assists panel saves it and redraws the open screen at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "frontend/assists_panel_controller.h"
+#include "frontend/panel_growth.h"
 #include "frontend/settings_panel_controller.h"
 #include "platform/base/trace.h"
 #include "platform/host/draw_list.h"
@@ -24,6 +29,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/key_navigation.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "prefs_sound/saved_prefs.h"
@@ -39,8 +45,12 @@ struct Shape {
     int width, height;
 };
 // A phone of 390 × 844 points at three pixels a point, upright and turned, and a desktop.
-const Shape kShapes[] = {
-    {"phone upright", 1170, 2532}, {"phone turned", 2532, 1170}, {"desktop", 1920, 1080}};
+// A portrait and a small landscape window too.
+const Shape kShapes[] = {{"phone upright", 1170, 2532},
+                         {"phone turned", 2532, 1170},
+                         {"desktop", 1920, 1080},
+                         {"portrait", 540, 960},
+                         {"small landscape", 960, 540}};
 
 TextStyle StyleOf(const DrawItem& item) {
     TextStyle style;
@@ -66,6 +76,11 @@ bool Overlap(const Rect& a, const Rect& b) {
            b.y < a.y + a.height;
 }
 
+// A rectangle a pixel smaller on every side: controls that only touch do not overlap.
+Rect Shrunk(const Rect& r) {
+    return {r.x + 1, r.y + 1, r.width - 2, r.height - 2};
+}
+
 std::string Show(const Rect& r) {
     std::ostringstream out;
     out << "(" << static_cast<int>(r.x) << ", " << static_cast<int>(r.y) << ") "
@@ -77,6 +92,43 @@ std::string PathOf(const GameObject* o) {
     std::string path = o->name;
     for (const GameObject* p = o->parent(); p; p = p->parent()) path = p->name + "/" + path;
     return path;
+}
+
+// The growth its label's panel card is drawn at (1 outside a grown card).
+float GrownBy(const GameObject* o) {
+    float grown = 1;
+    for (; o; o = o->parent())
+        if (const SizeScope* scope = o->GetComponent<SizeScope>()) grown *= scope->grownBy;
+    return grown;
+}
+
+// Two controls overlap unless one holds the other.
+bool Nested(const GameObject* a, const GameObject* b) {
+    for (const GameObject* o = a; o; o = o->parent())
+        if (o == b) return true;
+    for (const GameObject* o = b; o; o = o->parent())
+        if (o == a) return true;
+    return false;
+}
+
+// Runs look() with every scrollable view at its top, then a page further down each time
+// until every view has shown its bottom.
+void AtEveryScrollStep(const std::function<void()>& look) {
+    std::vector<ScrollView*> views;
+    for (ScrollView* v : FindObjectsOfType<ScrollView>())
+        if (v->Scrollable()) views.push_back(v);
+    for (ScrollView* v : views) v->ScrollToTop();
+    for (int step = 0; step < 40; ++step) {
+        look();
+        bool moved = false;
+        for (ScrollView* v : views) {
+            const Rect before = v->content->ScreenRect();
+            v->ScrollBy(0.8f * v->VisibleRect().height);
+            moved = moved || std::fabs(v->content->ScreenRect().y - before.y) > 0.5f;
+        }
+        if (!moved) return;
+    }
+    ADD_FAILURE() << "a view did not reach its bottom in 40 pages";
 }
 
 TEST(TextSizeTest, EveryScreenIsWholeAtTwiceTheTextSizeInEveryWindowShape) {
@@ -91,45 +143,69 @@ TEST(TextSizeTest, EveryScreenIsWholeAtTwiceTheTextSizeInEveryWindowShape) {
                 [&] {
                     const Rect screen{0, 0, static_cast<float>(Screen::width),
                                       static_cast<float>(Screen::height)};
-                    DrawList list;
-                    list.Build();
                     // World texts (the candies' numbers) keep to the board's scale.
                     std::set<const void*> uiLabels;
                     for (const Text* t : FindObjectsOfType<Text>()) uiLabels.insert(t);
+                    // What must be seen whole at one scroll step or another, and what was.
+                    std::map<const void*, std::string> labelsDrawn, controlsReached;
+                    std::set<const void*> labelsWhole, controlsWhole;
                     int labels = 0, doubled = 0;
-                    for (const DrawItem& item : list.items) {
-                        if (item.kind != DrawItem::Kind::Text || !Overlap(item.dest, screen) ||
-                            !uiLabels.count(item.source))
-                            continue;
-                        const auto* label = static_cast<const Text*>(item.source);
-                        const float own =
-                            label->fontSize *
-                            std::fabs(
-                                label->GetComponent<RectTransform>()->ComputePlacement().scale.y);
-                        ++labels;
-                        // The house ad is the network's content and keeps its own size.
-                        const Canvas* canvas = label->GetComponent<RectTransform>()->canvas();
-                        if (canvas && canvas->textScale == 2) {
-                            EXPECT_NEAR(item.pixelSize, 2 * own, 0.01f)
-                                << PathOf(label->gameObject());
-                            ++doubled;
+                    AtEveryScrollStep([&] {
+                        DrawList list;
+                        list.Build();
+                        for (const DrawItem& item : list.items) {
+                            if (item.kind != DrawItem::Kind::Text || !Overlap(item.dest, screen) ||
+                                !uiLabels.count(item.source))
+                                continue;
+                            const auto* label = static_cast<const Text*>(item.source);
+                            const RectTransform* rt = label->GetComponent<RectTransform>();
+                            // Its own size at 100 %: a grown card draws it larger already.
+                            const float own = label->fontSize *
+                                              std::fabs(rt->ComputePlacement().scale.y) /
+                                              GrownBy(label->gameObject());
+                            ++labels;
+                            // The house ad is the network's content and keeps its own size.
+                            const Canvas* canvas = rt->canvas();
+                            if (canvas && canvas->textScale == 2) {
+                                EXPECT_NEAR(item.pixelSize, 2 * own, 0.01f)
+                                    << PathOf(label->gameObject());
+                                ++doubled;
+                            }
+                            bool fits = false;
+                            fonts.FittedPixelSize(item.text, StyleOf(item),
+                                                  static_cast<int>(item.dest.width),
+                                                  static_cast<int>(item.dest.height), &fits);
+                            EXPECT_TRUE(fits) << PathOf(label->gameObject()) << " \"" << item.text
+                                              << "\" in " << Show(item.dest);
+                            labelsDrawn[label] =
+                                PathOf(label->gameObject()) + " at " + Show(item.dest);
+                            if (Inside(item.dest, screen)) labelsWhole.insert(label);
                         }
-                        bool fits = false;
-                        fonts.FittedPixelSize(item.text, StyleOf(item),
-                                              static_cast<int>(item.dest.width),
-                                              static_cast<int>(item.dest.height), &fits);
-                        EXPECT_TRUE(fits) << PathOf(label->gameObject()) << " \"" << item.text
-                                          << "\" in " << Show(item.dest);
-                        EXPECT_TRUE(Inside(item.dest, screen))
-                            << PathOf(label->gameObject()) << " at " << Show(item.dest);
-                    }
+                        // Every control a tap or a key can reach lies in the screen, or in
+                        // the scroll area it is brought into; no two overlap.
+                        const std::vector<Selectable*> reachable =
+                            KeyNavigation::ReachableControls();
+                        for (std::size_t i = 0; i < reachable.size(); ++i) {
+                            const GameObject* o = reachable[i]->gameObject();
+                            const Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+                            controlsReached[o] = PathOf(o) + " at " + Show(r);
+                            if (Inside(r, screen)) controlsWhole.insert(o);
+                            for (std::size_t j = i + 1; j < reachable.size(); ++j) {
+                                const GameObject* p = reachable[j]->gameObject();
+                                const Rect q = p->GetComponent<RectTransform>()->ScreenRect();
+                                EXPECT_TRUE(Nested(o, p) || !Overlap(Shrunk(r), Shrunk(q)))
+                                    << PathOf(o) << " at " << Show(r) << " overlaps " << PathOf(p)
+                                    << " at " << Show(q);
+                            }
+                        }
+                    });
                     EXPECT_GT(labels, 0);
                     if (shot.file.rfind("ad_", 0) != 0) EXPECT_GT(doubled, 0);
-                    for (Selectable* control : KeyNavigation::ReachableControls()) {
-                        const Rect r = control->GetComponent<RectTransform>()->ScreenRect();
-                        EXPECT_TRUE(Inside(r, screen))
-                            << PathOf(control->gameObject()) << " at " << Show(r);
-                    }
+                    for (const auto& [label, where] : labelsDrawn)
+                        EXPECT_TRUE(labelsWhole.count(label)) << where << " is never whole";
+                    for (const auto& [control, where] : controlsReached)
+                        EXPECT_TRUE(controlsWhole.count(control))
+                            << where << " is never on the screen";
                 },
                 "", 0, 200);
         }
@@ -193,6 +269,82 @@ TEST(TextSizeTest, AChipOnTheAssistsPanelSetsTheSizeForTheOpenScreenAndTheNext) 
     EXPECT_EQ(sizes, "100 125 150 200 ");
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// The cards grow with the size: upright, too narrow for the assists card at twice its
+// size, its rows put their chips and switches under their captions; across, it has the
+// width and keeps its rows. Back at 100 %, every rectangle of every card is where the
+// layout made it.
+TEST(TextSizeTest, ACardGrowsWithTheSizeReflowsWhereItMustAndComesBackExactly) {
+    RegisterAllScenes();
+    struct Case {
+        const char* name;
+        int width, height;
+        bool narrower;
+    };
+    const Case cases[] = {{"upright", 1080, 1920, true}, {"across", 1920, 1080, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessHost::Options options;
+        options.width = c.width;
+        options.height = c.height;
+        HeadlessHost host(options);
+        host.LoadScene("MainMenu");
+        host.Frames(2);
+        FindObjectOfType<SettingsPanelController>()->OpenSettings();
+        GameObject* panel =
+            SceneManager::GetActiveScene().FindRoot("Canvas")->FindChild("AssistsPanel");
+        ASSERT_NE(panel, nullptr);
+        panel->SetActive(true);
+        host.Frames(30);
+        struct Placed {
+            RectTransform* rt;
+            Vector2 anchored, size;
+            Vector3 scale;
+        };
+        std::vector<Placed> made;
+        for (RectTransform* rt : FindObjectsOfType<RectTransform>())
+            made.push_back({rt, rt->anchoredPosition, rt->sizeDelta, rt->transform().localScale});
+        auto* assists = panel->GetComponent<AssistsPanelController>();
+        auto* growth = panel->GetComponent<PanelGrowth>();
+        ASSERT_NE(growth, nullptr);
+        EXPECT_EQ(growth->grownBy(), 1);
+
+        assists->textSizeChips.back()->onClick.Invoke();  // 200 %
+        host.Frames(30);
+        EXPECT_FLOAT_EQ(growth->grownBy(), 2);
+        GameObject* card = panel->FindChild("Card");
+        const GameObject* clock = card->FindChild("ClockRow");
+        const float captionY = RectOf(clock->FindChild("Caption"))->ScreenCenter().y;
+        const float chipY = RectOf(clock->FindChild("Clock_normal"))->ScreenCenter().y;
+        if (c.narrower) {
+            EXPECT_LT(growth->layoutWidth(), 960);
+            EXPECT_LT(chipY, captionY - 50) << "the chips go under the caption";
+        } else {
+            EXPECT_FLOAT_EQ(growth->layoutWidth(), 960);
+            EXPECT_NEAR(chipY, captionY, 1) << "the chips stay beside the caption";
+        }
+        // Every chip and switch is drawn inside the card, twice its size.
+        const Rect cardRect = RectOf(card)->ScreenRect();
+        for (Selectable* control : card->GetComponentsInChildren<Selectable>()) {
+            const Rect r = control->GetComponent<RectTransform>()->ScreenRect();
+            EXPECT_TRUE(r.x >= cardRect.x && r.x + r.width <= cardRect.x + cardRect.width)
+                << PathOf(control->gameObject()) << " at " << Show(r);
+        }
+        const Rect chip = RectOf(clock->FindChild("Clock_normal"))->ScreenRect();
+        const float unit = RectOf(panel)->ComputePlacement().scale.y;
+        EXPECT_NEAR(chip.width, 2 * 150 * unit, 1);
+
+        assists->textSizeChips.front()->onClick.Invoke();  // back to 100 %
+        host.Frames(30);
+        EXPECT_EQ(growth->grownBy(), 1);
+        for (const Placed& p : made) {
+            SCOPED_TRACE(PathOf(p.rt->gameObject()));
+            EXPECT_EQ(p.rt->anchoredPosition, p.anchored);
+            EXPECT_EQ(p.rt->sizeDelta, p.size);
+            EXPECT_EQ(p.rt->transform().localScale, p.scale);
+        }
+    }
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ void AddUi(std::vector<DrawItem>& out, const GameObject& o, float rotation, Show
            float textScale) {
     if (!o.activeSelf() || o.IsPendingDestroy()) return;
     rotation += o.transform.localRotation;
+    if (const SizeScope* scope = o.GetComponent<SizeScope>(); scope && scope->grownBy > 1)
+        textScale = std::max(1.0f, textScale / scope->grownBy);
     if (const RectTransform* rt = o.GetComponent<RectTransform>()) {
         const RectTransform::Placement p = rt->ComputePlacement();
         const Rect screen = rt->ScreenRect();

@@ -136,6 +136,7 @@ void Input::BeginFrame() {
         releasedThisFrame_ = true;
         held_ = false;
     }
+    wheel_ = 0;
     keys_.clear();
     buttons_.clear();
     text_.clear();

@@ -114,6 +114,9 @@ class Input {
         return button == 0 && releasedThisFrame_ && !consumed_;
     }
     static Vector2 mousePosition() { return position_; }
+    // How far the wheel (or a touchpad's two fingers) turned this frame, in notches:
+    // positive away from the player (up the page).
+    static float mouseScrollDelta() { return wheel_; }
     static bool GetKeyDown(KeyCode key);
     static bool GetButtonDown(PadButton button);
     // The keys and buttons that went down this frame, in the order they came.
@@ -137,6 +140,7 @@ class Input {
     static void FeedPress(Vector2 screen);
     static void FeedMove(Vector2 screen);
     static void FeedRelease(Vector2 screen);
+    static void FeedWheel(float notches) { wheel_ += notches; }
     static void FeedKey(KeyCode key);
     static void FeedButton(PadButton button);
     static void FeedText(const std::string& utf8);
@@ -162,6 +166,7 @@ class Input {
     static inline bool held_ = false;
     static inline bool releaseNextFrame_ = false;
     static inline Vector2 position_;
+    static inline float wheel_ = 0;
     static inline std::vector<KeyCode> keys_;
     static inline std::vector<PadButton> buttons_;
     static inline std::string text_;

@@ -46,3 +46,11 @@ class Canvas : public Component {
         return a->sortingOrder < b->sortingOrder;
     }
 };
+
+// A part of a canvas that grows with the interface size through its own scale (a panel's
+// card drawn larger): its labels take only what the text size asks beyond that growth, so
+// a card grown to twice its size with the text at 200 % draws its labels at twice theirs.
+class SizeScope : public Component {
+  public:
+    float grownBy = 1;
+};

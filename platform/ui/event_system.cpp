@@ -106,6 +106,12 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
     if (next) next->OnSelect();
 }
 
+void EventSystem::CancelPress() {
+    Selectable* was = pressed_.get();
+    pressed_ = nullptr;
+    if (was) was->OnPointerUp(Input::mousePosition());
+}
+
 bool EventSystem::IsPointerOverUI() {
     return RaycastGraphic(Input::mousePosition()) != nullptr;
 }

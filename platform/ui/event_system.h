@@ -35,6 +35,8 @@ class EventSystem {
     // The selected control's object (null when none).
     static GameObject* currentSelectedGameObject();
     static void SetSelectedGameObject(GameObject* object);
+    // Lets go of the control a press began on without a click (the press became a scroll).
+    static void CancelPress();
     // True when a raycast-target UI graphic is under the pointer now.
     static bool IsPointerOverUI();
 

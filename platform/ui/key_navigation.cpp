@@ -16,6 +16,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/selectable.h"
 
 namespace {
@@ -209,6 +210,18 @@ bool IsReachable(const Selectable* s) {
     const RectTransform* rt = s->GetComponent<RectTransform>();
     if (!rt) return false;
     const Vector2 c = rt->ScreenCenter();
+    // A control scrolled out of its view is reached by scrolling, when the view is.
+    if (const ScrollView* view = ScrollView::Holding(s->gameObject()); view && view->Scrollable()) {
+        const Rect seen = view->VisibleRect();
+        if (c.y < seen.y || c.y > seen.y + seen.height) {
+            if (c.x < 0 || c.x > Screen::width) return false;
+            const Graphic* hit = EventSystem::RaycastGraphic(
+                {seen.x + seen.width * 0.5f, seen.y + seen.height * 0.5f});
+            for (const GameObject* o = hit ? hit->gameObject() : nullptr; o; o = o->parent())
+                if (o == view->gameObject()) return true;
+            return false;
+        }
+    }
     if (c.x < 0 || c.y < 0 || c.x > Screen::width || c.y > Screen::height) return false;
     const Graphic* hit = EventSystem::RaycastGraphic(c);
     return hit && EventSystem::SelectableFor(hit->gameObject()) == s;

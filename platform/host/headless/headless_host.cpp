@@ -106,6 +106,10 @@ void HeadlessHost::Release() {
     Input::FeedRelease(pointer_);
 }
 
+void HeadlessHost::Wheel(float notches) {
+    Input::FeedWheel(notches);
+}
+
 namespace {
 Vector2 ToScreen(Vector2 world) {
     Camera* cam = Camera::main();

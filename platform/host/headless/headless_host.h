@@ -45,6 +45,8 @@ class HeadlessHost {
     void Press(Vector2 screen);
     void Move(Vector2 screen);
     void Release();
+    // Turns the wheel this frame over the pointer's place (notches; positive: up the page).
+    void Wheel(float notches);
     // The same at a world point seen through the main camera.
     void PressWorld(Vector2 world);
     void MoveWorld(Vector2 world);

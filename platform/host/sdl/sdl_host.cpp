@@ -294,6 +294,12 @@ void Window::Handle(const SDL_Event& e) {
             if (e.motion.which != SDL_TOUCH_MOUSEID)
                 Input::FeedMove(FromWindow(e.motion.x, e.motion.y));
             break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                Input::FeedWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                     ? -static_cast<float>(e.wheel.y)
+                                     : static_cast<float>(e.wheel.y));
+            break;
         case SDL_FINGERDOWN:
             if (!fingerDown_) {
                 fingerDown_ = true;

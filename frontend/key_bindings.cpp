@@ -198,6 +198,7 @@ std::string Describe() {
 }
 
 bool Pressed(PlayAction action) {
+    if (Input::keysDown().empty()) return false;  // the saved keys are not read for nothing
     const std::array<KeyCode, kCount> keys = Current();
     const KeyCode own = keys[IndexOf(action)];
     if (own != KeyCode::None && Input::GetKeyDown(own)) return true;

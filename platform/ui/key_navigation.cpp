@@ -410,6 +410,10 @@ void Process() {
         if (NavAction a = ActionOf(b); a != NavAction::None)
             actions.push_back({a, -1 - static_cast<int>(b)});
     FocusRing* ring = FocusRing::Find();
+    // With no key or button down and the ring out of key mode nothing below acts, so the
+    // world is not asked (that is a ray through every canvas, each frame of play).
+    if (Input::keysDown().empty() && Input::buttonsDown().empty() && !(ring && ring->keyMode))
+        return;
     const bool world = WorldTakesKeys();
     if (ring && ring->keyMode && !world) {
         // Played by keys, the focus never gets lost: a panel that opened over the game, or

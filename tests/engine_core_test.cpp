@@ -441,6 +441,37 @@ TEST_F(EngineCoreTest, FindsFollowEveryChangeToTheLiveComponents) {
     EXPECT_EQ(LabelsOfLive(), (Labels{"a", "c"}));  // a new scene finds only its own
 }
 
+// A class of its own below TaggedRecorder: the finds have not met it before.
+class DeeperTagged : public TaggedRecorder {};
+
+TEST_F(EngineCoreTest, FindsAskEachClassOnceAndStillSeeNewOnes) {
+    SceneManager::RegisterScene("EngineCoreTest/FindClasses", [](Scene&) {
+        AddRecorder(GameObject::Create("Plain"), "plain");
+        GameObject* t = GameObject::Create("Tagged");
+        t->AddComponent<TaggedRecorder>()->label = "tagged";
+    });
+    host.LoadScene("EngineCoreTest/FindClasses");
+    ASSERT_EQ(FindObjectsOfType<Tagged>().size(), 1u);  // each class answered once here
+    // More of a known class, of one not seen yet, and a plain one, all found or not as a
+    // cast of each would have it, at the very object's address.
+    GameObject* deeper = GameObject::Create("Deeper");
+    auto* d = deeper->AddComponent<DeeperTagged>();
+    d->label = "deeper";
+    GameObject* second = GameObject::Create("Second");
+    auto* s = second->AddComponent<TaggedRecorder>();
+    s->label = "second";
+    AddRecorder(GameObject::Create("Plain2"), "plain2");
+    host.Frame();
+    const std::vector<Tagged*> found = FindObjectsOfType<Tagged>();
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], static_cast<Tagged*>(At("Tagged")->GetComponent<TaggedRecorder>()));
+    EXPECT_EQ(found[1], static_cast<Tagged*>(d));
+    EXPECT_EQ(found[2], static_cast<Tagged*>(s));
+    EXPECT_EQ(LabelsOfLive(),
+              (std::vector<std::string>{"plain", "tagged", "deeper", "second", "plain2"}));
+    EXPECT_EQ(FindObjectsOfType<DeeperTagged>(), (std::vector<DeeperTagged*>{d}));
+}
+
 TEST_F(EngineCoreTest, DelayedDestroyWaitsItsGameTime) {
     SceneManager::RegisterScene(kHandlesScene, BuildHandles);
     host.LoadScene(kHandlesScene);

@@ -162,7 +162,10 @@ const std::vector<void*>& Engine::LiveOfType(std::type_index type, void* (*cast)
         find.found.clear();
         for (Component* c : components_) {
             if (!c || !c->live_) continue;
-            if (void* t = cast(c)) find.found.push_back(t);
+            // The cast's answer depends only on the component's own class.
+            const auto [known, fresh] = find.ofType.try_emplace(&typeid(*c), false);
+            if (fresh) known->second = cast(c) != nullptr;
+            if (known->second) find.found.push_back(cast(c));
         }
         find.generation = liveGeneration_;
     }

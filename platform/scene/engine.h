@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -95,7 +96,9 @@ class Engine {
     std::vector<Component*> LiveComponents() const;
     // The live components the cast accepts (its results, as void*), in creation order.
     // Kept per type until a component is added, enabled, disabled or removed: the finds
-    // that run every frame cost a look-up instead of a cast of every component.
+    // that run every frame cost a look-up instead of a cast of every component. The cast
+    // must answer by the component's class alone (a dynamic_cast does): a find made again
+    // casts only the components of the classes it accepted before.
     const std::vector<void*>& LiveOfType(std::type_index type, void* (*cast)(Component*));
     void ForgetComponent(Component* c);
 
@@ -150,6 +153,9 @@ class Engine {
     struct TypeFind {
         std::uint64_t generation = 0;
         std::vector<void*> found;
+        // Whether a component of each class seen is of the type, so a find made again
+        // casts only the components that are.
+        std::unordered_map<const std::type_info*, bool> ofType;
     };
     std::unordered_map<std::type_index, TypeFind> typeFinds_;
     std::uint64_t liveGeneration_ = 1;        // moves on whenever the set of live components does

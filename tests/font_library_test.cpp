@@ -6,11 +6,15 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/host/sdl/font_faces.h"
 #include "platform/host/sdl/font_library.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -501,6 +505,138 @@ TEST_F(FontLibraryTest, ShrunkTextIsDrawnWholeInsideItsBox) {
     EXPECT_LT(whole.bottom, 69);
     SDL_FreeSurface(clipped);
     SDL_FreeSurface(shrunk);
+}
+
+// Faces offered for fetching on demand (the browser's CJK faces). U+0378 is unassigned, so
+// no installed font has it: an offered face that claims it is the one the library must ask
+// for.
+class OfferedFacesTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        fonts.OfferFaces("");
+        fonts.SetLanguage("English");
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+    // Pixels at a third of full strength: the placeholder bar is drawn at a third of the
+    // colour (a glyph's soft edges pass through that only here and there).
+    static int SoftPixels(SDL_Surface* s) {
+        return CountPixels(s, [](int, int, int, int a) { return a >= 80 && a <= 90; });
+    }
+    FontLibrary& fonts = FontLibrary::Get();
+    std::filesystem::path folder;
+};
+
+TEST_F(OfferedFacesTest, AFaceIsAskedForOnceAndItsCharactersWaitAsAPlaceholder) {
+    ASSERT_EQ(fonts.OfferFaces("far.otf\tFar Face\t370-377 378-379\n"), 1);
+    const TextStyle style = Plain(40);
+    int w = 0, h = 0;
+    fonts.Measure("a\u0378\u0378b", style, 0, &w, &h);
+    EXPECT_EQ(fonts.TakeWantedFaces(), std::vector<std::string>{"far.otf"});
+    int plainW = 0;
+    fonts.Measure("ab", style, 0, &plainW, &h);
+    EXPECT_GE(w - plainW, 2 * 40 - 2);                     // each waiting character an em wide
+    EXPECT_EQ(fonts.MissingGlyphs("a\u0378"), U"\u0378");  // not drawn yet
+    SDL_Surface* waiting = fonts.Render("a\u0378\u0378b", style, w + 4, 60);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_GT(SoftPixels(waiting), 600);  // a soft bar about two ems long
+    SDL_FreeSurface(waiting);
+    EXPECT_TRUE(fonts.TakeWantedFaces().empty());  // asked for once, however often drawn
+
+    // It came, and does not have the character after all: the character is missing now,
+    // drawn as the missing-glyph box, and nothing more is asked for.
+    const std::optional<FaceInfo> face = FindFamily("DejaVu Sans");
+    ASSERT_TRUE(face.has_value());
+    const int version = fonts.FacesVersion();
+    std::string error;
+    EXPECT_TRUE(fonts.AddFace("far.otf", face->file, &error)) << error;
+    EXPECT_GT(fonts.FacesVersion(), version);
+    EXPECT_EQ(fonts.MissingGlyphs("a\u0378"), U"\u0378");
+    SDL_Surface* came = fonts.Render("a\u0378\u0378b", style, w + 4, 60);
+    ASSERT_NE(came, nullptr);
+    EXPECT_LT(SoftPixels(came), 150);
+    SDL_FreeSurface(came);
+    EXPECT_TRUE(fonts.TakeWantedFaces().empty());
+}
+
+TEST_F(OfferedFacesTest, AFaceThatCannotBeReadOrWasNotOfferedIsRefused) {
+    folder = FreshTempFolder("offered_faces");
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path junk = folder / "far.otf";
+    std::ofstream(junk) << "not a font at all";
+    ASSERT_EQ(fonts.OfferFaces("far.otf\tFar Face\t378\n"), 1);
+    EXPECT_EQ(fonts.MissingGlyphs("\u0378"), U"\u0378");
+    EXPECT_EQ(fonts.TakeWantedFaces(), std::vector<std::string>{"far.otf"});
+
+    std::string error;
+    EXPECT_FALSE(fonts.AddFace("near.otf", junk.string(), &error));
+    EXPECT_FALSE(error.empty());
+    const int version = fonts.FacesVersion();
+    error.clear();
+    EXPECT_FALSE(fonts.AddFace("far.otf", junk.string(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_GT(fonts.FacesVersion(), version);  // its placeholders give way
+    EXPECT_FALSE(fonts.AddFace("far.otf", (folder / "gone.otf").string(), &error));
+
+    // A failed face is not waited for: its character is drawn as missing at once.
+    SDL_Surface* s = fonts.Render("\u0378\u0378", Plain(40), 120, 60);
+    ASSERT_NE(s, nullptr);
+    EXPECT_LT(SoftPixels(s), 150);
+    SDL_FreeSurface(s);
+    EXPECT_TRUE(fonts.TakeWantedFaces().empty());
+}
+
+TEST_F(OfferedFacesTest, ALanguageOfACjkRegionAsksForItsRegionsFace) {
+    const std::string index =
+        "jp.otf\tNoto Sans CJK JP\t3042 4e00-4e0f\n"
+        "sc.otf\tNoto Sans CJK SC\t4e00-9fff\n"
+        "kr.otf\tNoto Sans CJK KR\tac00-d7a3\n";
+    ASSERT_EQ(fonts.OfferFaces(index), 3);
+    const struct {
+        const char* language;
+        std::vector<std::string> wanted;
+    } cases[] = {
+        {"English", {}},
+        {"French", {}},
+        {"Japanese", {"jp.otf"}},
+        {"Korean", {"kr.otf"}},
+        {"ChineseSimplified", {"sc.otf"}},
+        {"ChineseTraditional", {}},  // none offered for TC
+        {"Japanese", {}},            // asked for once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        fonts.SetLanguage(c.language);
+        EXPECT_EQ(fonts.TakeWantedFaces(), c.wanted);
+    }
+    // A language set before the offer asks once the offer comes.
+    fonts.OfferFaces("");
+    fonts.SetLanguage("Korean");
+    fonts.OfferFaces(index);
+    EXPECT_EQ(fonts.TakeWantedFaces(), std::vector<std::string>{"kr.otf"});
+}
+
+TEST_F(OfferedFacesTest, OnlyTheIndexLinesThatReadWellAreOffered) {
+    const struct {
+        const char* line;
+        bool read;
+    } cases[] = {
+        {"a.otf\tA Face\t4e00-4fff 3007", true},
+        {"a.otf\tA Face\t10ffff\r", true},
+        {"a.otf\tA Face", false},             // no code points
+        {"a.otf\tA Face\t", false},           // none either
+        {"\tA Face\t4e00", false},            // no file
+        {"a.otf\tA Face\t4fff-4e00", false},  // a range the wrong way round
+        {"a.otf\tA Face\t4e00-zz", false},
+        {"a.otf\tA Face\t110000", false},   // past Unicode
+        {"../a.otf\tA Face\t4e00", false},  // a name, never a path
+        {"sub/a.otf\tA Face\t4e00", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(fonts.OfferFaces(c.line), c.read ? 1 : 0);
+    }
+    EXPECT_EQ(fonts.OfferFaces("a.otf\tA\t4e00\n\nbad line\nb.otf\tB\t3042\n"), 2);
 }
 
 }  // namespace

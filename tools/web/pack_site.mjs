@@ -15,13 +15,15 @@ if (!site || !root) {
   process.exit(2);
 }
 
+// The faces the game asks for by name when it needs one (site.sh copies them in).
+const FACES = readdirSync(site).filter((name) => name.endsWith('.otf')).sort();
 // Files the page and the program load, by the names the build gives them.
-const HASHED = ['page.js', 'page_phone.js', 'page_access.js', 'sugarfall.js', 'sugarfall.wasm',
+const HASHED = [...FACES, 'page.js', 'page_phone.js', 'page_access.js', 'sugarfall.js', 'sugarfall.wasm',
                 'sugarfall.worker.js', 'sugarfall-data.js', 'sugarfall.data', 'icon-192.png', 'icon-512.png',
                 'icon-maskable-512.png', 'apple-touch-icon.png', 'favicon.svg', 'cjdict.dat'];
 // Fetched only when the game asks (page.js): the service worker keeps them once fetched,
 // and takes them over from the build before, but does not fetch them at its install.
-const ON_DEMAND = ['cjdict.dat'];
+const ON_DEMAND = ['cjdict.dat', ...FACES];
 // The manifest's icons: the browser fetches them when it installs the app (the service
 // worker keeps what it fetched); play, online or offline, never needs them.
 const INSTALL_ONLY = ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];

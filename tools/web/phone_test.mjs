@@ -2,7 +2,8 @@
 // notch and a home bar): the insets reach the game; a new player types a name through the
 // page's input element, by keys, as text an input method or an on-screen keyboard sends,
 // and in composition; a free game played by taps in portrait and in landscape; the app is
-// installable; after a first visit the game plays offline and keeps its saves; an update to
+// installable; the CJK faces come only when the language or a typed character needs one,
+// and stay for offline play; after a first visit the game plays offline and keeps its saves; an update to
 // the next build keeps them too; the site plays from a plain static server that sends no
 // isolation headers; and the server's compressed answers and caching.
 // usage: node phone_test.mjs SITE_DIR [SHOTS_DIR]   (CHROMIUM names another browser binary)
@@ -126,6 +127,35 @@ function outsideSafeArea(hud) {
     p.x + p.width > hud.safeX + hud.safeWidth + 1 || p.y + p.height > hud.safeY + hud.safeHeight + 1);
 }
 
+// Taps the new player's name field (in the middle of the card, 97 CSS pixels under the
+// screen's middle; tapped again while the panel is still on its way up) until the page's
+// input element has the focus; true if it came.
+async function focusNameField(phone) {
+  for (let attempt = 0; attempt < 10; attempt++) {
+    await phone.page.touchscreen.tap(195, 457);
+    const typing = await phone.page.waitForFunction(() => {
+      const el = document.activeElement;
+      return el && el.id === 'typing' && el.getBoundingClientRect().width > 100 ? true : null;
+    }, { timeout: 500 }).then(() => true, () => false);
+    if (typing) {
+      await nextFrames(phone.page);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Empties the name field: the field reads one press of a key a frame, as a finger types,
+// so one Backspace a frame.
+async function clearNameField(phone) {
+  await phone.page.keyboard.press('End');
+  await nextFrames(phone.page);
+  for (let i = 0; i < 20; i++) {
+    await phone.page.keyboard.press('Backspace');
+    await nextFrames(phone.page);
+  }
+}
+
 // Resolves after the page has drawn two more frames: the game has taken what came before.
 function nextFrames(page) {
   return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -174,6 +204,9 @@ try {
       "the game's loading bar goes on from the page's and never back", JSON.stringify(loading));
     await new Promise((r) => setTimeout(r, 800));  // the panel's rise, for the picture
     await phone.shot('phone-name.png');
+    const facesBeforeTyping = asked.filter((u) => /\.otf$/.test(u));
+    check(panel && facesBeforeTyping.length === 0 && !phone.events.some((e) => e.event === 'fontFace'),
+      "an English player's first visit downloads no CJK face", facesBeforeTyping.join(' '));
 
     // The name field: in the middle of the card, 97 CSS pixels under the screen's middle
     // (tapped again while the panel is still on its way up).
@@ -351,6 +384,90 @@ try {
     await context.close();
   }
 
+  console.log('phone test: the CJK faces come when they are needed, and stay for offline play');
+  {
+    const server = await startServer(site, 0);
+    const context = await browser.createBrowserContext();
+    const phone = await Phone.open(context);
+    const asked = [];
+    phone.page.on('request', (r) => asked.push(r.url()));
+    await phone.go(`${server.url}index.html?trace=1`);
+    await phone.until((ev) => ev.some((e) => e.event === 'loading' && e.progress === 1), 60);
+    // A name with a character outside every face the build cuts for the game's texts: the
+    // piece of the larger face that has it is fetched, and the name draws with it.
+    const typing = await focusNameField(phone);
+    await clearNameField(phone);
+    await phone.page.keyboard.sendCharacter('Mei \u946b');
+    const piece = await phone.until((ev) => ev.some((e) => e.event === 'fontFace' &&
+      /^cjk-more-9400/.test(e.file) && e.state !== 'wanted'), 30);
+    const pieceEvents = phone.events.filter((e) => e.event === 'fontFace');
+    check(typing && piece && pieceEvents.some((e) => /^cjk-more-9400/.test(e.file) && e.state === 'added'),
+      'a typed character outside the loaded faces fetches the face that has it', JSON.stringify(pieceEvents));
+    await nextFrames(phone.page);
+    await phone.shot('phone-face-typed.png');
+    await phone.page.keyboard.press('Enter');
+    await phone.until((ev) => ev.some((e) => e.event === 'name'), 10);
+    check(phone.last('name')?.name === 'Mei \u946b', 'the name keeps it', JSON.stringify(phone.last('name')));
+    await phone.until((ev) => ev.some((e) => e.event === 'scene' && e.name === 'MainMenu'), 20);
+
+    // Japanese from the settings, through the page's mirror of the controls.
+    const press = async (label) => {
+      const found = await phone.page.waitForFunction((source) => {
+        const l = new RegExp(source);
+        const b = Array.from(document.querySelectorAll('#controls button'))
+          .find((x) => l.test(x.getAttribute('aria-label') || ''));
+        if (b) b.click();
+        return !!b;
+      }, { timeout: 10000 }, label.source).then(() => true, () => false);
+      await nextFrames(phone.page);
+      return found;
+    };
+    const labels = () => phone.page.evaluate(() => Array.from(document.querySelectorAll('#controls button'))
+      .map((b) => b.getAttribute('aria-label')));
+    const opened = await press(/^Settings$/);
+    const chose = opened && await press(/日本語|Japanese/);
+    const switched = await phone.until((ev) => ev.some((e) => e.event === 'language' && e.name === 'Japanese'), 10);
+    await phone.shot('phone-japanese-waiting.png');
+    const face = await phone.until((ev) => ev.some((e) => e.event === 'fontFace' &&
+      /^NotoSansCJKjp/.test(e.file) && e.state !== 'wanted'), 30);
+    await nextFrames(phone.page);
+    await new Promise((r) => setTimeout(r, 500));  // the mirror's next look at the controls
+    const japanese = (await labels()).filter((l) => /[\u3040-\u30ff\u4e00-\u9fff]/.test(l || ''));
+    check(chose && switched && face && phone.last('fontFace').state === 'added' && japanese.length >= 3,
+      'switching to Japanese fetches its face, and the menu speaks Japanese',
+      JSON.stringify({ chose, switched, faces: phone.events.filter((e) => e.event === 'fontFace'), labels: await labels() }));
+    await phone.shot('phone-japanese-settings.png');
+    const closed = await press(/^(閉じる|戻る|Close|Back)$/) || await press(/閉|戻/);
+    await new Promise((r) => setTimeout(r, 800));  // the panel's way out, for the picture
+    await phone.shot('phone-japanese-menu.png');
+
+    // Offline: both faces come from the cache, the name and the menu draw as before.
+    const kept = await phone.page.evaluate(async (names) => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      const found = [];
+      for (const name of names) if (await caches.match(self.sugarfallSite.files[name])) found.push(name);
+      return found;
+    }, ['NotoSansCJKjp-Bold.otf', 'cjk-more-9400.otf']);
+    server.server.closeAllConnections();
+    await new Promise((r) => server.server.close(r));
+    await phone.go(`${server.url}index.html?trace=1`);
+    const back = await phone.until((ev) => ['NotoSansCJKjp', 'cjk-more-9400'].every((f) =>
+      ev.some((e) => e.event === 'fontFace' && e.file.startsWith(f) && e.state !== 'wanted')) &&
+      ev.some((e) => e.event === 'scene' && e.name === 'MainMenu'), 60);
+    const offline = phone.events.filter((e) => e.event === 'fontFace');
+    check(kept.length === 2 && back && offline.filter((e) => e.state === 'added').length >= 2 &&
+          !offline.some((e) => e.state === 'failed' || e.state === 'refused'),
+      'offline, the faces fetched before come from the cache', JSON.stringify({ kept, offline, closed }));
+    await nextFrames(phone.page);
+    await new Promise((r) => setTimeout(r, 500));
+    await phone.shot('phone-japanese-offline.png');
+    check(phone.errors.length === 0, 'the faces come without errors', phone.errors.join(' | '));
+    await context.close();
+  }
+
   console.log('phone test: installable, offline, updated');
   {
     // The browser's own context: a context made on the side is off the record, which a
@@ -464,11 +581,17 @@ try {
       'the page is revalidated by its ETag', JSON.stringify({ etag: page.headers.etag, again: again.status }));
     // What the first visit weighs against its budget is bench/run's web_payload_br_bytes;
     // here only that the compressed copies are what gets sent and that they pay.
-    const files = Object.entries(record.files).filter(([name]) => name !== 'site.json');
-    const total = (key) => files.reduce((n, [, f]) => n + f[key], 0);
+    // The CJK faces fetched on demand are compressed outlines already: they are weighed on
+    // their own.
+    const files = Object.entries(record.files).filter(([name]) => name !== 'site.json' && !/\.otf$/.test(name));
+    const faces = Object.entries(record.files).filter(([name]) => /\.otf$/.test(name));
+    const total = (key, of = files) => of.reduce((n, [, f]) => n + f[key], 0);
     check(total('br') < total('gz') && total('gz') < total('bytes') * 0.6,
       'the Brotli copies are smaller than the gzip ones, and those well under the files',
       JSON.stringify({ br: total('br'), gz: total('gz'), bytes: total('bytes') }));
+    check(faces.length > 4 && total('br', faces) < total('gz', faces) && total('gz', faces) < total('bytes', faces),
+      "and the faces' copies smaller than the faces",
+      JSON.stringify({ br: total('br', faces), gz: total('gz', faces), bytes: total('bytes', faces) }));
     server.server.close();
   }
 } finally {

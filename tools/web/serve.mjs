@@ -20,7 +20,7 @@ const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.txt': 'text/plain; charset=utf-8', '.png': 'image/png', '.svg': 'image/svg+xml',
-  '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.otf': 'font/otf',
 };
 const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Assembles the site from the linked program: index.html and the page's scripts, the program
 # (sugarfall.js, .wasm, .worker.js), one package of the files it reads (the resources, the
-# fonts cut down for the web, fontconfig's settings), the icons; then pack_site.mjs gives
+# fonts cut down for the web, fontconfig's settings, the index of the faces fetched on
+# demand), those faces (the CJK ones), the icons; then pack_site.mjs gives
 # the files their hashed names and writes the service worker, the app manifest and the
 # compressed copies.
 # usage: site.sh PROGRAM_DIR SITE_DIR
@@ -16,7 +17,9 @@ rm -rf "$bundle"
 mkdir -p "$bundle/etc/fonts" "$bundle/share" "$site"
 # Laid out as an install: the program at the root, its files in ../share/sugarfall.
 cp -r "$root/resources" "$bundle/share/sugarfall"
-/usr/bin/python3 "$root/tools/web/subset_fonts.py" "$root" "$bundle/fonts" "$SUGARFALL_WEB_CACHE"
+rm -rf "$program/faces"
+/usr/bin/python3 "$root/tools/web/subset_fonts.py" "$root" "$bundle/fonts" "$SUGARFALL_WEB_CACHE" \
+    "$program/faces" "$bundle/etc/fonts/on-demand.txt"
 cp "$root/platform/host/web/fonts.conf" "$bundle/etc/fonts/fonts.conf"
 if ! python3 /usr/share/emscripten/tools/file_packager.py "$site/sugarfall.data" \
     --preload "$bundle@/" --js-output="$site/sugarfall-data.js" >"$program/packager.log" 2>&1; then
@@ -29,6 +32,8 @@ find "$site" -mindepth 1 -maxdepth 1 ! -name 'sugarfall.data' ! -name 'sugarfall
 cp "$program/sugarfall.js" "$program/sugarfall.wasm" "$program/sugarfall.worker.js" "$site/"
 # ICU's Chinese and Japanese dictionary, fetched only when a Japanese text needs it.
 cp "$SUGARFALL_WEB_PREFIX/share/icu/cjdict.dat" "$site/"
+# The faces fetched only when the game asks for one (the CJK faces and pieces).
+cp "$program/faces"/* "$site/"
 cp "$root/platform/host/web/index.html" "$root/platform/host/web/page.js" \
    "$root/platform/host/web/page_phone.js" \
    "$root/platform/host/web/page_access.js" "$site/"

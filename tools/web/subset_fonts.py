@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Writes the faces the game draws with into a folder for the browser build.
+"""Writes the faces the game draws with for the browser build, in two folders: the faces
+packed with the program (Latin, Greek, Cyrillic, Thai), and the faces the page fetches only
+when the game asks for one.
 
 The Latin and Greek-and-Cyrillic faces keep their scripts' whole blocks (every letter and
 mark a name in those scripts is typed with: Latin with its extensions, IPA, Greek,
@@ -7,10 +9,17 @@ Cyrillic with its extensions, general punctuation and currency signs) and drop t
 (other scripts, symbols, box drawing). The CJK and Thai faces are cut down to the
 characters the game can show: every character of the language files and of the texts in
 the game's sources, so a key added later is covered by the next build. Each CJK region
-keeps its own face and family name, as on the desktop. A typed character outside every
-cut shows as the face's missing-glyph box; the name itself is kept whole.
+keeps its own face and family name, as on the desktop.
 
-usage: subset_fonts.py SOURCE_ROOT OUT_DIR CACHE_DIR
+The CJK faces are large (about 300 KB each with Brotli) and only a CJK language needs one,
+so they are not packed: each goes to the on-demand folder, where the game finds it through
+an index (one line a face: its file, family and the code points it has, as hex ranges) and
+fetches it when its language is chosen or a text shows a character only it has. For the
+characters outside every cut (a name typed in Chinese, Japanese or Korean) the whole
+simplified Chinese face is cut into pieces of a few hundred code points each, under a
+family of their own ("Sugarfall CJK More") so that no piece stands in for a region's face.
+
+usage: subset_fonts.py SOURCE_ROOT OUT_DIR CACHE_DIR ON_DEMAND_DIR INDEX_FILE
 """
 import hashlib
 import json
@@ -20,20 +29,36 @@ import subprocess
 import sys
 
 import logging
+from concurrent.futures import ProcessPoolExecutor
 
 from fontTools import subset
+from fontTools.ttLib import TTFont
 
 # (family, style, output file, what it keeps: "blocks" its scripts' blocks below, "shown"
-# the characters the game shows)
+# the characters the game shows; packed with the program, or fetched on demand)
 FACES = [
-    ("Comfortaa", "Bold", "Comfortaa-Bold.ttf", "blocks"),
-    ("DejaVu Sans", "Bold", "DejaVuSans-Bold.ttf", "blocks"),
-    ("Noto Sans CJK JP", "Bold", "NotoSansCJKjp-Bold.otf", "shown"),
-    ("Noto Sans CJK KR", "Bold", "NotoSansCJKkr-Bold.otf", "shown"),
-    ("Noto Sans CJK SC", "Bold", "NotoSansCJKsc-Bold.otf", "shown"),
-    ("Noto Sans CJK TC", "Bold", "NotoSansCJKtc-Bold.otf", "shown"),
-    ("Loma", "Bold", "Loma-Bold.ttf", "shown"),
+    ("Comfortaa", "Bold", "Comfortaa-Bold.ttf", "blocks", "packed"),
+    ("DejaVu Sans", "Bold", "DejaVuSans-Bold.ttf", "blocks", "packed"),
+    ("Noto Sans CJK JP", "Bold", "NotoSansCJKjp-Bold.otf", "shown", "on demand"),
+    ("Noto Sans CJK KR", "Bold", "NotoSansCJKkr-Bold.otf", "shown", "on demand"),
+    ("Noto Sans CJK SC", "Bold", "NotoSansCJKsc-Bold.otf", "shown", "on demand"),
+    ("Noto Sans CJK TC", "Bold", "NotoSansCJKtc-Bold.otf", "shown", "on demand"),
+    ("Loma", "Bold", "Loma-Bold.ttf", "shown", "packed"),
 ]
+# The pieces for characters outside the cuts: cut from this face, one piece a range (ends
+# exclusive) in steps of PIECE_SPAN code points; the last entry gathers the smaller blocks
+# (jamo, radicals, compatibility forms, full-width forms) into one piece.
+PIECE_SOURCE = ("Noto Sans CJK SC", "Bold")
+PIECE_FAMILY = "Sugarfall CJK More"
+PIECE_SPAN = 512
+PIECE_RANGES = [
+    (0x3000, 0x3400),  # CJK punctuation, kana, Bopomofo, Hangul compatibility jamo
+    (0x3400, 0x4DC0),  # CJK Unified Ideographs Extension A
+    (0x4E00, 0xA000),  # CJK Unified Ideographs
+    (0xAC00, 0xD7B0),  # Hangul syllables
+]
+PIECE_OTHERS = [(0x1100, 0x1200), (0x2E80, 0x2FE0), (0xA960, 0xA980), (0xD7B0, 0xD800),
+                (0xF900, 0xFB00), (0xFE10, 0xFE20), (0xFE30, 0xFE50), (0xFF00, 0xFFF0)]
 # The Unicode blocks of the alphabetic scripts players write names in (ends exclusive).
 NAME_BLOCKS = [
     (0x0020, 0x0530),  # Basic Latin to Cyrillic Supplement (Latin-1, Extended-A/B, IPA,
@@ -88,7 +113,7 @@ def shown_characters(root):
     return {c for c in chars if c.isprintable() or c == "\u00a0"}
 
 
-def cut(path, index, chars, out):
+def cut(path, index, chars, out, family=None):
     options = subset.Options()
     options.font_number = index
     options.layout_features = ["*"]  # shaping (Thai marks, CJK forms) needs them all
@@ -100,33 +125,104 @@ def cut(path, index, chars, out):
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=[ord(c) for c in chars])
     subsetter.subset(font)
+    if family:
+        rename(font, family)
     subset.save_font(font, out, options)
+
+
+def rename(font, family):
+    """Gives a face a family name of its own (its style stays)."""
+    style = font["name"].getDebugName(2) or "Bold"
+    names = {1: family, 16: family, 4: f"{family} {style}", 3: f"{family} {style}",
+             6: (family + "-" + style).replace(" ", "")}
+    for record in font["name"].names:
+        if record.nameID in names:
+            record.string = names[record.nameID]
+
+
+def ranges(codes):
+    """Code points as hex ranges ("4e00-4e3f 4e41"), sorted."""
+    out = []
+    for c in sorted(codes):
+        if out and out[-1][1] == c - 1:
+            out[-1][1] = c
+        else:
+            out.append([c, c])
+    return " ".join(f"{a:x}" if a == b else f"{a:x}-{b:x}" for a, b in out)
+
+
+def covered(path):
+    font = TTFont(path, lazy=True)
+    codes = set(font.getBestCmap().keys())
+    font.close()
+    return codes
+
+
+def pieces():
+    """The pieces' (file name, code point list), by the ranges above."""
+    out = []
+    for start, end in PIECE_RANGES:
+        for a in range(start, end, PIECE_SPAN):
+            out.append((f"cjk-more-{a:04x}.otf", list(range(a, min(end, a + PIECE_SPAN)))))
+    out.append(("cjk-more-others.otf", [c for a, b in PIECE_OTHERS for c in range(a, b)]))
+    return out
+
+
+def cut_piece(job):
+    path, index, codes, out = job
+    cut(path, index, [chr(c) for c in codes], out, PIECE_FAMILY)
 
 
 def main():
     logging.getLogger("fontTools").setLevel(logging.ERROR)  # not a word per dropped table
-    root, out_dir, cache_dir = sys.argv[1:4]
+    if len(sys.argv) != 6:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    root, out_dir, cache_dir, on_demand_dir, index_file = sys.argv[1:6]
     chars = shown_characters(root)
-    faces = [(family, style, name, keeps, *find_face(family, style))
-             for family, style, name, keeps in FACES]
-    key = hashlib.sha256(("".join(sorted(chars)) + repr(faces) +
+    faces = [(family, style, name, keeps, where, *find_face(family, style))
+             for family, style, name, keeps, where in FACES]
+    piece_source = find_face(*PIECE_SOURCE)
+    key = hashlib.sha256(("".join(sorted(chars)) + repr(faces) + repr(piece_source) +
                           open(__file__, "rb").read().hex()).encode()).hexdigest()[:16]
     cached = os.path.join(cache_dir, "fonts-" + key)
     if not os.path.isdir(cached):
-        print(f"web: cutting the fonts to {len(chars)} characters", file=sys.stderr)
+        print(f"web: cutting the fonts to {len(chars)} characters, and the pieces",
+              file=sys.stderr)
         work = cached + ".partial"
         shutil.rmtree(work, ignore_errors=True)
-        os.makedirs(work)
+        for part in ("packed", "on-demand"):
+            os.makedirs(os.path.join(work, part))
         blocks = {chr(c) for start, end in NAME_BLOCKS for c in range(start, end)} | chars
-        for family, style, name, keeps, path, index in faces:
-            cut(path, index, blocks if keeps == "blocks" else chars, os.path.join(work, name))
+        lines = []
+        for family, style, name, keeps, where, path, index in faces:
+            part = "packed" if where == "packed" else "on-demand"
+            out = os.path.join(work, part, name)
+            cut(path, index, blocks if keeps == "blocks" else chars, out)
+            if part == "on-demand":
+                lines.append(f"{name}\t{family}\t{ranges(covered(out))}")
+        jobs = [(*piece_source, codes, os.path.join(work, "on-demand", name))
+                for name, codes in pieces()]
+        with ProcessPoolExecutor(max_workers=4) as pool:  # a shared machine: four at most
+            list(pool.map(cut_piece, jobs))
+        for name, _ in pieces():
+            out = os.path.join(work, "on-demand", name)
+            have = covered(out)
+            if have:
+                lines.append(f"{name}\t{PIECE_FAMILY}\t{ranges(have)}")
+            else:
+                os.remove(out)  # a range the face has nothing in
+        with open(os.path.join(work, "on-demand.txt"), "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in lines))
         os.replace(work, cached)
         # Each change of the language files makes a new cut; the older ones go.
         for name in os.listdir(cache_dir):
             if name.startswith("fonts-") and name != os.path.basename(cached):
                 shutil.rmtree(os.path.join(cache_dir, name), ignore_errors=True)
-    shutil.rmtree(out_dir, ignore_errors=True)
-    shutil.copytree(cached, out_dir)
+    for source, target in ((os.path.join(cached, "packed"), out_dir),
+                           (os.path.join(cached, "on-demand"), on_demand_dir)):
+        shutil.rmtree(target, ignore_errors=True)
+        shutil.copytree(source, target)
+    shutil.copyfile(os.path.join(cached, "on-demand.txt"), index_file)
 
 
 if __name__ == "__main__":

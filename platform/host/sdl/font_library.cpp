@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/log.h"
@@ -36,6 +38,9 @@ constexpr size_t kMaxExtraFaces = 16;
 // changes; a texts' total in bytes keeps a few huge ones from holding memory.
 constexpr size_t kMaxCachedLayouts = 48;
 constexpr size_t kMaxCachedBytes = 8 << 20;
+#ifdef __EMSCRIPTEN__
+constexpr const char* kOnDemandIndex = "/etc/fonts/on-demand.txt";  // tools/web/site.sh
+#endif
 
 bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
@@ -60,6 +65,63 @@ struct LayoutKey {
     bool operator==(const LayoutKey&) const = default;
 };
 
+// A face the program can fetch when it needs one (FontLibrary::OfferFaces).
+struct OfferedFace {
+    enum class State { Offered, Wanted, Arrived, Failed };
+    std::string file, family;
+    std::vector<std::pair<char32_t, char32_t>> ranges;  // sorted, ends included
+    State state = State::Offered;
+
+    bool Has(char32_t cp) const {
+        auto it = std::upper_bound(ranges.begin(), ranges.end(), cp,
+                                   [](char32_t c, const auto& r) { return c < r.first; });
+        return it != ranges.begin() && cp <= std::prev(it)->second;
+    }
+};
+
+// One line of the index: file, family and the code point ranges, tab-separated.
+std::optional<OfferedFace> ReadOfferLine(std::string_view line) {
+    const size_t tab1 = line.find('\t');
+    const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string_view::npos || tab1 == 0 || tab2 == tab1 + 1) return std::nullopt;
+    OfferedFace face;
+    face.file = std::string(line.substr(0, tab1));
+    face.family = std::string(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    // A name, not a path: the host writes the face under a folder of its own.
+    if (face.file.find('/') != std::string::npos || face.file.find("..") != std::string::npos)
+        return std::nullopt;
+    const auto hex = [](std::string_view t, char32_t* out) {
+        if (t.empty() || t.size() > 6) return false;
+        char32_t v = 0;
+        for (char c : t) {
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (d < 0) return false;
+            v = v * 16 + static_cast<char32_t>(d);
+        }
+        *out = v;
+        return v <= 0x10FFFF;
+    };
+    std::string_view rest = line.substr(tab2 + 1);
+    while (!rest.empty()) {
+        const size_t space = rest.find(' ');
+        const std::string_view item = rest.substr(0, space);
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+        if (item.empty()) continue;
+        const size_t dash = item.find('-');
+        char32_t a = 0, b = 0;
+        if (!hex(item.substr(0, dash), &a) ||
+            !hex(dash == std::string_view::npos ? item : item.substr(dash + 1), &b) || b < a)
+            return std::nullopt;
+        face.ranges.emplace_back(a, b);
+    }
+    if (face.ranges.empty()) return std::nullopt;
+    std::sort(face.ranges.begin(), face.ranges.end());
+    return face;
+}
+
 LayoutKey KeyOf(std::string_view utf8, const TextStyle& style, int boxW, int maxHeight) {
     return {std::string(utf8), style.pixelSize, style.outlinePixels, boxW,
             maxHeight,         style.wrap,      style.richText,      style.lineSpacing,
@@ -74,6 +136,7 @@ struct FontLibrary::Impl : LayoutFonts {
     bool fontconfigReady = false;
     CjkRegion region = CjkRegion::SC;
     bool cjkLanguage = false;
+    std::string languageName;
     std::string lineLocale;
     bool chainReady = false;
     std::vector<FaceInfo> faces;  // the chain, then faces found for stray code points
@@ -87,6 +150,9 @@ struct FontLibrary::Impl : LayoutFonts {
     std::vector<std::string> failedOpens;
     std::list<std::pair<LayoutKey, Layout>> layouts;  // most recent first
     size_t layoutBytes = 0;
+    std::vector<OfferedFace> offered;  // the index's order: the cut faces, then the pieces
+    std::vector<std::string> wanted;   // not yet taken by the host
+    int facesVersion = 0;
 
     void BuildChain();
     FontEntry* Open(int face, int size, int outline);
@@ -94,6 +160,11 @@ struct FontLibrary::Impl : LayoutFonts {
     bool ProvidesAll(int face, const std::u32string& cps);
     int StrayFace(char32_t cp);
     int FaceForCodePoint(char32_t cp);
+    std::string RegionFamily() const;
+    void Want(OfferedFace& face);
+    bool Pending(char32_t cp);
+    void DrawPending(SDL_Surface* target, int x, int baseline, const PlacedRun& run,
+                     const Layout& layout);
     const Layout& LaidOut(std::string_view utf8, const TextStyle& style, int boxW, int maxHeight);
     TextStyle Fitted(std::string_view utf8, const TextStyle& style, int boxW, int boxH, bool* fits);
     void ForgetLayouts();
@@ -135,11 +206,18 @@ void FontLibrary::Impl::BuildChain() {
     if (!general) general = FindForLanguage("ru");
     add(general, nullptr, "Greek and Cyrillic");
 
-    const std::string cjkFamily = std::string("Noto Sans CJK ") + RegionSuffix(region);
+    const std::string cjkFamily = RegionFamily();
     std::optional<FaceInfo> cjk = FindFamily(cjkFamily.c_str());
     if (cjk) cjk->checkFamily = cjkFamily;
-    if (!cjk) cjk = FindForLanguage(RegionLang(region));
-    if (add(cjk, nullptr, "CJK")) cjkFace = static_cast<int>(faces.size()) - 1;
+    const bool onItsWay = std::any_of(offered.begin(), offered.end(), [&](const OfferedFace& f) {
+        return f.family == cjkFamily && f.state != OfferedFace::State::Failed;
+    });
+    if (!cjk && !onItsWay) cjk = FindForLanguage(RegionLang(region));
+    if (!cjk && onItsWay) {
+        summary += (summary.empty() ? "" : ", ") + cjkFamily + " when needed";
+    } else if (add(cjk, nullptr, "CJK")) {
+        cjkFace = static_cast<int>(faces.size()) - 1;
+    }
 
     std::optional<FaceInfo> thai = firstFamily({"Loma", "Garuda", "Laksaman", "Noto Sans Thai"});
     if (!thai) thai = FindForLanguage("th");
@@ -231,16 +309,47 @@ int FontLibrary::Impl::StrayFace(char32_t cp) {
     return result;
 }
 
+// The face for a code point: -1 when no font has it, kPendingFace when an offered face that
+// has it is on its way.
 int FontLibrary::Impl::FaceForCodePoint(char32_t cp) {
     for (size_t i = 0; i < chainLength; ++i) {
         if (Provides(static_cast<int>(i), cp)) return static_cast<int>(i);
     }
+    if (Pending(cp)) return kPendingFace;
     return StrayFace(cp);
+}
+
+std::string FontLibrary::Impl::RegionFamily() const {
+    return std::string("Noto Sans CJK ") + RegionSuffix(region);
+}
+
+void FontLibrary::Impl::Want(OfferedFace& face) {
+    if (face.state != OfferedFace::State::Offered) return;
+    face.state = OfferedFace::State::Wanted;
+    wanted.push_back(face.file);
+    FontSay(LogLevel::Info, "Fonts: " + face.file + " (" + face.family + ") asked for");
+}
+
+// Whether an offered face that has the code point is wanted and not here yet (asking for
+// it if need be). A face that came and lacks it, or one that failed, leaves it missing.
+bool FontLibrary::Impl::Pending(char32_t cp) {
+    if (offered.empty()) return false;
+    OfferedFace* best = nullptr;
+    const std::string family = RegionFamily();
+    for (OfferedFace& face : offered) {
+        if (face.state == OfferedFace::State::Failed || !face.Has(cp)) continue;
+        if (face.state == OfferedFace::State::Arrived) return false;  // fontconfig knows it
+        if (!best || (face.family == family && best->family != family)) best = &face;
+    }
+    if (!best) return false;
+    Want(*best);
+    return true;
 }
 
 int FontLibrary::Impl::FaceFor(std::string_view cluster, char32_t first, bool space,
                                int previousFace) {
     if (faces.empty()) return 0;
+    if (previousFace == kPendingFace) previousFace = -1;
     const std::u32string cps = Utf8::Decode(cluster);
     // A space keeps the font around it, so a run (and its shaping) is not cut in two.
     if (space && previousFace >= 0 && ProvidesAll(previousFace, cps)) return previousFace;
@@ -250,10 +359,11 @@ int FontLibrary::Impl::FaceFor(std::string_view cluster, char32_t first, bool sp
         if (ProvidesAll(static_cast<int>(i), cps)) return static_cast<int>(i);
     }
     const int face = FaceForCodePoint(first);
-    return face >= 0 ? face : 0;
+    return face >= 0 ? face : 0;  // kPendingFace included
 }
 
 int FontLibrary::Impl::Width(int face, int size, const std::string& text) {
+    if (face == kPendingFace) return static_cast<int>(Utf8::Decode(text).size()) * size;
     int w = 0, h = 0;
     FontEntry* entry = Open(face, size, 0);
     if (entry && TTF_SizeUTF8(entry->font, text.c_str(), &w, &h) == 0) return w;
@@ -261,6 +371,7 @@ int FontLibrary::Impl::Width(int face, int size, const std::string& text) {
 }
 
 bool FontLibrary::Impl::Metrics(int face, int size, int* ascent, int* descent, int* lineSkip) {
+    if (face == kPendingFace) face = 0;  // lines keep the height of the first face's
     FontEntry* entry = Open(face, size, 0);
     if (!entry) return false;
     *ascent = entry->lineAscent;
@@ -370,6 +481,36 @@ TextStyle FontLibrary::Impl::Fitted(std::string_view utf8, const TextStyle& styl
     return at(lo);
 }
 
+// Characters whose face is on its way: a soft rounded bar where they will stand, about the
+// height of a lower-case letter, in the run's colour at a third of its strength (the
+// placeholder a page shows for text still loading), rather than the missing-glyph boxes.
+void FontLibrary::Impl::DrawPending(SDL_Surface* target, int x, int baseline, const PlacedRun& run,
+                                    const Layout& layout) {
+    const int em = std::max(layout.size, 1);
+    const int inset = std::max(1, em / 10);
+    const int w = run.width - 2 * inset, h = std::max(2, em * 2 / 5);
+    if (w <= 0) return;
+    SDL_Surface* bar = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!bar) return;
+    const float r = h / 2.0f;
+    SDL_LockSurface(bar);
+    for (int yy = 0; yy < h; ++yy) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(bar->pixels) + yy * bar->pitch);
+        for (int xx = 0; xx < w; ++xx) {
+            // Distance outside the rounded ends, for a soft edge one pixel wide.
+            const float cx = std::clamp(xx + 0.5f, r, std::max(r, w - r));
+            const float dx = xx + 0.5f - cx, dy = yy + 0.5f - r;
+            const float edge = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            row[xx] = (static_cast<Uint32>(edge * 255.0f + 0.5f) << 24) | 0xFFFFFF;
+        }
+    }
+    SDL_UnlockSurface(bar);
+    const Color color = layout.colors.empty() ? Color::White() : layout.colors[run.color];
+    const int middle = baseline - em * 7 / 20;  // CJK letters stand on the baseline, an em tall
+    CompositeOver(bar, target, x + inset, middle - h / 2, color.WithAlpha(color.a / 3));
+    SDL_FreeSurface(bar);
+}
+
 void FontLibrary::Impl::CloseAll() {
     for (auto& [key, entry] : fonts) TTF_CloseFont(entry.font);
     fonts.clear();
@@ -391,6 +532,17 @@ FontLibrary::FontLibrary() : impl(std::make_unique<Impl>()) {
     impl->fontconfigReady = FcInit() == FcTrue;
     if (!impl->fontconfigReady)
         FontSay(LogLevel::Error, "Fonts: fontconfig did not start; no fonts to find");
+#ifdef __EMSCRIPTEN__
+    // The browser's package leaves the CJK faces out and carries their index: the page
+    // fetches one when it is wanted (platform/host/web/web_host.cpp).
+    if (std::FILE* f = std::fopen(kOnDemandIndex, "rb")) {
+        std::string index;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) index.append(chunk, n);
+        std::fclose(f);
+        OfferFaces(index);
+    }
+#endif
 }
 
 FontLibrary::~FontLibrary() {
@@ -418,6 +570,16 @@ void FontLibrary::SetLanguage(const std::string& languageName) {
         region = CjkRegion::TC;
     }
     impl->cjkLanguage = region != CjkRegion::SC || languageName == "ChineseSimplified";
+    impl->languageName = languageName;
+    if (impl->cjkLanguage) {
+        const std::string family = std::string("Noto Sans CJK ") + RegionSuffix(region);
+        for (OfferedFace& face : impl->offered) {
+            if (face.family == family) {
+                impl->Want(face);
+                break;
+            }
+        }
+    }
     const std::string lineLocale = TextBoundaries::LineLocaleFor(languageName);
     if (lineLocale != impl->lineLocale) {
         impl->lineLocale = lineLocale;
@@ -431,6 +593,76 @@ void FontLibrary::SetLanguage(const std::string& languageName) {
 
 void FontLibrary::ForgetLayouts() {
     impl->ForgetLayouts();
+}
+
+int FontLibrary::OfferFaces(std::string_view index) {
+    impl->offered.clear();
+    impl->wanted.clear();
+    while (!index.empty()) {
+        const size_t end = index.find('\n');
+        std::string_view line = index.substr(0, end);
+        index = end == std::string_view::npos ? std::string_view() : index.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (std::optional<OfferedFace> face = ReadOfferLine(line)) {
+            impl->offered.push_back(std::move(*face));
+        } else {
+            FontSay(LogLevel::Warning, "Fonts: a line of the faces' index cannot be read: " +
+                                           std::string(line.substr(0, 80)));
+        }
+    }
+    impl->chainReady = false;
+    impl->ForgetLayouts();
+    // The language set before the offer wants its face now.
+    if (impl->cjkLanguage) SetLanguage(impl->languageName);
+    return static_cast<int>(impl->offered.size());
+}
+
+std::vector<std::string> FontLibrary::TakeWantedFaces() {
+    return std::exchange(impl->wanted, {});
+}
+
+bool FontLibrary::AddFace(const std::string& file, const std::string& path, std::string* error) {
+    auto it = std::find_if(impl->offered.begin(), impl->offered.end(),
+                           [&](const OfferedFace& f) { return f.file == file; });
+    const auto refuse = [&](const std::string& why) {
+        if (error) *error = why;
+        if (it != impl->offered.end()) FaceFailed(file);
+        return false;
+    };
+    if (it == impl->offered.end()) return refuse("no such face was offered");
+    if (it->state == OfferedFace::State::Arrived) return true;
+    // A face FreeType cannot open would sit in fontconfig's list and draw nothing.
+    if (!impl->ttfReady) return refuse("the font renderer did not start");
+    if (TTF_Font* probe = TTF_OpenFont(path.c_str(), kProbeSize)) {
+        TTF_CloseFont(probe);
+    } else {
+        return refuse(std::string("not a face: ") + TTF_GetError());
+    }
+    if (!impl->fontconfigReady ||
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) != FcTrue)
+        return refuse("fontconfig did not take it");
+    it->state = OfferedFace::State::Arrived;
+    ++impl->facesVersion;
+    impl->chainReady = false;  // the next text finds the fonts again, this one among them
+    impl->strayLookups = 0;
+    impl->ForgetLayouts();
+    FontSay(LogLevel::Info, "Fonts: " + file + " (" + it->family + ") added");
+    return true;
+}
+
+void FontLibrary::FaceFailed(const std::string& file) {
+    for (OfferedFace& face : impl->offered) {
+        if (face.file != file || face.state == OfferedFace::State::Arrived) continue;
+        face.state = OfferedFace::State::Failed;
+        ++impl->facesVersion;
+        impl->chainReady = false;
+        impl->ForgetLayouts();
+    }
+}
+
+int FontLibrary::FacesVersion() const {
+    return impl->facesVersion;
 }
 
 SDL_Surface* FontLibrary::Render(std::string_view utf8, const TextStyle& style, int boxW,
@@ -473,6 +705,11 @@ SDL_Surface* FontLibrary::Render(std::string_view utf8, const TextStyle& style, 
                 if (run.blank) continue;
                 if (left + run.x - 2 * n > w) break;
                 if (left + run.x + run.width + 2 * n + layout.size < 0) continue;
+                if (run.face == kPendingFace) {
+                    if (!outlinePass)
+                        impl->DrawPending(target, left + run.x, baseline, run, layout);
+                    continue;
+                }
                 FontEntry* fill = impl->Open(run.face, layout.size, 0);
                 FontEntry* entry = outlinePass ? impl->Open(run.face, layout.size, n) : fill;
                 if (!fill || !entry) continue;
@@ -522,7 +759,8 @@ std::u32string FontLibrary::MissingGlyphs(std::string_view utf8) {
     for (char32_t cp : Utf8::Decode(utf8)) {
         if (IsControl(cp) || TextBoundaries::IsInvisible(cp) || IsEmojiModifier(cp)) continue;
         if (missing.find(cp) != std::u32string::npos) continue;
-        if (impl->FaceForCodePoint(cp) < 0) missing += cp;
+        const int face = impl->FaceForCodePoint(cp);
+        if (face < 0 || face == kPendingFace) missing += cp;
     }
     return missing;
 }

@@ -81,6 +81,24 @@ class FontLibrary {
     // Drops the laid-out texts kept for reuse (where lines break may have changed).
     void ForgetLayouts();
 
+    // Faces that can be fetched when needed (the browser's CJK faces, which its first
+    // download leaves out): an index of one face a line, "file<TAB>family<TAB>code points"
+    // with the code points as hex ranges ("4e00-4fff 3007"). A language of a CJK region
+    // wants its region's face; a character no loaded face has wants the first offered face
+    // that has it (the region's first). Until a wanted face comes, its characters are laid
+    // out one em wide each and drawn as a soft bar. Replaces any earlier offer (an empty
+    // index offers nothing); returns the faces read (lines that cannot be read are skipped).
+    int OfferFaces(std::string_view index);
+    // The offered faces wanted since the last call, by file name, each once.
+    std::vector<std::string> TakeWantedFaces();
+    // An offered face has come to `path`: fontconfig adds it, the fonts are looked up
+    // again and the texts laid out anew. False, with the reason, when it cannot be read
+    // (its characters then show as missing, as do those of a face that never came).
+    bool AddFace(const std::string& file, const std::string& path, std::string* error);
+    void FaceFailed(const std::string& file);
+    // Goes up each time an offered face comes or fails: texts drawn before are out of date.
+    int FacesVersion() const;
+
     // Closes every opened font (when a render target is reset); they reopen on demand.
     void Clear();
 

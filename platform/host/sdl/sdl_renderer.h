@@ -169,6 +169,7 @@ class SdlRenderer {
     long frame_ = 0;
     int languageVersion_ = -1;
     int breakDataVersion_ = 0;  // TextBoundaries::DataVersion of the texts drawn
+    int facesVersion_ = 0;      // FontLibrary::FacesVersion of the texts drawn
     bool exactSizes_ = false;
     bool targets_ = false;  // the renderer draws into textures (the backdrop)
     bool smooth_ = true;

@@ -299,6 +299,11 @@ void SdlRenderer::Draw(const DrawList& list, const SDL_Rect& area) {
         DropTextures();
         FontLibrary::Get().ForgetLayouts();
     }
+    // A face that came late (the browser's CJK faces): its characters' placeholders give way.
+    if (facesVersion_ != FontLibrary::Get().FacesVersion()) {
+        facesVersion_ = FontLibrary::Get().FacesVersion();
+        DropTextures();
+    }
     // Turned pictures may take twice the bytes of the drawing area.
     if (exactSizes_) turnedBudget_ = 2 * static_cast<size_t>(area.w) * area.h * 4;
     // The steady bottom layers drawn as one opaque picture: on the software renderer it

@@ -23,6 +23,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/resources.h"
+#include "platform/base/text_boundaries.h"
 #include "platform/base/workers.h"
 #include "platform/host/sdl/font_library.h"
 #include "platform/host/sdl/sdl_renderer_parts.h"
@@ -477,6 +478,11 @@ bool SdlRenderer::Settled() const {
     // workers) will be replaced by it: the same list draws another picture then.
     const auto standIn = [this](const auto& kv) { return kv.second->drawnFor == frame_; };
     const auto moving = [this](const auto& kv) { return kv.second == frame_; };
+    // Data that came late for the texts drawn (a face, the Japanese dictionary) draws them
+    // again, however still the screen is.
+    if (facesVersion_ != FontLibrary::Get().FacesVersion() ||
+        breakDataVersion_ != TextBoundaries::DataVersion())
+        return false;
     return std::none_of(pending_.begin(), pending_.end(), standIn) &&
            std::none_of(sizeSeen_.begin(), sizeSeen_.end(), moving);
 }

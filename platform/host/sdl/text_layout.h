@@ -51,6 +51,10 @@ struct LayoutCluster {
     bool breakBefore = false;  // a line may start here
 };
 
+// The face of characters whose font is still on its way (FontLibrary::OfferFaces): laid out
+// one em wide each and drawn as a placeholder until it comes.
+inline constexpr int kPendingFace = 120;
+
 class LayoutFonts {
   public:
     virtual ~LayoutFonts() = default;

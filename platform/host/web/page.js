@@ -359,6 +359,10 @@
       breakDataArrived = null;
       return r;
     },
+    // Likewise a face the first download leaves out (the CJK ones), by its file name: the
+    // game takes each as { name, bytes } or { name, error } once it is here.
+    wantFace: (name) => fetchFace(name),
+    takeFace: () => facesArrived.shift() || null,
   };
   progress();
 
@@ -376,6 +380,31 @@
     }).catch((e) => {
       breakDataArrived = String(e.message || e);
       console.warn('sugarfall: the Japanese dictionary did not come: ' + breakDataArrived);
+    });
+  }
+  // The faces come one by one as the game asks. Each is kept in this build's cache as it
+  // arrives, so a later visit offline has it even when the service worker was not yet in
+  // charge of this page when it came.
+  const facesAsked = new Set();
+  const facesArrived = [];
+  function fetchFace(name) {
+    if (facesAsked.has(name)) return;
+    facesAsked.add(name);
+    const url = site.files[name];
+    if (!url) {
+      facesArrived.push({ name, error: 'this build has no such face' });
+      return;
+    }
+    fetch(url).then(async (response) => {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      if (self.caches && site.build) {
+        const copy = response.clone();
+        caches.open('sugarfall-' + site.build).then((c) => c.put(url, copy)).catch(() => {});
+      }
+      facesArrived.push({ name, bytes: new Uint8Array(await response.arrayBuffer()) });
+    }).catch((e) => {
+      facesArrived.push({ name, error: String(e.message || e) });
+      console.warn('sugarfall: the face ' + name + ' did not come: ' + (e.message || e));
     });
   }
   const speaksJapanese = (navigator.languages || [navigator.language || '']).some((l) =>

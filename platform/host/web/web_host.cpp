@@ -15,12 +15,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/base/clipboard.h"
 #include "platform/base/log.h"
 #include "platform/base/target.h"
 #include "platform/base/text_boundaries.h"
 #include "platform/base/trace.h"
+#include "platform/host/sdl/font_library.h"
 #include "platform/scene/application.h"
 #include "platform/scene/input.h"
 #include "platform/scene/screen.h"
@@ -154,11 +158,85 @@ void ExchangeBreakData() {
     if (!added) Log::Warning("ICU refused the Japanese phrase dictionary: " + error);
 }
 
+// The CJK faces are not in the browser's first download either (tools/web/subset_fonts.py):
+// the font library asks for one when the language or a character to draw needs it, the
+// page fetches it, and it is written here to the file system and handed to the library
+// on the game thread. Until then its characters show as placeholders; the texts are drawn
+// again when it comes.
+void ExchangeFaces() {
+    FontLibrary& fonts = FontLibrary::Get();
+    for (const std::string& file : fonts.TakeWantedFaces()) {
+        Trace::Emit("fontFace", {{"file", file}, {"state", "wanted"}});
+        // clang-format off
+        const int asked = EM_ASM_INT({
+            if (!Module['wantFace']) return 0;
+            Module['wantFace'](UTF8ToString($0));
+            return 1;
+        }, file.c_str());
+        // clang-format on
+        if (!asked) fonts.FaceFailed(file);
+    }
+    for (int i = 0; i < 4; ++i) {  // what came since the last frame
+        // clang-format off
+        const int n = EM_ASM_INT({
+            var arrived = Module['takeFace'] ? Module['takeFace']() : null;
+            if (!arrived) return -1;
+            Module['faceArrived'] = arrived;
+            return arrived.bytes ? arrived.bytes.length : -2;
+        });
+        // clang-format on
+        if (n == -1) return;
+        const int nameBytes =
+            EM_ASM_INT({ return lengthBytesUTF8(Module['faceArrived'].name) + 1; });
+        std::string file(static_cast<std::size_t>(std::clamp(nameBytes, 1, 256)), '\0');
+        EM_ASM({ stringToUTF8(Module['faceArrived'].name, $0, $1); }, file.data(),
+               static_cast<int>(file.size()));
+        file.resize(std::strlen(file.c_str()));
+        if (n == -2) {
+            Trace::Emit("fontFace", {{"file", file}, {"state", "failed"}});
+            Log::Warning("The face " + file +
+                         " could not be fetched; its characters show as "
+                         "missing");
+            fonts.FaceFailed(file);
+            continue;
+        }
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(n));
+        EM_ASM(
+            {
+                HEAPU8.set(Module['faceArrived'].bytes, $0);
+                Module['faceArrived'] = null;
+            },
+            bytes.data());
+        std::string error;
+        bool added = false;
+        const std::string folder = "/tmp/faces";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        const std::string path = folder + "/" + std::filesystem::path(file).filename().string();
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            if (std::fclose(f) == 0 && written)
+                added = fonts.AddFace(file, path, &error);
+            else
+                error = "it could not be written to " + path;
+        } else {
+            error = "it could not be written to " + path;
+        }
+        if (!added && error.empty()) error = "it was refused";
+        if (!added) fonts.FaceFailed(file);
+        Trace::Emit("fontFace", {{"file", file},
+                                 {"state", added ? "added" : "refused"},
+                                 {"bytes", static_cast<int>(bytes.size())}});
+        if (!added) Log::Warning("The face " + file + " was refused: " + error);
+    }
+}
+
 void OneFrame() {
     if (!current) return;
     ApplyInsets();
     TakeTyping();
     ExchangeBreakData();
+    ExchangeFaces();
     const bool more = current();
     if (more) TellPageTheControls();
     if (!drawnOnce) {

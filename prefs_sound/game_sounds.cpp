@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -461,14 +462,25 @@ std::shared_ptr<AudioClip> MakeMusic() {
     return AudioClip::FromSamples("music", std::move(track.samples), kSynthRate, 2);
 }
 
+// Every effect of a set (the music aside).
+std::vector<std::shared_ptr<AudioClip>*> Effects(GameSounds& s) {
+    std::vector<std::shared_ptr<AudioClip>*> out;
+    for (auto& merge : s.merge) out.push_back(&merge);
+    for (auto* clip : {&s.click, &s.clickBack, &s.ballRelease, &s.groundHit, &s.addCandy,
+                       &s.usePowerUp, &s.powerUp1Consumed, &s.powerUp2Consumed, &s.powerUp3Consumed,
+                       &s.gameComplete, &s.highScore})
+        out.push_back(clip);
+    return out;
+}
+
 // The music renders beside the effects where threads exist (the launch policy falls back to
 // running it inline when they do not).
 constexpr auto kPolicy = std::launch::async | std::launch::deferred;
 }  // namespace
 
-GameSounds MakeGameSounds() {
+GameSounds MakeGameSounds(bool withMusic) {
     GameSounds s;
-    auto music = std::async(kPolicy, MakeMusic);
+    auto music = std::async(kPolicy, [withMusic] { return withMusic ? MakeMusic() : nullptr; });
     for (int tier = 0; tier < 10; ++tier) s.merge[tier] = MakeMerge(tier);
     s.click = MakeTick("click", NoteToHz(91));           // G6
     s.clickBack = MakeTick("click_back", NoteToHz(84));  // C6, a fifth lower
@@ -499,17 +511,55 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 std::atomic<bool> synthesised{false};
 
-// Made once, by whichever thread asks first; the others wait for it.
+// The effects, made once by whichever thread asks first (the others wait for it) and held
+// in 16-bit samples for the run. The music is not among them: see GameMusic().
 const Synthesis& Synthesised() {
     static const Synthesis made = [] {
         const auto start = std::chrono::steady_clock::now();
         Synthesis s;
-        s.sounds = MakeGameSounds();
+        s.sounds = MakeGameSounds(false);
+        for (auto* clip : Effects(s.sounds)) (*clip)->Compact();
         s.milliseconds = MillisecondsSince(start);
         return s;
     }();
     synthesised.store(true, std::memory_order_release);
     return made;
+}
+
+// The music loop is 6.75 MB even in 16-bit, and only the play scenes play it: it is made
+// when the first of them needs it, kept while they follow one another, and let go when a
+// scene without music comes (ReleaseGameMusic). A loop made for a holder that has been let
+// go since (the player left while it was made) is dropped.
+struct MusicHolder {
+    std::mutex lock;
+    std::shared_ptr<AudioClip> kept;
+    int generation = 0;
+    long long milliseconds = 0;  // what the last loop took to make, until it is logged
+};
+MusicHolder& Music() {
+    static MusicHolder holder;
+    return holder;
+}
+
+// Made outside the lock, so neither a release nor a look waits for it.
+std::shared_ptr<AudioClip> MakeOrKeep() {
+    MusicHolder& m = Music();
+    int generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(m.lock);
+        if (m.kept) return m.kept;
+        generation = m.generation;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto clip = MakeMusic();
+    clip->Compact();
+    std::lock_guard<std::mutex> guard(m.lock);
+    if (m.kept) return m.kept;  // made beside us: one loop for all
+    if (m.generation == generation) {
+        m.kept = clip;
+        m.milliseconds = MillisecondsSince(start);
+    }
+    return clip;
 }
 }  // namespace
 
@@ -531,4 +581,36 @@ const GameSounds& GetGameSounds() {
         return made.sounds;
     }();
     return sounds;
+}
+
+void PrepareGameMusic() {
+    MakeOrKeep();
+}
+
+std::shared_ptr<AudioClip> MadeGameMusic() {
+    MusicHolder& m = Music();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return m.kept;
+}
+
+std::shared_ptr<AudioClip> GameMusic() {
+    const auto start = std::chrono::steady_clock::now();
+    auto clip = MakeOrKeep();
+    MusicHolder& m = Music();
+    long long made = 0;
+    {
+        std::lock_guard<std::mutex> guard(m.lock);
+        std::swap(made, m.milliseconds);
+    }
+    if (made > 0)
+        Log::Info("Music made in " + std::to_string(made) + " ms (waited " +
+                  std::to_string(MillisecondsSince(start)) + " ms)");
+    return clip;
+}
+
+void ReleaseGameMusic() {
+    MusicHolder& m = Music();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.kept.reset();
+    ++m.generation;
 }

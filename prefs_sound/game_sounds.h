@@ -15,12 +15,25 @@ struct GameSounds {
         powerUp1Consumed, powerUp2Consumed, powerUp3Consumed, gameComplete, highScore, music;
 };
 
-// Synthesises every clip afresh; the game calls GetGameSounds() instead.
-GameSounds MakeGameSounds();
-// Synthesised on the first call, then shared for the rest of the run (safe from any thread).
+// Synthesises every clip afresh, the music too unless asked not to (floats, as made); the game
+// calls GetGameSounds() and GameMusic() instead.
+GameSounds MakeGameSounds(bool withMusic = true);
+// The effects, synthesised on the first call, then shared for the rest of the run (safe from
+// any thread), held in 16-bit samples. Their `music` is null: the loop is GameMusic()'s.
 const GameSounds& GetGameSounds();
 // Synthesises them now if nobody has yet, without logging: for a warm-up thread at start, so
 // GetGameSounds() later finds them made.
 void PrepareGameSounds();
 // Whether they are made already (then the calls above return at once).
 bool GameSoundsMade();
+
+// The music loop, in 16-bit samples: the one kept since a play scene first asked, or made now
+// (which takes a good part of a second of one core). It is kept until ReleaseGameMusic().
+std::shared_ptr<AudioClip> GameMusic();
+// Makes the loop and keeps it, unless it is released meanwhile: for a worker. Any thread.
+void PrepareGameMusic();
+// The loop kept, or null, without making it.
+std::shared_ptr<AudioClip> MadeGameMusic();
+// Lets the kept loop go (a scene without music has come): once its players let it go too,
+// its memory is free; the next GameMusic() makes it again.
+void ReleaseGameMusic();

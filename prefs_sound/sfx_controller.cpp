@@ -1,10 +1,36 @@
 // Effects go out as one-shots on the effects channel, so they overlap freely.
 #include "prefs_sound/sfx_controller.h"
 
+#include "platform/base/workers.h"
+#include "platform/scene/preparation.h"
+#include "prefs_sound/game_sounds.h"
 #include "prefs_sound/saved_prefs.h"
+
+void SFXController::Prepare(Preparation& work) {
+    if (musicAudioSource && !musicAudioSource->clip && !MadeGameMusic())
+        work.AddBackground("music", 120000, PrepareGameMusic);
+}
 
 void SFXController::Awake() {
     Instance = this;
+    if (!musicAudioSource || musicAudioSource->clip) return;
+    if (auto music = MadeGameMusic()) {
+        musicAudioSource->clip = std::move(music);
+    } else if (Audio::device && Workers::ThreadCount() > 0) {
+        // Heard, and not made yet: the frame does not wait for it, the loop joins in when made.
+        waitingForMusic_ = true;
+        Workers::Submit(PrepareGameMusic);
+    } else {
+        musicAudioSource->clip = GameMusic();  // nobody hears the wait
+    }
+}
+
+void SFXController::Update() {
+    if (!waitingForMusic_) return;
+    auto music = MadeGameMusic();
+    if (!music) return;
+    waitingForMusic_ = false;
+    if (musicAudioSource) musicAudioSource->ClipArrived(std::move(music));
 }
 
 void SFXController::Start() {

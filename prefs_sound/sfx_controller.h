@@ -47,9 +47,14 @@ class SFXController : public Component {
     // The merge clip index of a value: its tier for 4 … 256, 0 for 2 and anything else.
     static int MergeSoundIndex(int value);
 
+    // The music loop is made on a worker while the scene is prepared; a scene built at once
+    // in a window with sound starts without it and gives it to the music channel when made.
+    void Prepare(Preparation& work) override;
     void Awake() override;
     void Start() override;
+    void Update() override;
 
   private:
+    bool waitingForMusic_ = false;
     void PlayEffect(const std::shared_ptr<AudioClip>& clip);
 };

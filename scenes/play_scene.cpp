@@ -309,7 +309,7 @@ SFXController* BuildSound(GameObject* holder) {
     sfx->soundAudioSource = effects->AddComponent<AudioSource>();
     GameObject* music = GameObject::Create("MusicChannel", holder);
     auto* musicSource = music->AddComponent<AudioSource>();
-    musicSource->clip = sounds.music;
+    // Its clip comes from GameMusic() as the scene wakes (see SFXController).
     musicSource->loop = true;
     musicSource->playOnAwake = true;
     sfx->musicAudioSource = musicSource;

@@ -58,4 +58,47 @@ TEST(AudioSourceTest, ALoopAskedForBeforeTheDeviceStartsWhenItArrivesAndNothingE
     Audio::Install(nullptr);
 }
 
+// A clip made in the background reaches a source that was asked to play in the meantime:
+// it starts then, unless the source was stopped or paused since.
+TEST(AudioSourceTest, AClipThatArrivesLateStartsOnlyWhenStillWanted) {
+    struct Case {
+        const char* name;
+        void (*meantime)(AudioSource&);
+        bool starts;
+    };
+    const Case cases[] = {
+        {"played on awake", [](AudioSource&) {}, true},
+        {"stopped", [](AudioSource& s) { s.Stop(); }, false},
+        {"paused", [](AudioSource& s) { s.Pause(); }, false},
+        {"paused, then played",
+         [](AudioSource& s) {
+             s.Pause();
+             s.Play();
+         },
+         true},
+        {"disabled", [](AudioSource& s) { s.gameObject()->SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneManager::RegisterScene("LateClipTest", [](Scene&) {
+            auto* source = Source("Music", /*loop=*/true, /*playOnAwake=*/true);
+            source->clip = nullptr;
+        });
+        HeadlessHost host(HeadlessHost::Options{});
+        RecordingDevice device;
+        Audio::Install(&device);
+        host.LoadScene("LateClipTest");
+        host.Frame();  // Start asked for a play without a clip
+        AudioSource* music = GameObject::Find("Music")->GetComponent<AudioSource>();
+        EXPECT_TRUE(device.started.empty());
+        EXPECT_FALSE(music->isPlaying());
+        c.meantime(*music);
+        music->ClipArrived(AudioClip::FromSamples("Loop", std::vector<float>(441, 0.1f)));
+        EXPECT_EQ(device.started,
+                  c.starts ? std::vector<std::string>{"Loop (loop)"} : std::vector<std::string>{});
+        EXPECT_EQ(music->clip->name, "Loop");
+        Audio::Install(nullptr);
+    }
+}
+
 }  // namespace

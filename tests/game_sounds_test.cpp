@@ -45,8 +45,8 @@ double EstimateHz(const std::vector<float>& mono, int rate, double from, double 
 
 std::vector<float> ChannelOf(const AudioClip& clip, int channel) {
     std::vector<float> out;
-    for (std::size_t i = channel; i < clip.samples.size(); i += clip.channels) {
-        out.push_back(clip.samples[i]);
+    for (std::size_t i = channel; i < clip.SampleCount(); i += clip.channels) {
+        out.push_back(clip.Sample(i));
     }
     return out;
 }
@@ -191,26 +191,28 @@ TEST(GameSoundsTest, EveryEffectIsAudibleCleanAndBelowMinusOneDbfs) {
         SCOPED_TRACE(named.name);
         ASSERT_NE(named.clip, nullptr);
         const AudioClip& clip = *named.clip;
+        EXPECT_TRUE(clip.Compacted()) << "held in 16-bit samples";
+        const std::vector<float> samples = clip.Floats();
         EXPECT_EQ(clip.sampleRate, 44100);
         EXPECT_EQ(clip.channels, 1);
-        ASSERT_GT(clip.samples.size(), 1000u);
+        ASSERT_GT(samples.size(), 1000u);
         EXPECT_LT(clip.Seconds(), 3.0);
         double sum = 0.0;
         bool finite = true;
-        for (float s : clip.samples) {
+        for (float s : samples) {
             finite = finite && std::isfinite(s);
             sum += s;
         }
         ASSERT_TRUE(finite);
-        const float peak = PeakOf(clip.samples);
+        const float peak = PeakOf(samples);
         EXPECT_LE(peak, kMinusOneDbfs);
         EXPECT_GT(peak, DbToGain(-20.0)) << "too quiet to be heard over the music";
-        EXPECT_LT(std::abs(sum / clip.samples.size()), 1e-3) << "DC offset";
+        EXPECT_LT(std::abs(sum / samples.size()), 1e-3) << "DC offset";
         // Faded at both ends: no click when the clip starts or is cut off at its end.
-        EXPECT_LT(std::abs(clip.samples.front()), 1e-3);
-        EXPECT_LT(std::abs(clip.samples.back()), 1e-3);
-        EXPECT_LT(std::abs(clip.samples[1]), 0.05);
-        EXPECT_LT(std::abs(clip.samples[clip.samples.size() - 2]), 0.05);
+        EXPECT_LT(std::abs(samples.front()), 1e-3);
+        EXPECT_LT(std::abs(samples.back()), 1e-3);
+        EXPECT_LT(std::abs(samples[1]), 0.05);
+        EXPECT_LT(std::abs(samples[samples.size() - 2]), 0.05);
     }
 }
 
@@ -220,7 +222,7 @@ TEST(GameSoundsTest, MergesClimbTheMajorPentatonicScaleFromC5) {
     double previous = 0.0;
     for (int tier = 0; tier < 10; ++tier) {
         SCOPED_TRACE("tier " + std::to_string(tier));
-        const double hz = EstimateHz(sounds.merge[tier]->samples, 44100, 0.02, 0.15);
+        const double hz = EstimateHz(sounds.merge[tier]->Floats(), 44100, 0.02, 0.15);
         EXPECT_GT(hz, previous);
         EXPECT_NEAR(Cents(hz, NoteToHz(expectedMidi[tier])), 0.0, 30.0) << hz << " Hz";
         previous = hz;
@@ -229,18 +231,21 @@ TEST(GameSoundsTest, MergesClimbTheMajorPentatonicScaleFromC5) {
 
 TEST(GameSoundsTest, BackClickIsAFifthBelowClick) {
     const GameSounds& sounds = GetGameSounds();
-    const double click = EstimateHz(sounds.click->samples, 44100, 0.002, 0.04);
-    const double back = EstimateHz(sounds.clickBack->samples, 44100, 0.002, 0.04);
+    const double click = EstimateHz(sounds.click->Floats(), 44100, 0.002, 0.04);
+    const double back = EstimateHz(sounds.clickBack->Floats(), 44100, 0.002, 0.04);
     EXPECT_NEAR(Cents(click, back), 702.0, 30.0) << click << " Hz vs " << back << " Hz";
 }
 
 TEST(GameSoundsTest, MusicIsALongStereoLoopWithoutASeam) {
-    const AudioClip& music = *GetGameSounds().music;
+    // The loop as the game holds and plays it: 16-bit, repeated by the mixer as it is.
+    const std::shared_ptr<AudioClip> held = GameMusic();
+    const AudioClip& music = *held;
+    EXPECT_TRUE(music.Compacted());
     EXPECT_EQ(music.sampleRate, 44100);
     ASSERT_EQ(music.channels, 2);
     EXPECT_GE(music.Seconds(), 30.0);
-    ASSERT_EQ(music.samples.size() % 2, 0u);
-    const float peak = PeakOf(music.samples);
+    ASSERT_EQ(music.SampleCount() % 2, 0u);
+    const float peak = PeakOf(music.Floats());
     EXPECT_LE(peak, DbToGain(-5.0)) << "the music sits below the effects";
     EXPECT_GT(peak, DbToGain(-12.0));
 

@@ -79,6 +79,53 @@ TEST_F(SdlAudioTest, VoicesPlayStopAndTheOldestGivesWay) {
     EXPECT_EQ(device_->Start(AudioClip::FromSamples("empty", {}), 1, false), -1);
 }
 
+// What a clip costs the device: the device mixes 16-bit stereo at 44.1 kHz, so a compacted
+// stereo clip at that rate (the music loop) plays from its own samples; a mono one, or one in
+// floats, is widened into a copy of 4 bytes a frame; a clip only the device still holds is
+// let go at the next stop.
+TEST_F(SdlAudioTest, CompactedStereoPlaysWithoutACopyAndGoesWithItsLastHolder) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_TRUE(MixerLibrary::IfLoaded()->QuerySpec(&rate, &format, &channels));
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(format, AUDIO_S16SYS);
+    EXPECT_EQ(channels, 2);
+
+    auto loop = Tone("loop", 44100, 2, 1.0);
+    loop->Compact();
+    const int music = device_->Start(loop, 1, true);
+    ASSERT_GT(music, 0);
+    EXPECT_EQ(device_->CopiedBytes(), 0u);
+    struct Case {
+        const char* name;
+        int channels;
+        bool compact;
+    };
+    const Case cases[] = {
+        {"mono, 16-bit", 1, true}, {"mono, floats", 1, false}, {"stereo, floats", 2, false}};
+    std::vector<std::shared_ptr<AudioClip>> held;
+    std::size_t copied = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = Tone(c.name, 44100, c.channels, 0.5);
+        if (c.compact) clip->Compact();
+        EXPECT_EQ(clip->Compacted(), c.compact);
+        EXPECT_NEAR(clip->Seconds(), 0.5, 1e-9);
+        ASSERT_GT(device_->Start(clip, 1, false), 0);
+        copied += 22050 * 4;
+        EXPECT_EQ(device_->CopiedBytes(), copied);
+        held.push_back(clip);
+    }
+
+    std::weak_ptr<AudioClip> watch = loop;
+    device_->Stop(music);
+    EXPECT_FALSE(watch.expired()) << "its scene still holds it";
+    loop.reset();
+    device_->Stop(music);  // any later stop lets it go
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(device_->CopiedBytes(), copied) << "the held effects keep their copies";
+}
+
 TEST_F(SdlAudioTest, FilesReadIntoFloatsAndBadFilesGiveNull) {
     const auto dir = FreshTempFolder("sugarfall_audio_test");
     const std::string wav = (dir / "sugarfall_audio_test.wav").string();
@@ -99,6 +146,28 @@ TEST_F(SdlAudioTest, FilesReadIntoFloatsAndBadFilesGiveNull) {
     EXPECT_EQ(AudioClip::FromFile(junk), nullptr);
     EXPECT_EQ(AudioClip::FromFile((dir / "no_such_sound.ogg").string()), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+// A kept clip in 16-bit: rounded to the nearest step, clamped at full scale, read back as
+// floats, the floats let go.
+TEST(AudioClipTest, CompactingRoundsClampsAndKeepsOnlyTheSmallForm) {
+    auto clip =
+        AudioClip::FromSamples("c", {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -2.0f, 1e-6f}, 44100, 2);
+    clip->Compact();
+    ASSERT_TRUE(clip->Compacted());
+    EXPECT_TRUE(clip->samples.empty());
+    EXPECT_EQ(clip->samples16,
+              (std::vector<std::int16_t>{0, 16384, -16384, 32767, -32767, 32767, -32767, 0}));
+    EXPECT_EQ(clip->SampleCount(), 8u);
+    EXPECT_NEAR(clip->Seconds(), 4.0 / 44100, 1e-12);
+    const std::vector<float> back = clip->Floats();
+    const float expected[] = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.0f, -1.0f, 0.0f};
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_NEAR(back[i], expected[i], 0.5f / 32767) << i;
+        EXPECT_EQ(back[i], clip->Sample(i));
+    }
+    clip->Compact();  // once is enough: nothing changes
+    EXPECT_EQ(clip->SampleCount(), 8u);
 }
 
 // The mixer is a library loaded when the device opens: a machine without it, or with

@@ -34,6 +34,7 @@ void AudioSource::Play() {
     if (Audio::device && voice_ >= 0) Audio::device->Stop(voice_);
     voice_ = -1;
     playing_ = clip != nullptr;
+    waiting_ = clip == nullptr;
     paused_ = false;
     if (Audio::device && clip) voice_ = Audio::device->Start(clip, volume_, loop);
 }
@@ -43,6 +44,7 @@ void AudioSource::Stop() {
     if (Audio::device && voice_ >= 0) Audio::device->Stop(voice_);
     voice_ = -1;
     playing_ = false;
+    waiting_ = false;
     paused_ = false;
 }
 
@@ -50,6 +52,7 @@ void AudioSource::Pause() {
     Audio::Record({AudioEvent::Kind::Pause, NameOf(clip), volume_, this});
     if (Audio::device && voice_ >= 0) Audio::device->Pause(voice_);
     paused_ = playing_;
+    waiting_ = false;
 }
 
 void AudioSource::UnPause() {
@@ -75,6 +78,11 @@ void AudioSource::StartOnInstalledDevice() {
         voice_ = Audio::device->Start(clip, volume_, loop);
 }
 
+void AudioSource::ClipArrived(std::shared_ptr<AudioClip> arrived) {
+    clip = std::move(arrived);
+    if (waiting_ && clip) Play();
+}
+
 void AudioSource::Start() {
     if (playOnAwake) Play();
 }
@@ -83,6 +91,7 @@ void AudioSource::OnDisable() {
     if (Audio::device && voice_ >= 0) Audio::device->Stop(voice_);
     voice_ = -1;
     playing_ = false;
+    waiting_ = false;
 }
 
 void AudioSource::OnDestroy() {

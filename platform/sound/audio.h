@@ -81,10 +81,14 @@ class AudioSource : public Component {
     void OnDestroy() override;
     // A looping play that had no device to start on starts on the one installed now.
     void StartOnInstalledDevice();
+    // Gives the source the clip it was waiting for (one made in the background); when it
+    // was asked to play meanwhile, and not stopped or paused since, it starts playing now.
+    void ClipArrived(std::shared_ptr<AudioClip> arrived);
 
   private:
     float volume_ = 1;
     int voice_ = -1;
     bool paused_ = false;
     bool playing_ = false;  // what a deviceless run believes
+    bool waiting_ = false;  // asked to play while it had no clip
 };

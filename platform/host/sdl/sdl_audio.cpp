@@ -53,10 +53,10 @@ void RouteAlsaErrors() {
 void RouteAlsaErrors() {}
 #endif
 
-// Linear resampling and channel mapping of interleaved floats.
+// Linear resampling and channel mapping into interleaved floats, from either form of a clip.
 std::vector<float> Convert(const AudioClip& clip, int rate, int channels) {
     const int inCh = std::max(clip.channels, 1);
-    const size_t inFrames = clip.samples.size() / inCh;
+    const size_t inFrames = clip.SampleCount() / inCh;
     if (inFrames == 0) return {};
     const double step = static_cast<double>(clip.sampleRate > 0 ? clip.sampleRate : rate) / rate;
     const size_t outFrames = std::max<size_t>(1, static_cast<size_t>(inFrames / step));
@@ -68,18 +68,21 @@ std::vector<float> Convert(const AudioClip& clip, int rate, int channels) {
         const float t = static_cast<float>(pos - i0);
         for (int c = 0; c < channels; ++c) {
             const int src = std::min(c, inCh - 1);  // mono goes to both sides
-            const float a = clip.samples[i0 * inCh + src], b = clip.samples[i1 * inCh + src];
+            const float a = clip.Sample(i0 * inCh + src), b = clip.Sample(i1 * inCh + src);
             out[f * channels + c] = std::clamp(a + (b - a) * t, -1.0f, 1.0f);
         }
     }
     return out;
 }
 
-// Already float at the device's rate and channels, within full scale: nothing to convert.
+// Already in the device's format, rate and channels (16-bit from a compacted clip, float
+// within full scale from one that is not): nothing to convert, the chunk reads the clip.
 bool PlayableAsIs(const AudioClip& clip, int rate, int channels, Uint16 format) {
-    if (format != AUDIO_F32SYS || clip.sampleRate != rate || clip.channels != channels ||
-        clip.samples.empty() || clip.samples.size() % channels != 0)
+    if (clip.sampleRate != rate || clip.channels != channels || clip.SampleCount() == 0 ||
+        clip.SampleCount() % channels != 0)
         return false;
+    if (format == AUDIO_S16SYS) return clip.Compacted();
+    if (format != AUDIO_F32SYS || clip.Compacted()) return false;
     return std::all_of(clip.samples.begin(), clip.samples.end(),
                        [](float s) { return s >= -1.0f && s <= 1.0f; });
 }
@@ -115,8 +118,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
         Log::Warning(std::string("No audio, sounds are off: ") + SDL_GetError());
         return nullptr;
     }
-    const int allow = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE;
-    if (mix->OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr, allow) < 0) {
+    // 16-bit stereo at 44.1 kHz, whatever the hardware takes (SDL converts on its way out):
+    // the game's clips are held in that form, so the long ones play from their own samples.
+    if (mix->OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) < 0) {
         Log::Warning(std::string("No audio device, sounds are off: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -149,29 +153,40 @@ SdlAudioDevice::~SdlAudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
-    auto it = chunks_.find(clip.get());
-    if (it != chunks_.end()) {
-        if (it->second.clip.lock() == clip) return it->second.chunk;
-        mix_.FreeChunk(it->second.chunk);  // a new clip at a freed clip's address
-        chunks_.erase(it);
-    }
-    // Clips that are gone free their chunks too.
+// Clips that are gone free their chunks, and so do the clips played as they are that only
+// the device still holds (the music loop once its scene has let it go).
+void SdlAudioDevice::FreeUnheld() {
     for (auto i = chunks_.begin(); i != chunks_.end();) {
         const bool onlyOurs = i->second.shared && i->second.shared.use_count() == 1;
         if (i->second.clip.expired() || onlyOurs) {
+            for (int ch = 0; ch < kVoices; ++ch) {
+                if (chunkOnChannel_[ch] == i->second.chunk) {
+                    mix_.HaltChannel(ch);
+                    chunkOnChannel_[ch] = nullptr;
+                    voiceOnChannel_[ch] = 0;
+                }
+            }
             mix_.FreeChunk(i->second.chunk);
             i = chunks_.erase(i);
         } else {
             ++i;
         }
     }
+}
+
+Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
+    // First, so a new clip at a freed clip's address finds no chunk of the old one.
+    FreeUnheld();
+    if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
     Converted c;
     c.clip = clip;
     if (PlayableAsIs(*clip, rate_, channels_, format_)) {
         c.shared = clip;
-        c.chunk = mix_.QuickLoad_RAW(reinterpret_cast<Uint8*>(clip->samples.data()),
-                                     static_cast<Uint32>(clip->samples.size() * sizeof(float)));
+        c.chunk = clip->Compacted()
+                      ? mix_.QuickLoad_RAW(reinterpret_cast<Uint8*>(clip->samples16.data()),
+                                           static_cast<Uint32>(clip->samples16.size() * 2))
+                      : mix_.QuickLoad_RAW(reinterpret_cast<Uint8*>(clip->samples.data()),
+                                           static_cast<Uint32>(clip->samples.size() * 4));
         if (!c.chunk) return nullptr;
         Mix_Chunk* chunk = c.chunk;
         chunks_[clip.get()] = std::move(c);
@@ -214,8 +229,15 @@ int SdlAudioDevice::Start(const std::shared_ptr<AudioClip>& clip, float volume, 
     mix_.Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     const int voice = nextVoice_++;
     voiceOnChannel_[ch] = voice;
+    chunkOnChannel_[ch] = chunk;
     startedAt_[ch] = ++starts_;
     return voice;
+}
+
+std::size_t SdlAudioDevice::CopiedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, c] : chunks_) bytes += c.bytes.size();
+    return bytes;
 }
 
 int SdlAudioDevice::ChannelOf(int voice) const {
@@ -227,10 +249,12 @@ int SdlAudioDevice::ChannelOf(int voice) const {
 }
 
 void SdlAudioDevice::Stop(int voice) {
-    const int ch = ChannelOf(voice);
-    if (ch < 0) return;
-    mix_.HaltChannel(ch);
-    voiceOnChannel_[ch] = 0;
+    if (const int ch = ChannelOf(voice); ch >= 0) {
+        mix_.HaltChannel(ch);
+        voiceOnChannel_[ch] = 0;
+        chunkOnChannel_[ch] = nullptr;
+    }
+    FreeUnheld();
 }
 
 void SdlAudioDevice::Pause(int voice) {

@@ -1,7 +1,7 @@
-// The audio device on SDL2_mixer (loaded when it opens, see mixer_library.h): 32 voices of stereo
-// float (or 16-bit) at 44.1 kHz, clips converted once per clip into mixer chunks (or played from
-// their own samples when already in the device's format), the oldest voice reused when all are
-// busy.
+// The audio device on SDL2_mixer (loaded when it opens, see mixer_library.h): 32 voices of 16-bit
+// stereo at 44.1 kHz, clips converted once per clip into mixer chunks (or played from their own
+// samples when already in the device's format: a compacted stereo clip, as the music loop is),
+// the oldest voice reused when all are busy.
 #pragma once
 
 #include <map>
@@ -30,6 +30,8 @@ class SdlAudioDevice : public AudioDevice {
     void Resume(int voice) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
+    // The bytes of the converted copies the chunks hold (a clip played as it is costs none).
+    std::size_t CopiedBytes() const;
 
   private:
     SdlAudioDevice(const MixerLibrary& mix, int rate, unsigned short format, int channels);
@@ -38,11 +40,12 @@ class SdlAudioDevice : public AudioDevice {
         std::vector<unsigned char> bytes;  // the chunk points into these
         // A clip already in the device's format is played from its own samples (no copy of
         // the long music loop); it is kept alive while the chunk is, and let go once no one
-        // else holds it.
+        // else holds it (the next chunk made, or the next stop, frees it).
         std::shared_ptr<AudioClip> shared;
         Mix_Chunk* chunk = nullptr;
     };
     Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);
+    void FreeUnheld();
     int ChannelOf(int voice) const;
 
     const MixerLibrary& mix_;
@@ -51,6 +54,7 @@ class SdlAudioDevice : public AudioDevice {
     int channels_;
     std::map<const AudioClip*, Converted> chunks_;
     int voiceOnChannel_[kVoices] = {};
+    Mix_Chunk* chunkOnChannel_[kVoices] = {};
     long startedAt_[kVoices] = {};
     long starts_ = 0;
     int nextVoice_ = 1;

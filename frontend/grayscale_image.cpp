@@ -2,6 +2,8 @@
 #include "frontend/grayscale_image.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/picture_pixels.h"
 #include "platform/scene/preparation.h"
@@ -24,10 +26,10 @@ PixelImage GrayscaleOf(const PixelImage& source) {
 
 namespace {
 // The locked levels show the same few candies: each grey picture is made once and shared
-// while any image shows it. Keyed by the picture file's pixels (kept for the whole run) and
-// the sprite's size.
+// while any image shows it. Keyed by the picture file, its pixel size and the sprite's size;
+// the colour pixels it was made from are not kept.
 struct GreyPicture {
-    std::shared_ptr<const PixelImage> source;
+    std::string key;
     Vector2 size;
     std::weak_ptr<Sprite> grey;
 };
@@ -35,28 +37,35 @@ std::vector<GreyPicture>& GreyPictures() {
     static std::vector<GreyPicture> pictures;
     return pictures;
 }
+
+std::string KeyOf(const Sprite& s) {
+    return s.path + "@" + std::to_string(s.pictureWidth) + "x" + std::to_string(s.pictureHeight);
+}
 }  // namespace
 
 void GrayscaleImage::Start() {
     if (!image || !image->sprite) return;
     const Sprite& source = *image->sprite;
-    const std::shared_ptr<const PixelImage> pixels = ReadPicturePixels(source);
-    if (!pixels) return;
-    auto& pictures = GreyPictures();
-    std::erase_if(pictures, [](const GreyPicture& p) { return p.grey.expired(); });
-    for (const GreyPicture& p : pictures) {
-        if (p.source == pixels && p.size == source.size) {
-            image->sprite = p.grey.lock();
-            return;
-        }
-    }
     // A picture given as pixels comes back as a fresh copy each time: nothing to share.
     const bool shared = !source.pixels;
+    const std::string key = shared ? KeyOf(source) : std::string();
+    auto& pictures = GreyPictures();
+    std::erase_if(pictures, [](const GreyPicture& p) { return p.grey.expired(); });
+    if (shared) {
+        for (const GreyPicture& p : pictures) {
+            if (p.key == key && p.size == source.size) {
+                image->sprite = p.grey.lock();
+                return;
+            }
+        }
+    }
+    const std::shared_ptr<const PixelImage> pixels = ReadPicturePixels(source);
+    if (!pixels) return;
     const Vector2 size = source.size;
     // The whole new picture, centred where the old one was (the old one may go with it).
     image->sprite = Sprite::FromPixels(source.name + " (grey)",
                                        std::make_shared<PixelImage>(GrayscaleOf(*pixels)), size);
-    if (shared) pictures.push_back({pixels, size, image->sprite});
+    if (shared) pictures.push_back({key, size, image->sprite});
 }
 
 void GrayscaleImage::Prepare(Preparation& work) {

@@ -25,6 +25,7 @@
 #include "platform/base/pref_store.h"
 #include "platform/base/time.h"
 #include "platform/base/trace.h"
+#include "platform/graphics/picture_pixels.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
@@ -438,6 +439,34 @@ TEST(GrayscaleImageTest, ACandyFromResourcesComesOutGreyAtItsOwnSize) {
     }
     EXPECT_GT(opaque, 256 * 256 / 2);      // a round candy fills most of its square
     EXPECT_EQ(grey.Get(0, 0) & 0xFF, 0u);  // and not its corners
+}
+
+// Two locked levels showing the same candy share one grey picture; the colour pixels it was
+// made from are not kept once it is made, and read again only when a new grey is needed.
+TEST(GrayscaleImageTest, TheSameCandyIsGreyedOnceAndItsColourPixelsAreLetGo) {
+    HeadlessHost host;
+    GameObject* canvas = Kit::MakeCanvas("Canvas", 0);
+    const std::shared_ptr<Sprite> candy = Kit::CandyPack("classic", {1, 1})[0];
+    Image* images[2] = {};
+    for (Image*& image : images) {
+        GameObject* o = Kit::MakeRect("Candy", canvas, {0.5f, 0.5f}, {0, 0}, {100, 100});
+        image = Kit::AddImage(o, candy);
+        o->AddComponent<GrayscaleImage>()->image = image;
+    }
+    host.Frame();
+    ASSERT_TRUE(images[0]->sprite && images[0]->sprite->pixels);
+    EXPECT_EQ(images[0]->sprite, images[1]->sprite) << "one grey picture for both";
+    // The colour pixels: nobody holds them now, so a fresh read makes them anew.
+    std::shared_ptr<const PixelImage> first = ReadPicturePixels(*candy);
+    ASSERT_NE(first, nullptr);
+    const std::weak_ptr<const PixelImage> watch = first;
+    EXPECT_EQ(ReadPicturePixels(*candy), first) << "shared while held";
+    const PixelImage copy = *first;
+    first.reset();
+    EXPECT_TRUE(watch.expired()) << "not kept for the run";
+    const std::shared_ptr<const PixelImage> again = ReadPicturePixels(*candy);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->rgba, copy.rgba);
 }
 
 }  // namespace

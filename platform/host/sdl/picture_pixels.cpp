@@ -14,12 +14,27 @@
 #include "platform/base/resources.h"
 
 namespace {
+// The pixels are shared while someone holds them, not kept for the run: a picture read
+// ahead waits in `made` for its first read, then lives as long as its readers do.
 struct Cache {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<const PixelImage>> pictures;
+    std::map<std::string, std::weak_ptr<const PixelImage>> pictures;
+    std::map<std::string, std::shared_ptr<const PixelImage>> made;
     std::set<std::string> reported;
     std::set<std::string> ahead;  // a job to read it is out
 };
+
+// Under the cache's lock: the pixels someone holds or that were read ahead, else null.
+std::shared_ptr<const PixelImage> FindLocked(Cache& cache, const std::string& key) {
+    if (auto it = cache.made.find(key); it != cache.made.end()) {
+        std::shared_ptr<const PixelImage> px = std::move(it->second);
+        cache.made.erase(it);
+        cache.pictures[key] = px;
+        return px;
+    }
+    auto it = cache.pictures.find(key);
+    return it != cache.pictures.end() ? it->second.lock() : nullptr;
+}
 Cache& Pictures() {
     // Never destroyed: at exit the workers' pool, made before it, goes after it and waits for
     // the worker that may still be filling it.
@@ -89,12 +104,12 @@ std::shared_ptr<const PixelImage> ReadPicturePixels(const Sprite& sprite) {
     const bool found = Locate(sprite, source);
     {
         std::lock_guard lock(cache.mutex);
-        auto it = cache.pictures.find(source.key);
-        if (it != cache.pictures.end()) return it->second;
+        if (auto px = FindLocked(cache, source.key)) return px;
     }
     std::shared_ptr<const PixelImage> px =
         found ? Rasterise(source.file, source.svg, source.w, source.h) : nullptr;
     std::lock_guard lock(cache.mutex);
+    if (auto other = FindLocked(cache, source.key)) return other;  // read beside us
     if (px) {
         cache.pictures[source.key] = px;
     } else if (cache.reported.insert(source.key).second) {
@@ -108,14 +123,21 @@ std::function<void()> PicturePixelsJob(const Sprite& sprite) {
     Source source;
     if (!Locate(sprite, source)) return {};
     {
-        std::lock_guard lock(Pictures().mutex);
-        if (Pictures().pictures.count(source.key)) return {};
-        if (!Pictures().ahead.insert(source.key).second) return {};
+        Cache& cache = Pictures();
+        std::lock_guard lock(cache.mutex);
+        auto it = cache.pictures.find(source.key);
+        if (cache.made.count(source.key) || (it != cache.pictures.end() && !it->second.expired()))
+            return {};
+        if (!cache.ahead.insert(source.key).second) return {};
     }
     return [source] {
         std::shared_ptr<const PixelImage> px =
             Rasterise(source.file, source.svg, source.w, source.h);
-        std::lock_guard lock(Pictures().mutex);
-        if (px) Pictures().pictures.emplace(source.key, px);
+        Cache& cache = Pictures();
+        std::lock_guard lock(cache.mutex);
+        cache.ahead.erase(source.key);
+        auto it = cache.pictures.find(source.key);
+        if (px && (it == cache.pictures.end() || it->second.expired()))
+            cache.made.emplace(source.key, px);
     };
 }

@@ -8,7 +8,7 @@
 # it prints each sample as it goes, then, after WARM minutes, how much each grew.
 #
 #   bench/window_soak.sh BUILD_DIR [MINUTES] [WARM_MINUTES] [SAMPLE_SECONDS]
-#                                   (defaults 60, 10 and 30)
+#                                   (defaults 60, 10 and 30; minutes may have fractions, 0.5)
 #
 # Lines at the end (name=value goal=limit):
 #   window_soak_rss_growth_kb   the highest resident set after the warm-up, less the one at
@@ -26,6 +26,9 @@ warm_minutes=${3:-10}
 sample=${4:-30}
 game="$build/sugarfall"
 [[ -x $game ]] || { echo "window_soak.sh: $game is not built" >&2; exit 2; }
+number='^[0-9]+([.][0-9]+)?$'
+[[ $minutes =~ $number && $warm_minutes =~ $number && $sample =~ $number ]] ||
+  { echo "window_soak.sh: MINUTES, WARM_MINUTES and SAMPLE_SECONDS are numbers (2, 0.5)" >&2; exit 2; }
 awk -v m="$minutes" -v w="$warm_minutes" -v s="$sample" 'BEGIN {exit !(m > w && w >= 0 && s > 0)}' ||
   { echo "window_soak.sh: wants MINUTES > WARM_MINUTES >= 0 and SAMPLE_SECONDS > 0" >&2; exit 2; }
 
@@ -40,7 +43,8 @@ trap cleanup EXIT
 bench_start_xvfb window_soak.sh "$work" || exit 1
 export SDL_AUDIODRIVER=dummy
 ticks=$(getconf CLK_TCK)
-span=$(awk -v m="$minutes" 'BEGIN {printf "%d", m * 60}')
+span=$(awk -v m="$minutes" 'BEGIN {printf "%d", m * 60 + 0.5}')
+warm_span=$(awk -v w="$warm_minutes" 'BEGIN {printf "%d", w * 60 + 0.5}')
 
 # The script: the game's own timed input (README, "Script format").
 awk -v span="$span" 'BEGIN {
@@ -85,7 +89,7 @@ game_pid=
 drops=$(grep -c '"event":"drop"' "$work/trace.jsonl" || true)
 problems=$(grep '"event":"log"' "$work/trace.jsonl" | grep -cE '"level":"(warning|error)"' || true)
 # Columns: 1 seconds, 2 CPU %, 3 RSS kB, 4 files, 5 threads, 6 games.
-awk -v warm="$((warm_minutes * 60))" -v drops="$drops" -v problems="$problems" '
+awk -v warm="$warm_span" -v drops="$drops" -v problems="$problems" '
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n ? ((n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2) : 0

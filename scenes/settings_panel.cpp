@@ -193,7 +193,8 @@ GameObject* BuildSettingsPanel(GameObject* canvas, SettingsPanelController* cont
         AddImage(mark, Art("ui/check.svg", {1, 1}, 64, 64))->raycastTarget = false;
         mark->SetActive(false);
         auto sprite = Art("flags/" + language + ".svg", {1, 1}, 120, 80);
-        AddImage(MakeRect("Flag", b, kCenter, {0, 35}, {72, 48}), sprite)->raycastTarget = false;
+        // Clear of the tile's rim, so a flag with a white top (Poland's) does not hide it.
+        AddImage(MakeRect("Flag", b, kCenter, {0, 31}, {72, 48}), sprite)->raycastTarget = false;
         // Room for a name on two lines ("Bahasa Indonesia") at its full size, clear of the
         // border.
         MakeKeyLabel("Name", b, kCenter, {0, -22}, {kLanguageButton.x - 16, 72},

@@ -26,11 +26,21 @@
 namespace {
 using namespace contrast;
 
-constexpr int kWidth = 540, kHeight = 960;
 constexpr double kNeeded = 3.0;
 // How far outside the edge the neighbour is read, and how deep inside a rim or fill may
-// start (sliced art keeps a soft margin inside its rectangle).
-constexpr int kOutside = 6, kInside = 14;
+// start (sliced art keeps a soft margin inside its rectangle), in canvas units: 6 and 14
+// pixels in the default window. Read in pixels, they would reach into the next chip of a
+// tight grid in a small window, and stop short of a big one's rim.
+constexpr float kOutside = 12, kInside = 28;
+
+// Where an edge is read, in pixels of the picture.
+struct Reach {
+    int outside = 6, inside = 14;
+};
+Reach ReachAt(float pixelsPerUnit) {
+    return {std::max(2, static_cast<int>(std::lround(kOutside * pixelsPerUnit))),
+            std::max(4, static_cast<int>(std::lround(kInside * pixelsPerUnit)))};
+}
 
 Rgb At(const PixelImage& px, int x, int y) {
     return Unpack(px.Get(std::clamp(x, 0, px.width - 1), std::clamp(y, 0, px.height - 1)));
@@ -72,19 +82,19 @@ Rgb Commonest(const std::vector<Rgb>& colours) {
 }
 
 // One edge of a control: along the middle half of the side, the colour just outside it
-// against the strongest of the colours met going in, to kInside pixels deep; the edge's
+// against the strongest of the colours met going in, to reach.inside pixels deep; the edge's
 // measure is the median over the side. Negative when the side lies off the picture.
-double EdgeContrast(const PixelImage& px, const Box& b, int side) {
+double EdgeContrast(const PixelImage& px, const Box& b, int side, Reach reach = {}) {
     const bool horizontal = side < 2;  // 0 top, 1 bottom, 2 left, 3 right
     const int from = horizontal ? b.x0 : b.y0, to = horizontal ? b.x1 : b.y1;
     const int length = to - from;
     if (length < 8) return -1;
     const int edge = side == 0 ? b.y0 : side == 1 ? b.y1 - 1 : side == 2 ? b.x0 : b.x1 - 1;
     const int inward = side == 0 || side == 2 ? 1 : -1;
-    const int outsideAt = edge - inward * kOutside;
+    const int outsideAt = edge - inward * reach.outside;
     const int limit = horizontal ? px.height : px.width;
     if (outsideAt < 0 || outsideAt >= limit) return -1;
-    const int depth = std::min(kInside, (horizontal ? b.y1 - b.y0 : b.x1 - b.x0) / 3);
+    const int depth = std::min(reach.inside, (horizontal ? b.y1 - b.y0 : b.x1 - b.x0) / 3);
     std::vector<double> best;
     for (int along = from + length / 4; along < to - length / 4; along += 2) {
         const auto pixel = [&](int across) {
@@ -129,15 +139,43 @@ double FillContrast(const PixelImage& px, const Slider& slider) {
     return ContrastRatio(Commonest(filled), Commonest(empty));
 }
 
+// The gap between a control's side and the nearest other control beyond it (one that
+// overlaps the side along its length); a large number when there is none.
+int GapBeyond(const Box& b, int side, const std::vector<Box>& others) {
+    int gap = 1 << 20;
+    for (const Box& o : others) {
+        const bool horizontal = side < 2;
+        const bool overlaps = horizontal ? o.x0 < b.x1 && o.x1 > b.x0 : o.y0 < b.y1 && o.y1 > b.y0;
+        if (!overlaps) continue;
+        const int d = side == 0   ? b.y0 - o.y1
+                      : side == 1 ? o.y0 - b.y1
+                      : side == 2 ? b.x0 - o.x1
+                                  : o.x0 - b.x1;
+        if (d >= 0) gap = std::min(gap, d);
+    }
+    return gap;
+}
+
 // Every reachable control of the shown scene, and every slider's fill.
 void MeasureControls(const PixelImage& px, std::ostringstream& faults, int& checked) {
     const char* sides[] = {"top", "bottom", "left", "right"};
-    for (Selectable* s : KeyNavigation::ReachableControls()) {
-        const Box b = BoxOf(ShownRect(*s), px.height);
+    const std::vector<Selectable*> controls = KeyNavigation::ReachableControls();
+    std::vector<Box> boxes;
+    for (Selectable* s : controls) boxes.push_back(BoxOf(ShownRect(*s), px.height));
+    for (size_t i = 0; i < controls.size(); ++i) {
+        Selectable* s = controls[i];
+        const Box& b = boxes[i];
+        std::vector<Box> others = boxes;
+        others.erase(others.begin() + static_cast<long>(i));
+        const Reach reach = ReachAt(std::fabs(ShownRect(*s).ComputePlacement().scale.y));
         double worst = 1e9;
         int worstSide = -1;
         for (int side = 0; side < 4; ++side) {
-            const double c = EdgeContrast(px, b, side);
+            // In a tight grid what is beside a control is the gap: it is read no further out
+            // than halfway to the next control.
+            Reach here = reach;
+            here.outside = std::clamp(GapBeyond(b, side, others) / 2, 1, reach.outside);
+            const double c = EdgeContrast(px, b, side, here);
             if (c >= 0 && c < worst) worst = c, worstSide = side;
         }
         if (worstSide < 0) continue;
@@ -154,7 +192,13 @@ void MeasureControls(const PixelImage& px, std::ostringstream& faults, int& chec
     }
 }
 
-TEST(ControlContrastTest, EveryControlsEdgeAndEverySlidersFillStandOut) {
+class ControlContrastInEveryWindow : public testing::TestWithParam<Window> {};
+
+TEST_P(ControlContrastInEveryWindow, EveryControlsEdgeAndEverySlidersFillStandOut) {
+    const Window& window = GetParam();
+    const int width = window.width, height = window.height;
+    const int languageIndex = LanguageIndex(window.language);
+    ASSERT_GE(languageIndex, 0) << window.language;
     RegisterAllScenes();
     RegisterGalleryScene();
     for (const SceneShot& base : EveryScreenShot()) {
@@ -171,11 +215,14 @@ TEST(ControlContrastTest, EveryControlsEdgeAndEverySlidersFillStandOut) {
             };
             int checked = 0;
             std::ostringstream faults;
-            LookAtSceneShot(shot, kWidth, kHeight, [&] {
-                PixelImage px;
-                ASSERT_TRUE(RenderScenePixels(kWidth, kHeight, px));
-                MeasureControls(px, faults, checked);
-            });
+            LookAtSceneShot(
+                shot, width, height,
+                [&] {
+                    PixelImage px;
+                    ASSERT_TRUE(RenderScenePixels(width, height, px));
+                    MeasureControls(px, faults, checked);
+                },
+                window.language, languageIndex);
             const std::string name =
                 base.file + (play ? " (pack " + std::to_string(pack + 1) + ")" : "");
             EXPECT_GT(checked, 0) << name << ": no control was found on the picture";
@@ -183,6 +230,9 @@ TEST(ControlContrastTest, EveryControlsEdgeAndEverySlidersFillStandOut) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ControlContrastInEveryWindow, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The measure itself, on known colours: the language chip's old rim on the card falls
 // short, its darker rim passes; and on a drawn picture, a faint rim is found faint.

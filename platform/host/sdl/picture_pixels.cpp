@@ -12,6 +12,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/resources.h"
+#include "platform/host/sdl/svg_strokes.h"
 
 namespace {
 // The pixels are shared while someone holds them, not kept for the run: a picture read
@@ -54,10 +55,7 @@ bool IsSvg(const std::string& path) {
 std::shared_ptr<const PixelImage> Rasterise(const std::string& file, bool svg, int w, int h) {
     SDL_Surface* loaded = nullptr;
     if (svg) {
-        if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-            loaded = IMG_LoadSizedSVG_RW(rw, w, h);
-            SDL_RWclose(rw);
-        }
+        loaded = LoadSizedSvg(file, w, h);
     } else {
         loaded = IMG_Load(file.c_str());
     }

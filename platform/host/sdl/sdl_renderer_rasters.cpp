@@ -27,6 +27,7 @@
 #include "platform/base/workers.h"
 #include "platform/host/sdl/font_library.h"
 #include "platform/host/sdl/sdl_renderer_parts.h"
+#include "platform/host/sdl/svg_strokes.h"
 #include "platform/scene/preparation.h"
 #include "platform/scene/scene.h"
 
@@ -134,9 +135,7 @@ PicturePlan PlanPicture(const Sprite& sprite, float drawW, float drawH, bool exa
 // is the calling thread's own).
 SDL_Surface* LoadPicture(const std::string& file, const PicturePlan& plan) {
     if (!plan.sized) return IMG_Load(file.c_str());
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, plan.texW, plan.texH) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    SDL_Surface* surface = LoadSizedSvg(file, plan.texW, plan.texH);
     if (surface && plan.stretchW > 0) surface = Stretched(surface, plan.stretchW, plan.stretchH);
     return surface;
 }

@@ -576,6 +576,8 @@ void DailyChip(const Hud& h, DailyBoard* daily) {
         MakeKeyLabel("Caption", line, kCenter, {}, {280, 50}, "hud.daily", 28, Color::White())
             ->GetComponent<Text>();
     caption->wrap = false;
+    // Outlined like the date: tall letters (Japanese, Thai) reach the badge's light shine.
+    caption->outlineWidth = 2;
     Text* date = MakeLabel("Date", line, kCenter, {}, {180, 50}, "", 28, Color::White())
                      ->GetComponent<Text>();
     date->wrap = false;

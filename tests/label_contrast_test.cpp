@@ -1,8 +1,7 @@
 // Every label of every panel, measured on the picture the player sees: the label's ink
-// against the colour most of its rectangle shows behind it, at the default window's size
-// (540×960, where the small captions are smallest). Text below 24 pixels needs 4.5:1, larger
-// text 3:1; an outlined label counts its outline's contrast too, since the outline is what
-// meets the background.
+// against the colour most of its rectangle shows behind it, in every window shape and in
+// languages of four scripts. Text below 24 pixels needs 4.5:1, larger text 3:1; an outlined
+// label counts its outline's contrast too, since the outline is what meets the background.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +25,6 @@
 #include "tools/scene_shots.h"
 
 namespace {
-constexpr int kWidth = 540, kHeight = 960;
-
 using namespace contrast;
 
 // Where each object comes in the drawing: root canvases in their order, each drawn from
@@ -98,44 +95,55 @@ Measured Measure(const Text& label, const PixelImage& px) {
     m.shown = true;
     m.background = {sum.r / count, sum.g / count, sum.b / count};
     m.ratio = ContrastRatio(ink, m.background);
-    // An outline of a pixel or more sets the letters off by itself.
-    const float outlinePixels =
-        label.outlineWidth * label.GetComponent<RectTransform>()->ComputePlacement().scale.y;
-    if (outlined && outlinePixels >= 1) m.ratio = std::max(m.ratio, ContrastRatio(ink, outline));
+    // The outline sets the letters off by itself: it is drawn a whole pixel wide or more
+    // however small the label is drawn.
+    if (outlined) m.ratio = std::max(m.ratio, ContrastRatio(ink, outline));
     return m;
 }
 
-TEST(LabelContrastTest, EveryShownLabelOfEveryPanelReadsAgainstItsBackground) {
+class LabelContrastInEveryWindow : public testing::TestWithParam<Window> {};
+
+TEST_P(LabelContrastInEveryWindow, EveryShownLabelOfEveryPanelReadsAgainstItsBackground) {
+    const Window& window = GetParam();
+    const int languageIndex = LanguageIndex(window.language);
+    ASSERT_GE(languageIndex, 0) << window.language;
     RegisterAllScenes();
     RegisterGalleryScene();
     for (const SceneShot& shot : EveryScreenShot()) {
         int checked = 0;
         std::ostringstream faults;
-        LookAtSceneShot(shot, kWidth, kHeight, [&] {
-            PixelImage px;
-            ASSERT_TRUE(RenderScenePixels(kWidth, kHeight, px));
-            const auto order = DrawingOrder();
-            for (Text* label : FindObjectsOfType<Text>()) {
-                if (label->text.empty() || label->DrawColor().a < 0.99f) continue;
-                if (Covered(*label, order)) continue;
-                const Measured m = Measure(*label, px);
-                if (!m.shown) continue;
-                ++checked;
-                const float pixels =
-                    label->fontSize *
-                    label->GetComponent<RectTransform>()->ComputePlacement().scale.y;
-                const double needed = pixels >= 24 ? 3.0 : 4.5;
-                if (m.ratio + 0.005 < needed) {
-                    faults << "  " << PathOf(label->gameObject()) << " \"" << label->text << "\" "
-                           << Hex(FromColor(label->DrawColor())) << " on " << Hex(m.background)
-                           << ": " << m.ratio << ":1, needs " << needed << ":1\n";
+        LookAtSceneShot(
+            shot, window.width, window.height,
+            [&] {
+                PixelImage px;
+                ASSERT_TRUE(RenderScenePixels(window.width, window.height, px));
+                const auto order = DrawingOrder();
+                for (Text* label : FindObjectsOfType<Text>()) {
+                    if (label->text.empty() || label->DrawColor().a < 0.99f) continue;
+                    if (Covered(*label, order)) continue;
+                    const Measured m = Measure(*label, px);
+                    if (!m.shown) continue;
+                    ++checked;
+                    const float pixels =
+                        label->fontSize *
+                        label->GetComponent<RectTransform>()->ComputePlacement().scale.y;
+                    const double needed = pixels >= 24 ? 3.0 : 4.5;
+                    if (m.ratio + 0.005 < needed) {
+                        faults << "  " << PathOf(label->gameObject()) << " \"" << label->text
+                               << "\" " << Hex(FromColor(label->DrawColor())) << " on "
+                               << Hex(m.background) << ": " << m.ratio << ":1, needs " << needed
+                               << ":1\n";
+                    }
                 }
-            }
-        });
+            },
+            window.language, languageIndex);
         EXPECT_GT(checked, 0) << shot.file << ": no label was found on the picture";
         EXPECT_TRUE(faults.str().empty()) << shot.file << ":\n" << faults.str();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LabelContrastInEveryWindow, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The measure itself: a known dark label on the cream card passes, the same label drawn
 // in the old light caption colour does not.

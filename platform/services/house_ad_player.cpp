@@ -188,7 +188,8 @@ void HouseAdPlayer::Build() {
     s.caption = caption;
     GameObject* secondsBadge = MakeRect("Seconds", countdown, {0.5f, 1}, {345, -45}, {110, 110});
     AddPicture(secondsBadge, ReadPicture(creative, "timer"));
-    GameObject* secondsLabel = MakeStretch("Label", secondsBadge);
+    // The seconds stand on the badge's round face: their box stays inside it.
+    GameObject* secondsLabel = MakeStretch("Label", secondsBadge, 16);
     s.seconds = secondsLabel->AddComponent<Text>();
     s.seconds->fontSize = 50;
     s.seconds->color = kInk;

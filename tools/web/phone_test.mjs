@@ -425,6 +425,14 @@ try {
     const labels = () => phone.page.evaluate(() => Array.from(document.querySelectorAll('#controls button'))
       .map((b) => b.getAttribute('aria-label')));
     const opened = await press(/^Settings$/);
+    // The languages' own names (日本語, 한국어, 简体中文) draw there at once, from the few
+    // characters the package carries for them: no region's face is fetched for them.
+    await phone.until((ev) => ev.some((e) => e.event === 'fontFace' && e.state === 'wanted' &&
+      !/^cjk-more-9400/.test(e.file)), 2);
+    const forNames = asked.filter((u) => /\.otf$/.test(u) && !/cjk-more-9400/.test(u));
+    check(opened && forNames.length === 0, "the settings show the languages' names with no face fetched",
+      forNames.join(' '));
+    await phone.shot('phone-settings-english.png');
     const chose = opened && await press(/日本語|Japanese/);
     const switched = await phone.until((ev) => ev.some((e) => e.event === 'language' && e.name === 'Japanese'), 10);
     await phone.shot('phone-japanese-waiting.png');

@@ -45,6 +45,13 @@ FACES = [
     ("Noto Sans CJK TC", "Bold", "NotoSansCJKtc-Bold.otf", "shown", "on demand"),
     ("Loma", "Bold", "Loma-Bold.ttf", "shown", "packed"),
 ]
+# The names of the languages in their own scripts (日本語, 한국어, 简体中文, 繁體中文), which every
+# language's settings show: a face of those few characters alone is packed, so the settings
+# draw them at once and offline without fetching a whole CJK face. It is the simplified
+# Chinese face's, under a family of its own (the chain takes it when no region face is here).
+NAMES_SOURCE = ("Noto Sans CJK SC", "Bold")
+NAMES_FAMILY = "Sugarfall CJK Names"
+NAMES_FILE = "SugarfallCJKNames-Bold.otf"
 # The pieces for characters outside the cuts: cut from this face, one piece a range (ends
 # exclusive) in steps of PIECE_SPAN code points; the last entry gathers the smaller blocks
 # (jamo, radicals, compatibility forms, full-width forms) into one piece.
@@ -111,6 +118,20 @@ def shown_characters(root):
                               errors="ignore") as f:
                         chars.update(c for c in f.read() if ord(c) > 0x7F)
     return {c for c in chars if c.isprintable() or c == "\u00a0"}
+
+
+def language_names(root):
+    """The CJK characters of the language names (the "language." keys) of every file."""
+    chars = set()
+    loc = os.path.join(root, "resources", "Localization")
+    for name in sorted(os.listdir(loc)) if os.path.isdir(loc) else []:
+        if "." in name:
+            continue
+        with open(os.path.join(loc, name), encoding="utf-8") as f:
+            for item in json.load(f).get("items", []):
+                if str(item.get("key", "")).startswith("language."):
+                    chars.update(c for c in str(item.get("value", "")) if ord(c) >= 0x1100)
+    return chars
 
 
 def cut(path, index, chars, out, family=None):
@@ -182,7 +203,10 @@ def main():
     faces = [(family, style, name, keeps, where, *find_face(family, style))
              for family, style, name, keeps, where in FACES]
     piece_source = find_face(*PIECE_SOURCE)
-    key = hashlib.sha256(("".join(sorted(chars)) + repr(faces) + repr(piece_source) +
+    names_source = find_face(*NAMES_SOURCE)
+    names = language_names(root)
+    key = hashlib.sha256(("".join(sorted(chars | names)) + repr(faces) + repr(piece_source) +
+                          repr(names_source) +
                           open(__file__, "rb").read().hex()).encode()).hexdigest()[:16]
     cached = os.path.join(cache_dir, "fonts-" + key)
     if not os.path.isdir(cached):
@@ -200,6 +224,8 @@ def main():
             cut(path, index, blocks if keeps == "blocks" else chars, out)
             if part == "on-demand":
                 lines.append(f"{name}\t{family}\t{ranges(covered(out))}")
+        if names:
+            cut(*names_source, names, os.path.join(work, "packed", NAMES_FILE), NAMES_FAMILY)
         jobs = [(*piece_source, codes, os.path.join(work, "on-demand", name))
                 for name, codes in pieces()]
         with ProcessPoolExecutor(max_workers=4) as pool:  # a shared machine: four at most

@@ -218,6 +218,9 @@ void FontLibrary::Impl::BuildChain() {
     } else if (add(cjk, nullptr, "CJK")) {
         cjkFace = static_cast<int>(faces.size()) - 1;
     }
+    // The browser packs the CJK characters of the language names alone; a region's face,
+    // once here, draws them in its own forms first.
+    if (std::optional<FaceInfo> names = FindFamily("Sugarfall CJK Names")) add(names, nullptr, "");
 
     std::optional<FaceInfo> thai = firstFamily({"Loma", "Garuda", "Laksaman", "Noto Sans Thai"});
     if (!thai) thai = FindForLanguage("th");

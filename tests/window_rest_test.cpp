@@ -344,3 +344,52 @@ TEST_F(WindowStartTest, WorkForTheOpeningWindowComesOnceBeforeTheFirstFrame) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), calls.front()), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 3);
 }
+
+namespace {
+
+std::vector<std::string> TraceLines(const fs::path& trace, const std::string& event) {
+    std::vector<std::string> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"event\":\"" + event + "\"") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// Scenes that replace one another: each new one gives the old one's memory back once it is
+// on screen (a game started again too, which is not presented as a new scene), the first
+// scene does not; the sound device opens after the second frame's step.
+TEST_F(WindowStartTest, AReplacedSceneGivesItsMemoryBackAndTheSoundOpensAfterTheSecondStep) {
+    SceneManager::RegisterScene("WindowSceneTest/A", [](Scene&) { BuildSquare(); });
+    SceneManager::RegisterScene("WindowSceneTest/B", [](Scene&) { BuildSquare(); });
+    const fs::path trace = dir / "trace.jsonl";
+    ASSERT_TRUE(Trace::Open(trace.string()));
+    SdlHost::Options o;
+    o.startScene = "WindowSceneTest/A";
+    o.frames = 12;
+    int frame = 0;
+    o.beforeFrame = [&frame](double) {
+        ++frame;
+        if (frame == 4) SceneManager::LoadScene("WindowSceneTest/A");  // started again
+        if (frame == 8) SceneManager::LoadScene("WindowSceneTest/B");
+    };
+    EXPECT_EQ(SdlHost::Run(o), 0);
+    Trace::Close();
+    const std::vector<std::string> presented = TraceLines(trace, "scenePresented");
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_NE(presented[0].find("\"name\":\"WindowSceneTest/A\""), std::string::npos);
+    EXPECT_NE(presented[1].find("\"name\":\"WindowSceneTest/B\""), std::string::npos);
+    const std::vector<std::string> returned = TraceLines(trace, "memoryReturned");
+#if defined(__GLIBC__)
+    ASSERT_EQ(returned.size(), 2u);
+    EXPECT_NE(returned[0].find("\"scene\":\"WindowSceneTest/A\""), std::string::npos);
+    EXPECT_NE(returned[1].find("\"scene\":\"WindowSceneTest/B\""), std::string::npos);
+    for (const std::string& line : returned) EXPECT_NE(line.find("\"ms\":"), std::string::npos);
+#else
+    EXPECT_TRUE(returned.empty());
+#endif
+    const std::vector<std::string> audio = TraceLines(trace, "audio");
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_NE(audio[0].find("\"frame\":2"), std::string::npos) << audio[0];
+}
+
+}  // namespace

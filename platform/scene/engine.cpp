@@ -539,6 +539,7 @@ void Engine::SwapScene(const std::string& name, PendingLoad* held) {
     activeScene_.reset();  // the old physics world goes with it
 
     activeScene_ = prebuilt ? std::move(held->held) : std::make_unique<Scene>(name);
+    ++scenesLoaded_;
     Scene& scene = *activeScene_;
     for (auto& s : survivors) {
         std::vector<GameObject*> stack{s.get()};

@@ -32,6 +32,8 @@ class Engine {
 
     Scene& ActiveScene();
     bool HasActiveScene() const { return activeScene_ != nullptr; }
+    // How many scenes have become the active one so far (a scene loaded again counts anew).
+    std::uint64_t ScenesLoaded() const { return scenesLoaded_; }
     // Builds a scene now, replacing the active one (used at start-up and by tests).
     void LoadSceneNow(const std::string& name);
     // True while a background load's preparation has work that has not ended.
@@ -158,6 +160,7 @@ class Engine {
         std::unordered_map<const std::type_info*, bool> ofType;
     };
     std::unordered_map<std::type_index, TypeFind> typeFinds_;
+    std::uint64_t scenesLoaded_ = 0;
     std::uint64_t liveGeneration_ = 1;        // moves on whenever the set of live components does
     std::vector<Ref<Component>> startQueue_;  // weak: one may go before its Start
     std::vector<Component*> awakeQueue_;

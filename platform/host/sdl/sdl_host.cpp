@@ -7,6 +7,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -77,6 +81,7 @@ class Window {
     void StickMoved(Uint8 axis, Sint16 value);
     // Traces the first presented frame of each scene that becomes active.
     void ReportScenePresented();
+    void ReturnFreedMemory(const std::string& scene);
 
     SdlHost::Options options_;
     SDL_Window* window_ = nullptr;
@@ -101,6 +106,7 @@ class Window {
     int preparer_ = 0;
     std::string rendererName_;
     std::string presentedScene_;
+    std::uint64_t presentedLoad_ = 0;  // Engine::ScenesLoaded() of the scene on screen
 };
 
 Window::~Window() {
@@ -446,14 +452,39 @@ void Window::ReportScenePresented() {
     // Once a scene's first frame is on screen the player can use it (bench/startup.sh times
     // the way to the main menu by this).
     const std::string& name = SceneManager::ActiveSceneName();
-    if (name == presentedScene_) return;
+    const std::uint64_t loaded = Engine::Get().ScenesLoaded();
+    if (loaded == presentedLoad_) return;
+    const bool firstScene = presentedLoad_ == 0;
+    const bool sameName = name == presentedScene_;
+    presentedLoad_ = loaded;
     presentedScene_ = name;
-    const double unixMs = std::chrono::duration<double, std::milli>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    // A game started again is the same scene to the player: reported once, as before.
+    if (!sameName) {
+        const double unixMs = std::chrono::duration<double, std::milli>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+        Trace::Emit(
+            "scenePresented",
+            {{"name", name}, {"ms", Application::SecondsSinceLaunch() * 1000}, {"unixMs", unixMs}});
+    }
+    if (!firstScene) ReturnFreedMemory(name);
+}
+
+// The scene before is gone and the new one is on screen: the memory the old one freed goes
+// back to the system. Without this the allocator keeps the freed pages of every scene swap
+// (a new game is one) and a long session's resident set creeps up as they scatter.
+void Window::ReturnFreedMemory(const std::string& scene) {
+#if defined(__GLIBC__)
+    const auto start = std::chrono::steady_clock::now();
+    malloc_trim(0);
     Trace::Emit(
-        "scenePresented",
-        {{"name", name}, {"ms", Application::SecondsSinceLaunch() * 1000}, {"unixMs", unixMs}});
+        "memoryReturned",
+        {{"scene", scene},
+         {"ms", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count()}});
+#else
+    (void)scene;
+#endif
 }
 
 int Window::Loop() {
@@ -492,9 +523,6 @@ int Window::Loop() {
         while (SDL_PollEvent(&e)) Handle(e);
         RepeatPad();
         if (quit_) return false;
-        // The sound device (and the mixer's libraries) after the first frame, which needs
-        // neither; a looping sound asked for in that frame starts now.
-        if (frames == 1 && AudioOpensAfterFirstFrame()) OpenAudio();
         UpdateArea();
         const double since = (frameStart - start) / freq;
         if (options_.beforeFrame) options_.beforeFrame(since);
@@ -522,6 +550,11 @@ int Window::Loop() {
             Input::BeginFrame();
         }
         ++frames;
+        // The sound device (and the mixer's libraries) after the first frame, which needs
+        // neither, and after the second frame's step, which starts the next scene's
+        // preparation, so the workers make its pictures while this thread opens the device.
+        // A looping sound asked for before starts now.
+        if (frames == 2 && AudioOpensAfterFirstFrame()) OpenAudio();
         if (Leaderboard* board = Leaderboard::Current()) board->Pump();
 
         list_.Build();

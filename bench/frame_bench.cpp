@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,22 @@ double Percentile(std::vector<double> v, double q) {
 struct Run {
     double median = 0, p95 = 0;
     int merges = 0;
+    // The frames at or above the 95th percentile: how many of them the thread spent mostly
+    // off its core (its CPU time under 80 % of the wall time: taken by another process or
+    // waiting), and their median step, draw and CPU time.
+    int slow = 0, slowOffCore = 0;
+    double slowStep = 0, slowDraw = 0, slowCpu = 0;
+    double step = 0, draw = 0, cpu = 0;  // the same medians over every frame
+};
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct FrameTimes {
+    double wall, step, draw, cpu;
 };
 
 Run Burst(int frames, std::uint64_t seed) {
@@ -83,7 +101,9 @@ Run Burst(int frames, std::uint64_t seed) {
     }
     const int scoreBefore = GameController::Instance ? GameController::Instance->score : 0;
     std::vector<double> ms;
+    std::vector<FrameTimes> parts;
     ms.reserve(frames);
+    parts.reserve(frames);
     for (int f = 0; f < frames; ++f) {
         if (f % kMergeEvery == 0) {
             // Two equal candies side by side, just touching: they merge as they fall.
@@ -94,15 +114,69 @@ Run Burst(int frames, std::uint64_t seed) {
             place(value, {x - r * 0.98f, 1.5f});
             place(value, {x + r * 0.98f, 1.5f});
         }
+        const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         host.Frame();
-        target.DrawScene();
         const auto t1 = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        target.DrawScene();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMs() - c0;
+        using Ms = std::chrono::duration<double, std::milli>;
+        ms.push_back(Ms(t2 - t0).count());
+        parts.push_back({ms.back(), Ms(t1 - t0).count(), Ms(t2 - t1).count(), cpu});
     }
     Run run;
     run.median = Percentile(ms, 0.5);
     run.p95 = Percentile(ms, 0.95);
+    std::vector<double> step, draw, cpu;
+    for (const FrameTimes& f : parts) {
+        step.push_back(f.step);
+        draw.push_back(f.draw);
+        cpu.push_back(f.cpu);
+    }
+    run.step = Percentile(step, 0.5);
+    run.draw = Percentile(draw, 0.5);
+    run.cpu = Percentile(cpu, 0.5);
+    step.clear();
+    draw.clear();
+    cpu.clear();
+    for (const FrameTimes& f : parts) {
+        if (f.wall < run.p95) continue;
+        ++run.slow;
+        run.slowOffCore += f.cpu < 0.8 * f.wall;
+        step.push_back(f.step);
+        draw.push_back(f.draw);
+        cpu.push_back(f.cpu);
+    }
+    if (std::getenv("FRAME_BENCH_LIST")) {
+        // How the work changes through the burst (as the board fills with bigger candies
+        // and their effects), thirty frames at a time.
+        for (size_t w = 0; w + 30 <= parts.size(); w += 30) {
+            double c = 0, d = 0;
+            for (size_t i = w; i < w + 30; ++i) {
+                c += parts[i].cpu;
+                d += parts[i].draw;
+            }
+            std::printf("    frames %3zu-%3zu: mean draw %.2f ms, thread CPU %.2f ms\n", w, w + 29,
+                        d / 30, c / 30);
+        }
+        // The ten frames that took the most CPU: where they fall after a pair lands.
+        std::vector<int> order(parts.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return parts[a].cpu > parts[b].cpu; });
+        for (size_t k = 0; k < 10 && k < order.size(); ++k) {
+            const FrameTimes& f = parts[order[k]];
+            std::printf(
+                "    frame %3d (%2d after a landing): wall %.2f  step %.2f  draw %.2f  cpu %.2f\n",
+                order[k], order[k] % kMergeEvery, f.wall, f.step, f.draw, f.cpu);
+        }
+    }
+    if (run.slow > 0) {
+        run.slowStep = Percentile(step, 0.5);
+        run.slowDraw = Percentile(draw, 0.5);
+        run.slowCpu = Percentile(cpu, 0.5);
+    }
     // Each merge scores its new value; any score at all says the pairs merged.
     run.merges = GameController::Instance ? GameController::Instance->score - scoreBefore : 0;
     return run;
@@ -132,6 +206,11 @@ int main(int argc, char** argv) {
         ratios.push_back(run.p95 / run.median);
         std::printf("  run %d: median %.2f ms  p95 %.2f ms  p95/median %.2f  (merge points %d)\n",
                     r + 1, run.median, run.p95, run.p95 / run.median, run.merges);
+        std::printf(
+            "         every frame's median step %.2f ms, draw %.2f ms, thread CPU %.2f ms; slow "
+            "frames %d (%d mostly off the core): step %.2f ms, draw %.2f ms, CPU %.2f ms\n",
+            run.step, run.draw, run.cpu, run.slow, run.slowOffCore, run.slowStep, run.slowDraw,
+            run.slowCpu);
         std::fflush(stdout);
     }
     if (ratios.empty()) return 1;

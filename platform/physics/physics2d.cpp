@@ -9,10 +9,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,41 +35,6 @@ b2BodyType ToBox2D(RigidbodyType2D t) {
 
 Collider2D* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-}
-
-// What an object's world place is made of when its parent, if it has one, is at the root:
-// its own position and turn and the parent's position, turn and scale, bit for bit. The same
-// parts make the same world place (position() and rotation() read nothing else).
-struct PlaceParts {
-    const GameObject* parent = nullptr;
-    std::array<std::uint32_t, 11> bits{};
-    bool operator==(const PlaceParts&) const = default;
-};
-
-// False for an object deeper down, whose place is read whole each time.
-bool ReadPlaceParts(const GameObject& o, PlaceParts& out) {
-    const GameObject* p = o.parent();
-    if (p && p->parent()) return false;
-    const Transform& t = o.transform;
-    const Transform* pt = p ? &p->transform : nullptr;
-    const float v[11] = {t.localPosition.x,
-                         t.localPosition.y,
-                         t.localPosition.z,
-                         t.localRotation,
-                         pt ? pt->localPosition.x : 0,
-                         pt ? pt->localPosition.y : 0,
-                         pt ? pt->localPosition.z : 0,
-                         pt ? pt->localRotation : 0,
-                         pt ? pt->localScale.x : 0,
-                         pt ? pt->localScale.y : 0,
-                         pt ? pt->localScale.z : 0};
-    out.parent = p;
-    for (size_t i = 0; i < out.bits.size(); ++i) out.bits[i] = std::bit_cast<std::uint32_t>(v[i]);
-    return true;
-}
-
-bool Finite(b2Vec2 p, float angle) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle);
 }
 
 std::uint64_t PairKey(const Collider2D* a, const Collider2D* b) {
@@ -102,10 +64,6 @@ class PhysicsWorld2D : public SceneSystem, public b2ContactListener {
         GameObject* object;
         b2Vec2 lastPosition;
         float lastAngle;
-        // The object's place parts when lastPosition and lastAngle were last its world
-        // place (valid only with synced): while they stay the same nothing has moved it.
-        PlaceParts parts{};
-        bool synced = false;
     };
 
     b2Body* CreateBody(GameObject* object, RigidbodyType2D type) {
@@ -229,9 +187,6 @@ void PhysicsWorld2D::PushTransforms() {
     }
     // Objects moved by code since the last step carry their bodies along.
     for (BodyLink& link : links) {
-        PlaceParts parts;
-        const bool readable = ReadPlaceParts(*link.object, parts);
-        if (readable && link.synced && parts == link.parts) continue;
         const Vector3 p = link.object->transform.position();
         const float angle = link.object->transform.rotation() / kDegPerRad;
         if (p.x != link.lastPosition.x || p.y != link.lastPosition.y || angle != link.lastAngle) {
@@ -240,9 +195,6 @@ void PhysicsWorld2D::PushTransforms() {
             link.lastPosition.Set(p.x, p.y);
             link.lastAngle = angle;
         }
-        // A place that is not a number never equals the last one: it is read every step.
-        link.synced = readable && Finite(link.lastPosition, link.lastAngle);
-        link.parts = parts;
     }
 }
 
@@ -263,8 +215,6 @@ void PhysicsWorld2D::ReadBack() {
         const Vector3 now = t.position();
         link.lastPosition.Set(now.x, now.y);
         link.lastAngle = t.rotation() / kDegPerRad;
-        link.synced =
-            ReadPlaceParts(*link.object, link.parts) && Finite(link.lastPosition, link.lastAngle);
     }
 }
 
@@ -459,10 +409,8 @@ void Rigidbody2D::MovePosition(Vector2 world) {
     body_->SetTransform(b2Vec2(world.x, world.y), body_->GetAngle());
     body_->SetAwake(true);
     const size_t i = body_->GetUserData().pointer;
-    if (world_ && i < world_->links.size() && world_->links[i].body == body_) {
+    if (world_ && i < world_->links.size() && world_->links[i].body == body_)
         world_->links[i].lastPosition.Set(world.x, world.y);
-        world_->links[i].synced = false;  // the world place it was given, not the one read
-    }
 }
 
 TweenRef Rigidbody2D::TweenPosition(Vector2 worldTo, float duration) {

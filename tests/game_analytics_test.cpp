@@ -157,11 +157,17 @@ TEST_F(GameAnalyticsRunTest, ScriptedSessionsOfEachModeLeaveTheirGamesInTheFile)
         }
     }
     // The stage's score went with its end; the time challenge ended on its clock.
-    for (const std::string& e : Events("data-Levels"))
-        if (e.rfind("design Score:", 0) == 0) EXPECT_GE(std::stoi(e.substr(e.rfind(' '))), 580);
+    for (const std::string& e : Events("data-Levels")) {
+        if (e.rfind("design Score:", 0) == 0) {
+            EXPECT_GE(std::stoi(e.substr(e.rfind(' '))), 580);
+        }
+    }
     EXPECT_TRUE(Has(Events("data-TimeBased"), "progression Fail TimeBased_"));
-    for (const std::string& e : Events("data-TimeBased"))
-        if (e.rfind("progression Fail", 0) == 0) EXPECT_EQ(e.substr(e.rfind(' ') + 1), "time");
+    for (const std::string& e : Events("data-TimeBased")) {
+        if (e.rfind("progression Fail", 0) == 0) {
+            EXPECT_EQ(e.substr(e.rfind(' ') + 1), "time");
+        }
+    }
 
     // The report reads the sessions' files into games and the level funnel.
     AnalyticsSummary summary;

@@ -141,7 +141,9 @@ TEST(TextBoundariesTest, EachLanguageBreaksInItsOwnManner) {
             EXPECT_NE(piece.rfind("ょ", 0), 0u) << text;
             EXPECT_NE(piece.rfind("っ", 0), 0u) << text;
         }
-        if (text.find("100") != std::string::npos) EXPECT_EQ(pieces(text, "Japanese").size(), 1u);
+        if (text.find("100") != std::string::npos) {
+            EXPECT_EQ(pieces(text, "Japanese").size(), 1u);
+        }
     }
     EXPECT_EQ(pieces("ฟิสิกส์เหมือนหวานใหม่", "Thailand"), (V{"ฟิสิกส์", "เหมือน", "หวาน", "ใหม่"}));
     EXPECT_EQ(pieces("a\rb\u0085c\u2028d", "English"), (V{"a\r|", "b\u0085|", "c\u2028|", "d"}));

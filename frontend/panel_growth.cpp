@@ -71,7 +71,7 @@ void PanelGrowth::Restore() {
     }
 }
 
-void PanelGrowth::Narrow(GameObject* o, float lessWidth) {
+void PanelGrowth::Narrow(GameObject* o, float lessWidth, bool onCard) {
     // A child keeps its distance to the side it sits at; one spanning its parent narrows
     // with it, and so on down.
     RectTransform* rt = RectOf(o);
@@ -80,7 +80,10 @@ void PanelGrowth::Narrow(GameObject* o, float lessWidth) {
     const float parentWas = up->sizeDelta.x + lessWidth;
     const float w = rt->sizeDelta.x;
     if (w >= 0.5f * parentWas) {
-        const float now = std::min(w, std::max(w - lessWidth, up->sizeDelta.x - kInner));
+        // On the card it keeps a margin; inside it, what is beside it (a button's icon)
+        // moves by as much as its side does.
+        const float now = onCard ? std::min(w, std::max(w - lessWidth, up->sizeDelta.x - kInner))
+                                 : std::max(0.0f, w - lessWidth);
         if (now >= w) return;
         rt->sizeDelta.x = now;
         if (Text* t = o->GetComponent<Text>(); t && t->wrap && now > 0)
@@ -280,7 +283,7 @@ void PanelGrowth::Apply() {
                 const float w = rt->sizeDelta.x;
                 rt->sizeDelta.x = std::min(w, std::max(w - less, width - kInner));
             } else {
-                Narrow(o, less);
+                Narrow(o, less, true);
             }
             float extra = rt->sizeDelta.y - tall;
             if (row) extra += ReflowRow(o);

@@ -55,7 +55,7 @@ class PanelGrowth : public Component {
     void Capture();
     void Restore();
     void Apply();
-    void Narrow(GameObject* o, float lessWidth);
+    void Narrow(GameObject* o, float lessWidth, bool onCard = false);
     float ReflowRow(GameObject* row);
     float ReflowGrid(const Grid& grid);
     float ReflowGroup(const Group& group, std::vector<float>& offsets);

@@ -168,7 +168,9 @@ void MakeModes(GameObject* root, const Menu& m, const Ref<HowToPlayController>& 
                                });
     if (GameObject* caption = daily->gameObject()->FindChild("Caption")) {
         RectTransform* c = caption->GetComponent<RectTransform>();
-        c->sizeDelta.x = 380;  // clear of the candy at the left and the date at the right
+        // Clear of the candy at the left and the date at the right, also when a larger text
+        // size fills the box.
+        c->sizeDelta.x = 304;
         c->SetAnchoredPosition({-60, c->anchoredPosition.y});
     }
     AddImage(MakeRect("Candy", daily->gameObject(), kCenter, {-262, 6}, {80, 80}),

@@ -20,6 +20,7 @@
 #include "frontend/assists_panel_controller.h"
 #include "frontend/panel_growth.h"
 #include "frontend/settings_panel_controller.h"
+#include "localization/localization_manager.h"
 #include "platform/base/trace.h"
 #include "platform/host/draw_list.h"
 #include "platform/host/headless/headless_host.h"
@@ -27,6 +28,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/screen.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/key_navigation.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_view.h"
@@ -111,6 +113,41 @@ bool Nested(const GameObject* a, const GameObject* b) {
     return false;
 }
 
+// The rectangle a label's lines take inside its box at the size they are drawn.
+Rect InkOf(FontLibrary& fonts, const DrawItem& item, const TextStyle& style) {
+    int w = 0, h = 0;
+    fonts.Measure(item.text, style, item.wrap ? static_cast<int>(item.dest.width) : 0, &w, &h);
+    const int a = static_cast<int>(item.alignment);
+    const float across = (a % 3) * 0.5f, up = 1 - (a / 3) * 0.5f;
+    return {item.dest.x + (item.dest.width - w) * across, item.dest.y + (item.dest.height - h) * up,
+            static_cast<float>(w), static_cast<float>(h)};
+}
+
+// Inside a control, no label's text runs into an icon or picture drawn within the control
+// (a badge or a mark on its edge may stand over its caption's box by design).
+void ExpectTextClearOfIcons(const Selectable* control, const std::map<const Text*, Rect>& inked) {
+    const Rect box = control->GetComponent<RectTransform>()->ScreenRect();
+    std::vector<const Image*> icons;
+    for (const Image* image : control->gameObject()->GetComponentsInChildren<Image>()) {
+        const GameObject* o = image->gameObject();
+        if (o == control->gameObject() || !o->children().empty()) continue;
+        const Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+        if (Inside(r, box)) icons.push_back(image);
+    }
+    for (const Text* label : control->gameObject()->GetComponentsInChildren<Text>()) {
+        const auto at = inked.find(label);
+        if (at == inked.end()) continue;
+        for (const Image* icon : icons) {
+            const Rect r = icon->GetComponent<RectTransform>()->ScreenRect();
+            if (Inside(at->second, r)) continue;  // a number written on its candy
+            EXPECT_FALSE(Overlap(Shrunk(Shrunk(at->second)), Shrunk(r)))
+                << PathOf(label->gameObject()) << " \"" << label->text << "\" drawn at "
+                << Show(at->second) << " runs into " << PathOf(icon->gameObject()) << " at "
+                << Show(r);
+        }
+    }
+}
+
 // Runs look() with every scrollable view at its top, then a page further down each time
 // until every view has shown its bottom.
 void AtEveryScrollStep(const std::function<void()>& look) {
@@ -150,6 +187,8 @@ TEST(TextSizeTest, EveryScreenIsWholeAtTwiceTheTextSizeInEveryWindowShape) {
                     std::map<const void*, std::string> labelsDrawn, controlsReached;
                     std::set<const void*> labelsWhole, controlsWhole;
                     int labels = 0, doubled = 0;
+                    // Where each label's text is drawn (its lines, not its whole box).
+                    std::map<const Text*, Rect> inked;
                     AtEveryScrollStep([&] {
                         DrawList list;
                         list.Build();
@@ -172,9 +211,11 @@ TEST(TextSizeTest, EveryScreenIsWholeAtTwiceTheTextSizeInEveryWindowShape) {
                                 ++doubled;
                             }
                             bool fits = false;
-                            fonts.FittedPixelSize(item.text, StyleOf(item),
-                                                  static_cast<int>(item.dest.width),
-                                                  static_cast<int>(item.dest.height), &fits);
+                            TextStyle style = StyleOf(item);
+                            style.pixelSize = fonts.FittedPixelSize(
+                                item.text, style, static_cast<int>(item.dest.width),
+                                static_cast<int>(item.dest.height), &fits);
+                            inked[label] = InkOf(fonts, item, style);
                             EXPECT_TRUE(fits) << PathOf(label->gameObject()) << " \"" << item.text
                                               << "\" in " << Show(item.dest);
                             labelsDrawn[label] =
@@ -188,6 +229,7 @@ TEST(TextSizeTest, EveryScreenIsWholeAtTwiceTheTextSizeInEveryWindowShape) {
                         for (std::size_t i = 0; i < reachable.size(); ++i) {
                             const GameObject* o = reachable[i]->gameObject();
                             const Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+                            ExpectTextClearOfIcons(reachable[i], inked);
                             controlsReached[o] = PathOf(o) + " at " + Show(r);
                             if (Inside(r, screen)) controlsWhole.insert(o);
                             for (std::size_t j = i + 1; j < reachable.size(); ++j) {
@@ -269,6 +311,49 @@ TEST(TextSizeTest, AChipOnTheAssistsPanelSetsTheSizeForTheOpenScreenAndTheNext) 
     EXPECT_EQ(sizes, "100 125 150 200 ");
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// The menu's buttons in every language at 200 % in a portrait window, on the phone and in
+// a small landscape window: no caption runs into its button's icon or candy (the daily
+// game's long captions reached under its candy).
+TEST(TextSizeTest, NoMenuCaptionRunsIntoItsIconInAnyLanguage) {
+    RegisterAllScenes();
+    RegisterGalleryScene();
+    FontLibrary& fonts = FontLibrary::Get();
+    SceneShot menu;
+    for (const SceneShot& shot : EveryScreenShot())
+        if (shot.file == "menu.png") menu = shot;
+    ASSERT_EQ(menu.file, "menu.png");
+    const Shape shapes[] = {{"portrait", 540, 960}, {"phone", 1170, 2532}, {"landscape", 960, 540}};
+    const auto& languages = LocalizationManager::LanguageCodes;
+    for (std::size_t index = 0; index < languages.size(); ++index) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(languages[index].name + ", " + shape.name);
+            LookAtSceneShot(
+                menu, shape.width, shape.height,
+                [&] {
+                    DrawList list;
+                    list.Build();
+                    std::set<const void*> uiLabels;
+                    for (const Text* t : FindObjectsOfType<Text>()) uiLabels.insert(t);
+                    std::map<const Text*, Rect> inked;
+                    for (const DrawItem& item : list.items) {
+                        if (item.kind != DrawItem::Kind::Text || !uiLabels.count(item.source))
+                            continue;
+                        TextStyle style = StyleOf(item);
+                        style.pixelSize = fonts.FittedPixelSize(item.text, style,
+                                                                static_cast<int>(item.dest.width),
+                                                                static_cast<int>(item.dest.height));
+                        inked[static_cast<const Text*>(item.source)] = InkOf(fonts, item, style);
+                    }
+                    const std::vector<Selectable*> reachable = KeyNavigation::ReachableControls();
+                    EXPECT_GT(reachable.size(), 5u);
+                    for (const Selectable* control : reachable)
+                        ExpectTextClearOfIcons(control, inked);
+                },
+                languages[index].name, static_cast<int>(index), 200);
+        }
+    }
 }
 
 // The cards grow with the size: upright, too narrow for the assists card at twice its

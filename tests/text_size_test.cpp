@@ -242,7 +242,9 @@ TEST(TextSizeTest, EveryScreenIsWholeAtTwiceTheTextSizeInEveryWindowShape) {
                         }
                     });
                     EXPECT_GT(labels, 0);
-                    if (shot.file.rfind("ad_", 0) != 0) EXPECT_GT(doubled, 0);
+                    if (shot.file.rfind("ad_", 0) != 0) {
+                        EXPECT_GT(doubled, 0);
+                    }
                     for (const auto& [label, where] : labelsDrawn)
                         EXPECT_TRUE(labelsWhole.count(label)) << where << " is never whole";
                     for (const auto& [control, where] : controlsReached)
@@ -282,8 +284,9 @@ TEST(TextSizeTest, AChipOnTheAssistsPanelSetsTheSizeForTheOpenScreenAndTheNext) 
             assists->textSizeChips[i]->onClick.Invoke();
             EXPECT_EQ(SavedPrefs::TextSize(), size);
             for (Canvas* canvas : FindObjectsOfType<Canvas>())
-                if (canvas->gameObject()->name != "KeyFocusRing")
+                if (canvas->gameObject()->name != "KeyFocusRing") {
                     EXPECT_FLOAT_EQ(canvas->textScale, size / 100.0f) << canvas->gameObject()->name;
+                }
             for (std::size_t j = 0; j < assists->textSizeChips.size(); ++j)
                 EXPECT_EQ(assists->textSizeChips[j]->gameObject()->GetChild(0)->activeSelf(),
                           i == j);

@@ -119,8 +119,12 @@ Rect InkOf(FontLibrary& fonts, const DrawItem& item, const TextStyle& style) {
     fonts.Measure(item.text, style, item.wrap ? static_cast<int>(item.dest.width) : 0, &w, &h);
     const int a = static_cast<int>(item.alignment);
     const float across = (a % 3) * 0.5f, up = 1 - (a / 3) * 0.5f;
-    return {item.dest.x + (item.dest.width - w) * across, item.dest.y + (item.dest.height - h) * up,
-            static_cast<float>(w), static_cast<float>(h)};
+    // A line's box holds the font's room above and below its letters: a tenth of the size
+    // on each side is left out, so lines that sit close under a picture do not count.
+    const float leading = 0.1f * style.pixelSize;
+    return {item.dest.x + (item.dest.width - w) * across,
+            item.dest.y + (item.dest.height - h) * up + leading, static_cast<float>(w),
+            std::max(0.0f, h - 2 * leading)};
 }
 
 // Inside a control, no label's text runs into an icon or picture drawn within the control

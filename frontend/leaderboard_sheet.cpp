@@ -1,9 +1,9 @@
 #include "frontend/leaderboard_sheet.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "localization/localized_text.h"
+#include "platform/base/calendar.h"
 #include "platform/base/pref_store.h"
 #include "platform/base/trace.h"
 #include "platform/ui/rect_transform.h"
@@ -32,15 +32,6 @@ void SetY(GameObject* o, float y) {
 }
 }  // namespace
 
-std::string LeaderboardSheet::TodayUtc() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
-    return text;
-}
-
 LeaderboardBoard LeaderboardSheet::Board() const {
     switch (tab_) {
         case Tab::Free:
@@ -50,7 +41,9 @@ LeaderboardBoard LeaderboardSheet::Board() const {
         case Tab::Level:
             return {"Stages", level_, ""};
         case Tab::Daily:
-            return {"FreeStyle", 0, TodayUtc()};
+            // The day the daily game counts its try on (--today moves it), so the tab
+            // reads the board that game was sent to.
+            return {"FreeStyle", 0, Calendar::Today()};
     }
     return {};
 }

@@ -46,9 +46,9 @@ class LeaderboardSheet : public Component {
 
     Tab tab() const { return tab_; }
     int level() const { return level_; }
-    // The board the tabs name: today's daily game is the free game's of the UTC date.
+    // The board the tabs name: today's daily game is the free game's of the run's UTC
+    // date (Calendar::Today, which --today and the page's today= set).
     LeaderboardBoard Board() const;
-    static std::string TodayUtc();
 
   private:
     void ShowStatus(const std::string& key, bool retry);

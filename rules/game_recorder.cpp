@@ -196,7 +196,10 @@ void GameRecorder::Awake() {
     pendingFile_.clear();
     // The target asked for ("" when the game draws it from its stream, as a replay must too).
     recording_.target = GameController::TargetName;
-    recording_.level = recording_.mode == GameMode::Stages ? GameController::LevelNumber : 0;
+    // A stage opened with no level chosen plays level 1 (GameController::Start), so it is
+    // level 1's game: on that board, and played back as it.
+    recording_.level =
+        recording_.mode == GameMode::Stages ? std::max(1, GameController::LevelNumber) : 0;
     recording_.pack = MainMenuController::candiesIndex;
     Random::Of(RandomPurpose::Game).Seed(recording_.seed);
     engine.SetGameClock(recording_.clock);

@@ -333,6 +333,9 @@ TEST_F(ProgramReplayTest, AScriptedRunsRecordingPlaysBackHeadlessToItsEnd) {
     EXPECT_EQ(recorded[0]["state"], "recorded");
     const std::vector<json> outcome = Trace("played.jsonl", "outcome");
     ASSERT_EQ(outcome.size(), 1u) << "the script plays the game to its end";
+    // No level was chosen, so the stage played (and recorded, for its board) is level 1.
+    std::ifstream kept(File("d1/replays/last.json"));
+    EXPECT_EQ(json::parse(kept, nullptr, false).value("level", -1), 1);
 
     // No --frames: the run lasts as long as the recording.
     ASSERT_EQ(Run({"--headless", "--data-dir", File("d2"), "--replay", File("d1/replays/last.json"),

@@ -975,7 +975,8 @@ class SheetTest : public ServerTest {
 
     // Opens the sheet in the menu, headless, with this script after the button's tap; the
     // sheet's trace lines.
-    std::vector<json> Open(const std::string& url, const std::string& then) {
+    std::vector<json> Open(const std::string& url, const std::string& then,
+                           const std::string& options = "") {
         const fs::path data = folder_ / ("d" + std::to_string(++runs_));
         fs::create_directories(data);
         std::ofstream(data / "prefs.json") << json{
@@ -987,8 +988,8 @@ class SheetTest : public ServerTest {
         const std::string command =
             std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SUGARFALL_GAME_PROGRAM +
             "' --headless --scene MainMenu --seconds 3.5 --data-dir '" + data.string() +
-            "' --leaderboard " + url + " --script '" + (folder_ / "open.txt").string() +
-            "' --trace '" + trace.string() + "' >/dev/null 2>&1";
+            "' --leaderboard " + url + " " + options + " --script '" +
+            (folder_ / "open.txt").string() + "' --trace '" + trace.string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::vector<json> lines;
         std::ifstream in(trace);
@@ -1070,4 +1071,108 @@ TEST_F(SheetTest, TheMenusSheetShowsTheTopRowsAndThePlayersOwnFromTheServer) {
     }
     server.Stop();
     listening.join();
+}
+
+// The real game sends each kind of game to the real server, which replays it: the trace says
+// the verified place, and the daily game's is on the board the sheet's daily tab reads.
+class RankTest : public SheetTest {
+  protected:
+    // Plays a game headless with this script of drops, sent to the server at url; the run's
+    // trace lines.
+    std::vector<json> Play(const std::string& url, const std::string& options,
+                           const std::string& drops) {
+        const fs::path data = folder_ / ("g" + std::to_string(++runs_));
+        fs::create_directories(data);
+        std::ofstream(data / "prefs.json") << json{
+            {"PlayerName", {{"string", "Ana"}}},
+            {"LeaderboardPlayer",
+             {{"string", kMe}}}}.dump();
+        std::ofstream(folder_ / "drops.txt") << drops;
+        const fs::path trace = folder_ / ("play" + std::to_string(runs_) + ".jsonl");
+        const std::string command =
+            std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + SUGARFALL_GAME_PROGRAM +
+            "' --headless " + options + " --seconds 120 --data-dir '" + data.string() +
+            "' --leaderboard " + url + " --script '" + (folder_ / "drops.txt").string() +
+            "' --trace '" + trace.string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<json> lines;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            const json e = json::parse(line, nullptr, false);
+            if (e.is_object()) lines.push_back(e);
+        }
+        return lines;
+    }
+};
+
+TEST_F(RankTest, AFreeGameADailyGameAndALevelEachShowTheirVerifiedPlace) {
+    VerifierSettings verifying;
+    verifying.game = SUGARFALL_GAME_PROGRAM;
+    verifying.build = SUGARFALL_VERSION;
+    verifying.timeoutSeconds = 60;
+    verifying.threads = 2;
+    VerifierPool pool(*store_, verifying);
+    // Someone is ahead on each board already, so the place is the server's, not a first.
+    for (const BoardKey& ahead : {BoardKey{"FreeStyle", 0, ""}, BoardKey{"Stages", 1, ""},
+                                  BoardKey{"FreeStyle", 0, "2027-01-03"}})
+        Verified("player-ahead", 1000000, ahead);
+    Api server(*store_, &pool, ApiSettings{});
+    const int port = server.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread listening([&] { server.Listen(); });
+    const std::shared_ptr<void> stopping(nullptr, [&](void*) {
+        server.Stop();
+        listening.join();
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+
+    std::ostringstream overflow, level;  // a quick overflow; the first level won
+    for (int i = 0; i < 150; ++i)
+        overflow << 0.5 + i * 0.3 << " drop " << (i % 2 ? 0.8 : -0.8) << "\n";
+    for (int i = 0; i < 60; ++i) level << 0.5 + i * 1.1 << " drop " << (i % 3) * 0.3 - 0.3 << "\n";
+    struct Case {
+        const char* what;
+        std::string options, drops;
+        BoardKey board;
+    } cases[] = {
+        {"a free game", "--scene FreeMode --seed 3", overflow.str(), {"FreeStyle", 0, ""}},
+        {"a level", "--scene Levels --seed 5", level.str(), {"Stages", 1, ""}},
+        // Another day than the clock's: the game's own calendar decides the board.
+        {"the day's daily game",
+         "--today 2027-01-03 --daily 2027-01-03",
+         overflow.str(),
+         {"FreeStyle", 0, "2027-01-03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<json> lines = Play(url, c.options, c.drops);
+        const auto outcome = std::find_if(lines.begin(), lines.end(),
+                                          [](const json& e) { return e["event"] == "outcome"; });
+        ASSERT_NE(outcome, lines.end());
+        std::vector<std::string> states;
+        const json* verdict = nullptr;
+        for (const json& e : lines)
+            if (e["event"] == "leaderboard") {
+                states.push_back(e["state"]);
+                if (e["state"] == "verified" || e["state"] == "refused") verdict = &e;
+            }
+        ASSERT_TRUE(verdict) << testing::PrintToString(states);
+        EXPECT_EQ((*verdict)["state"], "verified") << verdict->dump();
+        EXPECT_EQ((*verdict)["rank"], 2);
+        EXPECT_EQ((*verdict)["score"], (*outcome)["score"]);
+        const auto best = store_->Best(c.board, kMe);
+        ASSERT_TRUE(best);
+        EXPECT_EQ(best->rank, 2);
+        EXPECT_EQ(best->score, (*outcome)["score"].get<int>());
+    }
+
+    // The sheet's daily tab on that day reads the board the daily game went to.
+    const std::string today = "--today 2027-01-03";
+    const std::vector<json> sheet =
+        Open(url, "2.0 tap Canvas/SafeArea/LeaderboardPanel/Tabs/DailyTab\n", today);
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_EQ(sheet.back()["state"], "shown") << sheet.back().dump();
+    EXPECT_EQ(sheet.back()["daily"], "2027-01-03");
+    EXPECT_EQ(sheet.back()["rows"], 2);
+    EXPECT_EQ(sheet.back()["mine"], 2);
 }

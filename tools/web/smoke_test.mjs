@@ -565,11 +565,13 @@ try {
     try {
       check(scoreServer.address, 'the score server starts');
       if (scoreServer.address) {
-        // The site and the server are two origins: the page's fetches cross them.
+        // The site and the server are two origins: the page's fetches cross them. The game
+        // plays to its end in the page's own time, which a loaded machine stretches: the
+        // wait ends at the verdict, the deadline only bounds a game that never gets one.
         const board = `leaderboard=${scoreServer.address}`;
         const sent = await play(page, `${url}index.html?scene=FreeMode&seed=3&trace=1&script=smoke/quick.txt&${board}`,
           (e6) => e6.some((e) => e.event === 'leaderboard' &&
-                                 (e.state === 'verified' || e.state === 'refused')), 120);
+                                 (e.state === 'verified' || e.state === 'refused')), 300);
         const states = sent.events.filter((e) => e.event === 'leaderboard');
         const verdict = states.find((e) => e.state === 'verified' || e.state === 'refused');
         const played = sent.events.find((e) => e.event === 'outcome');
@@ -577,12 +579,12 @@ try {
               verdict && verdict.state === 'verified' && verdict.rank === 1 &&
               played && verdict.score === played.score,
           'the browser\'s game is verified by the server, which replays it natively (rank 1)',
-          JSON.stringify(verdict || states.slice(-3) || sent.errors));
+          JSON.stringify({ verdict, last: states.slice(-3), played, errors: sent.errors }));
         // The menu's sheet, on a phone, shows the player's own row.
         await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
           isMobile: true });
         const sheet = await play(page, `${url}index.html?scene=MainMenu&trace=1&script=smoke/sheet.txt&${board}`,
-          (e7) => e7.some((e) => e.event === 'leaderboardSheet' && e.state !== 'loading'), 60);
+          (e7) => e7.some((e) => e.event === 'leaderboardSheet' && e.state !== 'loading'), 120);
         const shown = sheet.events.filter((e) => e.event === 'leaderboardSheet').pop();
         check(sheet.errors.length === 0 && shown && shown.state === 'shown' && shown.rows === 1 &&
               shown.mine === 1, 'the menu\'s leaderboard sheet shows the player\'s row',

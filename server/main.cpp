@@ -29,7 +29,7 @@ const char* const kUsage =
     "                         PG* variables); keep passwords in ~/.pgpass, not here\n"
     "  --read-database CONNINFO   a streaming replica the boards are read from (once for\n"
     "                         each; in turn; the primary when none is given)\n"
-    "  --top-cache-ms N       how long a board's top rows are served again (1000; 0 off)\n"
+    "  --top-cache-ms N       how long a board's first rows are served again (1000; 0 off)\n"
     "  --game PATH            the game program that replays this build's games (sugarfall\n"
     "                         beside this program)\n"
     "  --resources DIR        the game's resources, passed on to it\n"

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <future>
 #include <map>
 #include <mutex>
 #include <pqxx/pqxx>
+#include <unordered_map>
 #include <utility>
 
 #include "server/json_log.h"
@@ -131,12 +134,32 @@ struct Store::Impl {
     std::atomic<unsigned> turn{0};
     std::chrono::milliseconds topCache{0};
 
-    struct CachedTop {
-        std::chrono::steady_clock::time_point read;
+    // A board's first rows as last read, their places counted here. A board of no more
+    // than kSnapshotRows rows is there whole, so its top, the rows around any player on it
+    // and a player's best all come from memory; of a longer board, the top and those of the
+    // players among its first rows.
+    static constexpr int kSnapshotRows = 1000;
+    static constexpr size_t kSnapshotBoards = 256;  // bounded under odd requests
+    struct Snapshot {
+        std::chrono::steady_clock::time_point read;  // when its read began
+        bool whole = false;
         std::vector<BoardRow> rows;
+        std::unordered_map<std::string, size_t> at;  // a player's row
+    };
+    using SnapshotPtr = std::shared_ptr<const Snapshot>;
+    struct CachedBoard {
+        SnapshotPtr snapshot;
+        // The read under way, which the board's other readers wait for instead of asking
+        // the database too (a popular board's expiry would otherwise send every reader to
+        // it at once); started in `loadingGeneration`.
+        std::shared_future<SnapshotPtr> loading;
+        std::uint64_t loadingGeneration = 0;
     };
     std::mutex cacheMutex;
-    std::map<std::string, CachedTop> tops;
+    std::map<std::string, CachedBoard> boards;
+    // Moves on with every verdict here: a read begun before it is handed to the readers
+    // who were waiting for it, but not kept.
+    std::uint64_t generation = 0;
 
     template <class Work>
     auto Run(Work work) {
@@ -157,14 +180,90 @@ struct Store::Impl {
         }
     }
 
-    static std::string TopKey(const BoardKey& board, int count) {
-        return board.mode + '\n' + std::to_string(board.level) + '\n' + board.daily + '\n' +
-               std::to_string(count);
+    static std::string BoardId(const BoardKey& board) {
+        return board.mode + '\n' + std::to_string(board.level) + '\n' + board.daily;
     }
 
     void ForgetTops() {
         std::lock_guard<std::mutex> lock(cacheMutex);
-        tops.clear();
+        ++generation;
+        boards.clear();
+    }
+
+    SnapshotPtr ReadSnapshot(const BoardKey& board) {
+        auto fresh = std::make_shared<Snapshot>();
+        fresh->read = std::chrono::steady_clock::now();
+        Read([&](pqxx::connection& c) {
+            pqxx::nontransaction tx(c);  // one statement reads a consistent picture by itself
+            const pqxx::result r = tx.exec_params(
+                std::string("SELECT player_id, player_name, score FROM bests WHERE ") + kBoard +
+                    kOrder + " LIMIT $4",
+                board.mode, board.level, board.daily, kSnapshotRows + 1);
+            fresh->whole = static_cast<int>(r.size()) <= kSnapshotRows;
+            for (const auto& row : r) {
+                if (static_cast<int>(fresh->rows.size()) == kSnapshotRows) break;
+                BoardRow b{0, row["player_id"].as<std::string>(),
+                           row["player_name"].as<std::string>(), row["score"].as<int>()};
+                // One more than the better scores above it: equal scores share the place
+                // of the first of them, as kPlace counts it.
+                b.rank = fresh->rows.empty() || fresh->rows.back().score != b.score
+                             ? static_cast<int>(fresh->rows.size()) + 1
+                             : fresh->rows.back().rank;
+                fresh->at[b.playerId] = fresh->rows.size();
+                fresh->rows.push_back(std::move(b));
+            }
+            return 0;
+        });
+        return fresh;
+    }
+
+    // The board's snapshot, read again once it is older than the cache's time; none when
+    // the cache is off. One read per board at a time.
+    SnapshotPtr SnapshotOf(const BoardKey& board) {
+        if (topCache.count() <= 0) return nullptr;
+        const std::string key = BoardId(board);
+        std::promise<SnapshotPtr> reading;
+        std::shared_future<SnapshotPtr> waiting;
+        std::uint64_t started = 0;
+        {
+            std::lock_guard<std::mutex> lock(cacheMutex);
+            auto it = boards.find(key);
+            if (it == boards.end()) {
+                if (boards.size() >= kSnapshotBoards)
+                    std::erase_if(boards, [](const auto& b) { return !b.second.loading.valid(); });
+                it = boards.emplace(key, CachedBoard{}).first;
+            }
+            CachedBoard& cached = it->second;
+            if (cached.snapshot &&
+                std::chrono::steady_clock::now() - cached.snapshot->read < topCache)
+                return cached.snapshot;
+            if (cached.loading.valid() && cached.loadingGeneration == generation) {
+                waiting = cached.loading;
+            } else {
+                cached.loading = reading.get_future().share();
+                cached.loadingGeneration = started = generation;
+            }
+        }
+        if (waiting.valid()) return waiting.get();  // the reader's failure, too
+        auto settle = [&](SnapshotPtr fresh) {
+            std::lock_guard<std::mutex> lock(cacheMutex);
+            const auto it = boards.find(key);
+            if (it != boards.end() && it->second.loadingGeneration == started &&
+                it->second.loading.valid()) {
+                it->second.loading = {};
+                if (fresh && started == generation) it->second.snapshot = std::move(fresh);
+            }
+        };
+        try {
+            SnapshotPtr fresh = ReadSnapshot(board);
+            settle(fresh);
+            reading.set_value(fresh);
+            return fresh;
+        } catch (...) {
+            settle(nullptr);
+            reading.set_exception(std::current_exception());
+            throw;
+        }
     }
 
     // The board row of one player, with its position in the list (0 first).
@@ -325,15 +424,13 @@ void Store::Release(std::int64_t id) {
 }
 
 std::vector<BoardRow> Store::Top(const BoardKey& board, int count) {
-    const std::string key = Impl::TopKey(board, count);
-    const auto now = std::chrono::steady_clock::now();
-    if (impl_->topCache.count() > 0) {
-        std::lock_guard<std::mutex> lock(impl_->cacheMutex);
-        const auto it = impl_->tops.find(key);
-        if (it != impl_->tops.end() && now - it->second.read < impl_->topCache)
-            return it->second.rows;
+    if (const auto snapshot = impl_->SnapshotOf(board);
+        snapshot && (snapshot->whole || count <= Impl::kSnapshotRows)) {
+        const auto n = static_cast<long>(
+            std::min(snapshot->rows.size(), static_cast<size_t>(std::max(0, count))));
+        return {snapshot->rows.begin(), snapshot->rows.begin() + n};
     }
-    std::vector<BoardRow> rows = impl_->Read([&](pqxx::connection& c) {
+    return impl_->Read([&](pqxx::connection& c) {
         pqxx::nontransaction tx(c);  // one statement reads a consistent picture by itself
         const pqxx::result r =
             tx.exec_params(std::string("SELECT player_id, player_name, score, ") + kPlace +
@@ -343,16 +440,21 @@ std::vector<BoardRow> Store::Top(const BoardKey& board, int count) {
         for (const auto& row : r) read.push_back(Row(row));
         return read;
     });
-    if (impl_->topCache.count() > 0) {
-        std::lock_guard<std::mutex> lock(impl_->cacheMutex);
-        if (impl_->tops.size() > 10000) impl_->tops.clear();  // bounded under odd requests
-        impl_->tops[key] = {now, rows};
-    }
-    return rows;
 }
 
 std::vector<BoardRow> Store::Around(const BoardKey& board, const std::string& playerId,
                                     int around) {
+    if (const auto snapshot = impl_->SnapshotOf(board)) {
+        const auto it = snapshot->at.find(playerId);
+        const long n = static_cast<long>(snapshot->rows.size());
+        if (it != snapshot->at.end() &&
+            (snapshot->whole || static_cast<long>(it->second) + around < n)) {
+            const long i = static_cast<long>(it->second);
+            const long first = std::max(0L, i - around), last = std::min(n, i + around + 1);
+            return {snapshot->rows.begin() + first, snapshot->rows.begin() + last};
+        }
+        if (snapshot->whole) return {};  // not on the board
+    }
     // The player's row, up to `around` rows before it and `around` after it, in one
     // statement: each side is an index range from the player's own score.
     static const std::string kBefore =
@@ -382,6 +484,11 @@ std::vector<BoardRow> Store::Around(const BoardKey& board, const std::string& pl
 }
 
 std::optional<BoardRow> Store::Best(const BoardKey& board, const std::string& playerId) {
+    if (const auto snapshot = impl_->SnapshotOf(board)) {
+        const auto it = snapshot->at.find(playerId);
+        if (it != snapshot->at.end()) return snapshot->rows[it->second];
+        if (snapshot->whole) return std::nullopt;
+    }
     return impl_->Read([&](pqxx::connection& c) -> std::optional<BoardRow> {
         pqxx::nontransaction tx(c);
         auto place = impl_->Place(tx, board, playerId);

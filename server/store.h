@@ -55,12 +55,13 @@ struct StoreSettings {
     // Streaming replicas of the primary: the board reads go to them in turn (to the primary
     // when none is given, or while the one whose turn it is cannot be reached).
     std::vector<std::string> readReplicas;
-    // A board's top rows are kept this long and served again (0: read every time). A game
-    // this store verifies clears them at once; other servers' games show within this time.
+    // A board's first rows (its top, the rows around the players among them, their bests)
+    // are kept this long and served again (0: read every time). A game this store verifies
+    // clears them at once; other servers' games show within this time.
     int topCacheMilliseconds = 0;
 };
 
-// What sugarfall-server keeps a board's top rows for.
+// What sugarfall-server keeps a board's first rows for.
 constexpr int kServerTopCacheMilliseconds = 1000;
 
 class Store {
@@ -85,7 +86,8 @@ class Store {
     // Puts a claimed game back in the queue (its verification could not be done).
     void Release(std::int64_t id);
 
-    // Read from a replica when there is one, the top rows through the short cache.
+    // Read from a replica when there is one, through the short cache of each board's first
+    // rows.
     std::vector<BoardRow> Top(const BoardKey& board, int count);
     // The rows around a player's best: up to `around` above and below it, in one query.
     std::vector<BoardRow> Around(const BoardKey& board, const std::string& playerId, int around);

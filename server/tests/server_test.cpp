@@ -174,25 +174,89 @@ TEST_F(ServerTest, TheRowsAroundAPlayerAreTheBoardsOwnSlice) {
     }
     const std::vector<BoardRow> board = store_->Top(free, 100);
     ASSERT_EQ(board.size(), 10u);
-    for (const std::string& player : players) {
-        const auto at = std::find_if(board.begin(), board.end(),
-                                     [&](const BoardRow& r) { return r.playerId == player; });
-        ASSERT_NE(at, board.end());
-        const long i = at - board.begin();
-        for (const int around : {0, 1, 3, 25}) {
-            SCOPED_TRACE(player + " around " + std::to_string(around));
-            const long first = std::max(0L, i - around);
-            const long last = std::min<long>(static_cast<long>(board.size()), i + around + 1);
-            const std::vector<BoardRow> rows = store_->Around(free, player, around);
-            ASSERT_EQ(static_cast<long>(rows.size()), last - first);
-            for (long k = first; k < last; ++k) {
-                EXPECT_EQ(rows[k - first].playerId, board[k].playerId);
-                EXPECT_EQ(rows[k - first].rank, board[k].rank);
-                EXPECT_EQ(rows[k - first].score, board[k].score);
+    // Read by statements, and from the cached board (its places counted by the server).
+    Store cached(conninfo_, {{}, 3600 * 1000});
+    for (Store* from : {store_.get(), &cached}) {
+        for (const std::string& player : players) {
+            const auto at = std::find_if(board.begin(), board.end(),
+                                         [&](const BoardRow& r) { return r.playerId == player; });
+            ASSERT_NE(at, board.end());
+            const long i = at - board.begin();
+            for (const int around : {0, 1, 3, 25}) {
+                SCOPED_TRACE(player + " around " + std::to_string(around));
+                const long first = std::max(0L, i - around);
+                const long last = std::min<long>(static_cast<long>(board.size()), i + around + 1);
+                const std::vector<BoardRow> rows = from->Around(free, player, around);
+                ASSERT_EQ(static_cast<long>(rows.size()), last - first);
+                for (long k = first; k < last; ++k) {
+                    EXPECT_EQ(rows[k - first].playerId, board[k].playerId);
+                    EXPECT_EQ(rows[k - first].rank, board[k].rank);
+                    EXPECT_EQ(rows[k - first].score, board[k].score);
+                }
             }
+            const auto best = from->Best(free, player);
+            ASSERT_TRUE(best);
+            EXPECT_EQ(best->rank, at->rank);
+        }
+        const std::vector<BoardRow> top = from->Top(free, 100);
+        ASSERT_EQ(top.size(), board.size());
+        for (size_t k = 0; k < top.size(); ++k) {
+            EXPECT_EQ(top[k].playerId, board[k].playerId);
+            EXPECT_EQ(top[k].rank, board[k].rank);
+        }
+        EXPECT_TRUE(from->Around({"FreeStyle", 0, "2027-01-01"}, players[0], 3).empty());
+        EXPECT_TRUE(from->Around(free, "player-nobody", 3).empty());
+        EXPECT_FALSE(from->Best(free, "player-nobody"));
+    }
+}
+
+// A board longer than the server keeps in memory: its first rows come from the cache, the
+// rows of a player further down from the database, and both agree with the plain reads.
+TEST_F(ServerTest, ALongBoardReadsAlikeFromTheCacheAndTheDatabase) {
+    const BoardKey free{"FreeStyle", 0, ""};
+    {
+        pqxx::connection c(conninfo_);
+        pqxx::work tx(c);
+        // 1500 players, scores falling by one every third (ties throughout).
+        tx.exec(
+            "INSERT INTO bests SELECT 'FreeStyle', 0, '', 'player-' || (10000 + i), 'P' || i,"
+            " 100000 - i / 3, timestamptz '2027-01-01' + i * interval '1 second'"
+            " FROM generate_series(0, 1499) AS i");
+        tx.commit();
+    }
+    Store cached(conninfo_, {{}, 3600 * 1000});
+    for (const int count : {1, 10, 100}) {
+        const std::vector<BoardRow> plain = store_->Top(free, count),
+                                    kept = cached.Top(free, count);
+        ASSERT_EQ(plain.size(), static_cast<size_t>(count));
+        ASSERT_EQ(kept.size(), plain.size());
+        for (size_t k = 0; k < plain.size(); ++k) {
+            EXPECT_EQ(kept[k].playerId, plain[k].playerId);
+            EXPECT_EQ(kept[k].rank, plain[k].rank);
         }
     }
-    EXPECT_TRUE(store_->Around({"FreeStyle", 0, "2027-01-01"}, players[0], 3).empty());
+    // At the top, either side of the cache's last row, and far below it.
+    for (const int row : {0, 500, 990, 998, 999, 1000, 1001, 1499}) {
+        const std::string player = "player-" + std::to_string(10000 + row);
+        for (const int around : {0, 3, 25}) {
+            SCOPED_TRACE(player + " around " + std::to_string(around));
+            const std::vector<BoardRow> plain = store_->Around(free, player, around);
+            const std::vector<BoardRow> kept = cached.Around(free, player, around);
+            ASSERT_FALSE(plain.empty());
+            ASSERT_EQ(kept.size(), plain.size());
+            for (size_t k = 0; k < plain.size(); ++k) {
+                EXPECT_EQ(kept[k].playerId, plain[k].playerId);
+                EXPECT_EQ(kept[k].rank, plain[k].rank);
+                EXPECT_EQ(kept[k].score, plain[k].score);
+            }
+        }
+        const auto plain = store_->Best(free, player), kept = cached.Best(free, player);
+        ASSERT_TRUE(plain && kept);
+        EXPECT_EQ(kept->rank, plain->rank);
+        EXPECT_EQ(kept->rank, row / 3 * 3 + 1);
+    }
+    EXPECT_TRUE(cached.Around(free, "player-nobody", 3).empty());
+    EXPECT_FALSE(cached.Best(free, "player-nobody"));
 }
 
 TEST_F(ServerTest, TopRowsAreServedFromTheCacheUntilAGameIsVerifiedHere) {
@@ -204,7 +268,10 @@ TEST_F(ServerTest, TopRowsAreServedFromTheCacheUntilAGameIsVerifiedHere) {
     Verified("player-bbbb", 800, free);
     ASSERT_EQ(cached.Top(free, 10).size(), 1u);
     EXPECT_EQ(cached.Top(free, 10)[0].score, 500);
-    EXPECT_EQ(cached.Top(free, 5).size(), 2u);    // another count is another read
+    // The board is kept whole: another count, the rows around a player and a best too.
+    EXPECT_EQ(cached.Top(free, 5).size(), 1u);
+    EXPECT_TRUE(cached.Around(free, "player-bbbb", 3).empty());
+    EXPECT_FALSE(cached.Best(free, "player-bbbb"));
     EXPECT_EQ(store_->Top(free, 10).size(), 2u);  // no cache: always read
     // A verdict of its own clears it at once.
     const SubmissionState s = cached.Submit(Game("player-cccc", 300, free, 9001));
@@ -214,6 +281,43 @@ TEST_F(ServerTest, TopRowsAreServedFromTheCacheUntilAGameIsVerifiedHere) {
     ASSERT_EQ(top.size(), 3u);
     EXPECT_EQ(top[0].playerId, "player-bbbb");
     EXPECT_EQ(cached.Find(s.id)->rank, 3);
+    ASSERT_TRUE(cached.Best(free, "player-bbbb"));
+    EXPECT_EQ(cached.Around(free, "player-cccc", 1).size(), 2u);
+}
+
+// Readers keep the cache busy while games are verified here one after another: once a
+// verdict is in, every read has that game, even one whose board was being read as it came.
+TEST_F(ServerTest, AReadRightAfterAVerdictHereHasThatGame) {
+    const BoardKey free{"FreeStyle", 0, ""};
+    Store cached(conninfo_, {{}, 3600 * 1000});
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                cached.Top(free, 10);
+                cached.Around(free, "player-none", 3);
+                ++reads;
+            }
+        });
+    for (int i = 0; i < 40; ++i) {
+        const std::string player = "player-" + std::to_string(5000 + i);
+        const SubmissionState s = cached.Submit(Game(player, 100 + i, free, 7000 + i));
+        ASSERT_TRUE(cached.Claim(300));
+        cached.Decide(s.id, true, 100 + i, "");
+        // Each game is the best so far: first on the board, with everyone before it below.
+        const std::vector<BoardRow> top = cached.Top(free, 100);
+        ASSERT_EQ(top.size(), static_cast<size_t>(i + 1)) << "after game " << i;
+        EXPECT_EQ(top[0].playerId, player);
+        const auto best = cached.Best(free, player);
+        ASSERT_TRUE(best) << "after game " << i;
+        EXPECT_EQ(best->rank, 1);
+        EXPECT_EQ(cached.Around(free, player, 0).size(), 1u);
+    }
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_GT(reads.load(), 0);
 }
 
 TEST_F(ServerTest, BoardsAreReadFromReplicasAndGamesGoToThePrimary) {

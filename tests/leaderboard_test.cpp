@@ -28,6 +28,7 @@ struct StandInServer {
     std::thread thread;
     int port = 0;
     int submitStatus = 202;
+    int busyAfter = 1 << 30;  // games taken before it answers 503 (busy) to every other
     std::string submitBody = R"({"id": 7, "state": "queued", "score": 40})";
     std::atomic<int> asked{0}, submitted{0};
     std::string lastBody, lastBoard;
@@ -39,7 +40,11 @@ struct StandInServer {
                 std::lock_guard<std::mutex> lock(mutex);
                 lastBody = req.body;
             }
-            ++submitted;
+            if (++submitted > busyAfter) {
+                res.status = 503;
+                res.set_content(R"({"error": "busy"})", "application/json");
+                return;
+            }
             res.status = submitStatus;
             res.set_content(submitBody, "application/json");
         });
@@ -154,6 +159,39 @@ TEST_F(LeaderboardTest, AGameFinishedOfflineWaitsInTheSavesAndGoesWithALaterRun)
         }
     }
     EXPECT_EQ(states, (std::vector<std::string>{"queued", "submitted", "verified"}));
+}
+
+// A game an earlier run left is sent and verified while this run's game still waits: the
+// trace has its verdict, but the result card (Latest) stays on the game just played.
+TEST_F(LeaderboardTest, TheLatestAnswerIsAboutThisRunsGameNotOneAnEarlierRunLeft) {
+    const std::string trace = (folder_ / "trace.jsonl").string();
+    {
+        Leaderboard offline("http://127.0.0.1:1", (folder_ / "lb").string());
+        offline.Submit(R"({"score": 40})", "0123456789abcdef0123456789abcdef", "Ana");
+        ASSERT_TRUE(PumpUntil(offline, "queued"));
+    }
+    ASSERT_EQ(Queued(folder_ / "lb"), 1u);
+    ASSERT_TRUE(Trace::Open(trace));
+    StandInServer server;
+    server.busyAfter = 1;  // takes the earlier game, then is busy
+    Leaderboard later(server.Url(), (folder_ / "lb").string());
+    later.Submit(R"({"score": 90})", "0123456789abcdef0123456789abcdef", "Ana");
+    auto earlierVerified = [&] {
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("\"verified\"") != std::string::npos) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!earlierVerified() && std::chrono::steady_clock::now() < deadline) {
+        later.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(earlierVerified());
+    later.Pump();
+    ASSERT_TRUE(later.Latest());
+    EXPECT_EQ(later.Latest()->state, "queued");
+    EXPECT_EQ(later.Latest()->rank, 0);
 }
 
 TEST_F(LeaderboardTest, AGameTheServerWillNeverTakeIsRefusedWithItsReasonAndLetGo) {

@@ -198,10 +198,15 @@ std::string Describe() {
 }
 
 bool Pressed(PlayAction action) {
-    if (Input::keysDown().empty()) return false;  // the saved keys are not read for nothing
+    // The saved keys are not read for nothing.
+    if (Input::keysDown().empty() && Input::keysRepeated().empty()) return false;
     const std::array<KeyCode, kCount> keys = Current();
     const KeyCode own = keys[IndexOf(action)];
     if (own != KeyCode::None && Input::GetKeyDown(own)) return true;
+    // A move repeats while its key is held, whichever key it has (the arrows' and A's and
+    // D's repeats already come as presses).
+    const bool moves = action == PlayAction::MoveLeft || action == PlayAction::MoveRight;
+    if (moves && own != KeyCode::None && Input::GetKeyRepeated(own)) return true;
     for (KeyCode second : SecondKeys(action)) {
         bool taken = false;
         for (KeyCode k : keys) taken = taken || k == second;

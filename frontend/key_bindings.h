@@ -40,6 +40,6 @@ void ResetToDefaults();
 std::string Describe();
 
 // Whether the action's key, or one of its second keys no action has taken, went down in
-// this frame.
+// this frame; for a move, also whether its held key repeated.
 bool Pressed(PlayAction action);
 }  // namespace KeyBindings

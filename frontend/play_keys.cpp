@@ -39,9 +39,11 @@ bool PlayKeys::TakesKeys() const {
 
 void PlayKeys::Update() {
     if (!game || !emitter) return;
-    // Every action below starts from a key or button down this frame; without one there is
-    // nothing to do, and the ray that asks whether a panel has the keys is spared.
-    if (Input::keysDown().empty() && Input::buttonsDown().empty()) return;
+    // Every action below starts from a key or button down (or a held move key's repeat)
+    // this frame; without one there is nothing to do, and the ray that asks whether a
+    // panel has the keys is spared.
+    if (Input::keysDown().empty() && Input::keysRepeated().empty() && Input::buttonsDown().empty())
+        return;
     if (KeyOrButton({KeyCode::M}, {PadButton::Back})) ToggleMute();
     const bool pause = KeyBindings::Pressed(PlayAction::Pause);
     if (!TakesKeys()) {

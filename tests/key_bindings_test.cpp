@@ -229,4 +229,72 @@ TEST_F(KeysPanelTest, ARunningGameAnswersThePlayersKeys) {
     EXPECT_TRUE(GameController::Instance->isPaused);
 }
 
+// Holding a move key moves the candy on with every repeat the system sends, whichever key
+// the move has (the arrows' repeats come as presses, a letter's or a digit's apart); a
+// held drop or pause key acts once.
+TEST_F(KeysPanelTest, AHeldMoveKeyRepeatsWhicheverKeyItHas) {
+    host.LoadScene("FreeMode");
+    for (int f = 0; f < 60; ++f) host.Frame();
+    EmitterController* emitter = EmitterController::Instance.get();
+    ASSERT_NE(emitter, nullptr);
+    for (int f = 0; f < 180 && !emitter->HoldsCandy(); ++f) host.Frame();
+    ASSERT_TRUE(emitter->HoldsCandy());
+    auto heldX = [&] {
+        host.Frame();  // the held candy is where it was put after the next physics step
+        return emitter->CurrentCircle->transform.position().x;
+    };
+    struct Case {
+        const char* bindings;
+        KeyCode key;
+        float way;  // -1 left, +1 right
+    };
+    for (const Case& c : {Case{"", KeyCode::LeftArrow, -1}, Case{"", KeyCode::RightArrow, 1},
+                          Case{"moveLeft=J", KeyCode::J, -1}, Case{"moveRight=K", KeyCode::K, 1},
+                          Case{"moveLeft=4,moveRight=6", KeyCode::Num4, -1},
+                          Case{"moveRight=Space,drop=Right", KeyCode::Space, 1}}) {
+        SCOPED_TRACE(std::string(c.bindings) + " holding " + KeyName(c.key));
+        // From the side the candy moves away from, so that every step has room.
+        PlayerPrefs::SetString(PrefKey::KeyBindings, "");
+        for (int i = 0; i < 40; ++i) {
+            host.Key(c.way < 0 ? KeyCode::RightArrow : KeyCode::LeftArrow);
+            host.Frame();
+        }
+        PlayerPrefs::SetString(PrefKey::KeyBindings, c.bindings);
+        float x = heldX();
+        host.Key(c.key);
+        float now = heldX();
+        EXPECT_GT((now - x) * c.way, 0) << "the press";
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            x = now;
+            host.KeyRepeat(c.key);
+            now = heldX();
+            EXPECT_GT((now - x) * c.way, 0) << "repeat " << repeat;
+        }
+    }
+    // A held drop key drops once: the next candy stays held through its repeats.
+    PlayerPrefs::SetString(PrefKey::KeyBindings, "");
+    host.Key(KeyCode::Space);
+    host.Frame();
+    EXPECT_FALSE(emitter->HoldsCandy());
+    for (int f = 0; f < 180 && !emitter->HoldsCandy(); ++f) {
+        host.KeyRepeat(KeyCode::Space);
+        host.Frame();
+    }
+    ASSERT_TRUE(emitter->HoldsCandy());
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        host.KeyRepeat(KeyCode::Space);
+        host.Frame();
+    }
+    EXPECT_TRUE(emitter->HoldsCandy()) << "a held drop key dropped the next candy too";
+    // A held pause key pauses once.
+    host.Key(KeyCode::P);
+    host.Frame();
+    EXPECT_TRUE(GameController::Instance->isPaused);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        host.KeyRepeat(KeyCode::P);
+        host.Frame();
+    }
+    EXPECT_TRUE(GameController::Instance->isPaused);
+}
+
 }  // namespace

@@ -115,12 +115,17 @@ bool Input::GetKeyDown(KeyCode key) {
     return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }
 
+bool Input::GetKeyRepeated(KeyCode key) {
+    return std::find(repeats_.begin(), repeats_.end(), key) != repeats_.end();
+}
+
 bool Input::GetButtonDown(PadButton button) {
     return std::find(buttons_.begin(), buttons_.end(), button) != buttons_.end();
 }
 
 void Input::ConsumeKey(KeyCode key) {
     keys_.erase(std::remove(keys_.begin(), keys_.end(), key), keys_.end());
+    repeats_.erase(std::remove(repeats_.begin(), repeats_.end(), key), repeats_.end());
 }
 
 void Input::ConsumeButton(PadButton button) {
@@ -138,6 +143,7 @@ void Input::BeginFrame() {
     }
     wheel_ = 0;
     keys_.clear();
+    repeats_.clear();
     buttons_.clear();
     text_.clear();
     events_.clear();
@@ -168,6 +174,20 @@ void Input::FeedKey(KeyCode key) {
     if (key == KeyCode::None) return;
     keys_.push_back(key);
     events_.push_back({key, {}});
+}
+
+bool Input::RepeatsAsPress(KeyCode k) {
+    return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
+           k == KeyCode::RightArrow || k == KeyCode::Paste || k == KeyCode::A || k == KeyCode::D ||
+           k == KeyCode::UpArrow || k == KeyCode::DownArrow;
+}
+
+void Input::FeedKeyRepeat(KeyCode key) {
+    if (key == KeyCode::None) return;
+    if (RepeatsAsPress(key))
+        FeedKey(key);
+    else
+        repeats_.push_back(key);
 }
 
 void Input::FeedButton(PadButton button) {

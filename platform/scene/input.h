@@ -118,9 +118,14 @@ class Input {
     // positive away from the player (up the page).
     static float mouseScrollDelta() { return wheel_; }
     static bool GetKeyDown(KeyCode key);
+    // A held key the system repeated this frame, for a key whose repeats are no presses
+    // (a letter, Space): what moves while held asks for this beside GetKeyDown.
+    static bool GetKeyRepeated(KeyCode key);
     static bool GetButtonDown(PadButton button);
     // The keys and buttons that went down this frame, in the order they came.
     static const std::vector<KeyCode>& keysDown() { return keys_; }
+    // The held keys repeated this frame that GetKeyRepeated answers for.
+    static const std::vector<KeyCode>& keysRepeated() { return repeats_; }
     static const std::vector<PadButton>& buttonsDown() { return buttons_; }
     // Takes a key or button out of this frame once one part of the game has used it, so
     // no other part acts on the same press.
@@ -142,6 +147,11 @@ class Input {
     static void FeedRelease(Vector2 screen);
     static void FeedWheel(float notches) { wheel_ += notches; }
     static void FeedKey(KeyCode key);
+    // The system's repeat of a held key. The editing and moving keys (the arrows, A and D,
+    // Backspace, Delete, Paste) repeat as presses, as a text field and the focus ring
+    // expect; any other key's repeat is only seen by GetKeyRepeated.
+    static void FeedKeyRepeat(KeyCode key);
+    static bool RepeatsAsPress(KeyCode key);
     static void FeedButton(PadButton button);
     static void FeedText(const std::string& utf8);
     static void FeedComposition(const std::string& utf8) { composition_ = utf8; }
@@ -168,6 +178,7 @@ class Input {
     static inline Vector2 position_;
     static inline float wheel_ = 0;
     static inline std::vector<KeyCode> keys_;
+    static inline std::vector<KeyCode> repeats_;
     static inline std::vector<PadButton> buttons_;
     static inline std::string text_;
     static inline std::vector<TextEvent> events_;

@@ -134,6 +134,9 @@ void HeadlessHost::TapWorld(Vector2 world) {
 void HeadlessHost::Key(KeyCode key) {
     Input::FeedKey(key);
 }
+void HeadlessHost::KeyRepeat(KeyCode key) {
+    Input::FeedKeyRepeat(key);
+}
 void HeadlessHost::Button(PadButton button) {
     Input::FeedButton(button);
 }

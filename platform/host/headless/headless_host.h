@@ -53,6 +53,8 @@ class HeadlessHost {
     // Press, one frame held, release: a tap on a world point.
     void TapWorld(Vector2 world);
     void Key(KeyCode key);
+    // The system's repeat of a held key, as a window hands it on.
+    void KeyRepeat(KeyCode key);
     void Button(PadButton button);  // a game controller's button, pressed this frame
     void Text(const std::string& utf8);
 

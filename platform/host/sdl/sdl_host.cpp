@@ -329,7 +329,12 @@ void Window::Handle(const SDL_Event& e) {
             if ((e.key.keysym.sym == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) ||
                 (e.key.keysym.sym == SDLK_INSERT && (mod & KMOD_SHIFT)))
                 k = KeyCode::Paste;
-            if (e.key.repeat && !Repeats(k)) break;
+            if (e.key.repeat) {
+                // A held key: the editing and moving keys repeat as presses, the others'
+                // repeats are told apart (a move given to a letter moves while held).
+                if (!(SDL_IsTextInputActive() && TypesText(k))) Input::FeedKeyRepeat(k);
+                break;
+            }
             if (k == KeyCode::F11 && !e.key.repeat) {
                 const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

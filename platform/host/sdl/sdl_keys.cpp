@@ -67,13 +67,6 @@ bool TypesText(KeyCode k) {
     return k == KeyCode::Space || k == KeyCode::P || k == KeyCode::R || k == KeyCode::M ||
            k == KeyCode::A || k == KeyCode::D || (k >= KeyCode::B && k <= KeyCode::Num9);
 }
-// Keys that repeat while held (editing); the rest act once per press.
-bool Repeats(KeyCode k) {
-    return k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
-           k == KeyCode::RightArrow || k == KeyCode::Paste || k == KeyCode::A || k == KeyCode::D ||
-           k == KeyCode::UpArrow || k == KeyCode::DownArrow;
-}
-
 PadButton MapPadButton(Uint8 b) {
     switch (b) {
         case SDL_CONTROLLER_BUTTON_A:

@@ -1,5 +1,5 @@
 // SDL's keys and controller buttons as the engine names them, and how the window treats
-// each: which keys also type text, which repeat while held.
+// each: which keys also type text (which repeat as presses is Input::RepeatsAsPress).
 #pragma once
 
 #include <SDL.h>
@@ -10,8 +10,6 @@
 KeyCode MapKey(SDL_Keycode k);
 // Keys that also type text: while an input field has the keyboard they are text only.
 bool TypesText(KeyCode k);
-// Keys that repeat while held (editing, moving); the rest act once per press.
-bool Repeats(KeyCode k);
 // PadButton::None for a button the game does not use.
 PadButton MapPadButton(Uint8 b);
 bool IsDpad(PadButton b);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -637,6 +641,93 @@ TEST_F(OfferedFacesTest, OnlyTheIndexLinesThatReadWellAreOffered) {
         EXPECT_EQ(fonts.OfferFaces(c.line), c.read ? 1 : 0);
     }
     EXPECT_EQ(fonts.OfferFaces("a.otf\tA\t4e00\n\nbad line\nb.otf\tB\t3042\n"), 2);
+}
+
+// The browser reads each face's file whole and draws from those bytes; what it draws is what
+// the desktop draws from the files, outline, shaping and every script's face included.
+TEST_F(FontLibraryTest, FacesReadWholeDrawAsFromTheirFiles) {
+    struct Restore {
+        FontLibrary& fonts;
+        bool whole;
+        ~Restore() { fonts.ReadFacesWhole(whole); }
+    } restore{fonts, fonts.ReadsFacesWhole()};
+    struct Case {
+        const char* language;
+        const char* text;
+        int outline;
+    };
+    const Case cases[] = {
+        {"English", "Score 1024 — naïve café", 0},
+        {"English", "Best 987", 3},
+        {"Russian", "Съешь же ещё", 0},
+        {"Japanese", "ゲームを始めよう！「最高得点」", 0},
+        {"Thai", "สวัสดีครับ ผู้เล่น น้ำ", 0},
+    };
+    const auto draw = [&](bool whole, const Case& c) {
+        fonts.ReadFacesWhole(whole);
+        fonts.SetLanguage(c.language);
+        TextStyle style = Plain(36);
+        style.outlinePixels = c.outline;
+        SDL_Surface* s = fonts.Render(c.text, style, 900, 70);
+        std::vector<Uint8> pixels;
+        if (s) {
+            for (int y = 0; y < s->h; ++y) {
+                const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+                pixels.insert(pixels.end(), row, row + s->w * 4);
+            }
+            SDL_FreeSurface(s);
+        }
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<Uint8> fromFiles = draw(false, c);
+        EXPECT_EQ(fonts.FaceBytesHeld(), 0u);
+        const std::vector<Uint8> fromBytes = draw(true, c);
+        EXPECT_GT(fonts.FaceBytesHeld(), 10000u);
+        ASSERT_EQ(fromFiles.size(), 900u * 70 * 4);
+        EXPECT_TRUE(fromFiles == fromBytes);
+        EXPECT_GT(
+            std::count_if(fromBytes.begin(), fromBytes.end(), [](Uint8 v) { return v > 200; }),
+            300);
+    }
+}
+
+TEST(FaceFilesTest, OpensAFaceEitherWayAndRefusesWhatIsNoFace) {
+    FontLibrary::Get();  // TTF_Init and fontconfig
+    const std::optional<FaceInfo> face = FindFamily("DejaVu Sans");
+    ASSERT_TRUE(face.has_value());
+    const std::uintmax_t fileSize = std::filesystem::file_size(face->file);
+
+    const std::filesystem::path dir = FreshTempFolder("face_files");
+    ASSERT_FALSE(dir.empty());
+    const std::string empty = (dir / "empty.ttf").string(), text = (dir / "text.ttf").string();
+    std::ofstream(empty).close();
+    std::ofstream(text) << "not a font at all, only words";
+
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "read whole" : "from the file");
+        FaceFiles files(whole);
+        EXPECT_EQ(files.readsWhole(), whole);
+        for (const std::string& bad : {(dir / "missing.ttf").string(), empty, text}) {
+            SCOPED_TRACE(bad);
+            SDL_ClearError();
+            EXPECT_EQ(files.Open(bad, 20, 0), nullptr);
+            EXPECT_STRNE(SDL_GetError(), "");
+        }
+        TTF_Font* small = files.Open(face->file, 20, face->index);
+        TTF_Font* large = files.Open(face->file, 64, face->index);
+        ASSERT_NE(small, nullptr);
+        ASSERT_NE(large, nullptr);
+        EXPECT_STREQ(TTF_FontFaceFamilyName(small), TTF_FontFaceFamilyName(large));
+        EXPECT_GT(TTF_FontHeight(large), TTF_FontHeight(small));
+        // One copy of the face's file, whatever the sizes opened from it; none of a file that
+        // is no face.
+        EXPECT_EQ(files.BytesHeld(), whole ? fileSize : 0u);
+        TTF_CloseFont(small);
+        TTF_CloseFont(large);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

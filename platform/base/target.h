@@ -15,6 +15,11 @@
 // destructor runs), so whatever follows the call in the caller never happens there.
 void RunFrameLoop(std::function<bool()> frame);
 
+// True where a worker thread's file reads are slow (the browser: each one waits until the
+// page's main thread has a moment for it), so work handed to the workers reads its files
+// whole once instead of piece by piece; false on the desktop.
+bool WorkerFileReadsAreSlow();
+
 // True where a frame may block until the next input event (the desktop). In the browser
 // nothing may block the page: a window that rests there skips the animation frames that
 // bring no event instead.

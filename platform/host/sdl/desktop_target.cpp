@@ -19,6 +19,10 @@ void RunFrameLoop(std::function<bool()> frame) {
     }
 }
 
+bool WorkerFileReadsAreSlow() {
+    return false;
+}
+
 bool FrameLoopCanWait() {
     return true;
 }

@@ -9,6 +9,34 @@
 #include <utility>
 #include <vector>
 
+TTF_Font* FaceFiles::Open(const std::string& file, int size, long index) {
+    if (!readWhole_) return TTF_OpenFontIndex(file.c_str(), size, index);
+    auto it = bytes_.find(file);
+    const bool fresh = it == bytes_.end();
+    if (fresh) {
+        std::size_t length = 0;
+        void* data = SDL_LoadFile(file.c_str(), &length);
+        if (!data) return nullptr;
+        const auto* begin = static_cast<const unsigned char*>(data);
+        it = bytes_.emplace(file, std::vector<unsigned char>(begin, begin + length)).first;
+        SDL_free(data);
+    }
+    const std::vector<unsigned char>& bytes = it->second;
+    SDL_RWops* rw =
+        bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (bytes.empty()) SDL_SetError("%s is empty", file.c_str());
+    TTF_Font* font = rw ? TTF_OpenFontIndexRW(rw, /*freesrc=*/1, size, index) : nullptr;
+    // A file that opens no face at all is not kept.
+    if (!font && fresh) bytes_.erase(it);
+    return font;
+}
+
+std::size_t FaceFiles::BytesHeld() const {
+    std::size_t total = 0;
+    for (const auto& [file, bytes] : bytes_) total += bytes.size();
+    return total;
+}
+
 namespace {
 bool holdingLines = false;
 std::vector<std::pair<LogLevel, std::string>> heldLines;
@@ -190,9 +218,10 @@ const char* RegionLang(CjkRegion region) {
     return "zh-cn";
 }
 
-void CheckCollectionFace(FaceInfo& face, const std::string& family, int probeSize) {
+void CheckCollectionFace(FaceFiles& files, FaceInfo& face, const std::string& family,
+                         int probeSize) {
     const auto familyAt = [&](int index, bool* bold) -> std::optional<bool> {
-        TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), probeSize, index);
+        TTF_Font* font = files.Open(face.file, probeSize, index);
         if (!font) return std::nullopt;
         const char* name = TTF_FontFaceFamilyName(font);
         const char* style = TTF_FontFaceStyleName(font);

@@ -2,8 +2,10 @@
 // one code point, and the face of a region inside a CJK collection.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/log.h"
 
@@ -11,6 +13,31 @@
 void FontSay(LogLevel level, std::string text);
 void HoldFontLogLines();
 void ReleaseFontLogLines();
+
+typedef struct _TTF_Font TTF_Font;
+
+// Opens the faces' files for SDL_ttf. FreeType reads a face in many small pieces, when it
+// opens it and again for every glyph; where each read of a file is slow off the game
+// thread (the browser, where a worker's file access waits for the page's main thread), a
+// store that reads whole keeps each file's bytes after its first open and opens the faces
+// from them (they stay until the store goes, after every font opened from them is closed).
+// Otherwise the faces are opened from the files themselves.
+class FaceFiles {
+  public:
+    explicit FaceFiles(bool readWhole) : readWhole_(readWhole) {}
+    FaceFiles(const FaceFiles&) = delete;
+    FaceFiles& operator=(const FaceFiles&) = delete;
+
+    // The face at `index` of the file at that size, or null (SDL's error says why).
+    TTF_Font* Open(const std::string& file, int size, long index);
+    bool readsWhole() const { return readWhole_; }
+    // The bytes kept of the files read whole.
+    std::size_t BytesHeld() const;
+
+  private:
+    bool readWhole_;
+    std::map<std::string, std::vector<unsigned char>> bytes_;
+};
 
 enum class CjkRegion { SC, TC, JP, KR };
 
@@ -41,4 +68,5 @@ const char* RegionLang(CjkRegion region);    // "zh-cn", "zh-tw", "ja", "ko"
 
 // fontconfig's face index into a collection is trusted once FreeType reads the same family
 // there; otherwise the collection's faces are walked for that family, bold preferred.
-void CheckCollectionFace(FaceInfo& face, const std::string& family, int probeSize);
+void CheckCollectionFace(FaceFiles& files, FaceInfo& face, const std::string& family,
+                         int probeSize);

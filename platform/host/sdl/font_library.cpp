@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/log.h"
+#include "platform/base/target.h"
 #include "platform/base/text_boundaries.h"
 #include "platform/base/utf8.h"
 #include "platform/host/sdl/font_faces.h"
@@ -146,6 +147,8 @@ struct FontLibrary::Impl : LayoutFonts {
     int strayLookups = 0;
     bool warnedNoFonts = false;
     bool warnedBoundaries = false;
+    // Before the fonts, so the bytes they are read from outlive them.
+    std::unique_ptr<FaceFiles> files = std::make_unique<FaceFiles>(WorkerFileReadsAreSlow());
     std::map<std::tuple<std::string, int, int, int>, FontEntry> fonts;
     std::vector<std::string> failedOpens;
     std::list<std::pair<LayoutKey, Layout>> layouts;  // most recent first
@@ -234,7 +237,7 @@ void FontLibrary::Impl::BuildChain() {
 FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
     if (!ttfReady || face < 0 || face >= static_cast<int>(faces.size())) return nullptr;
     if (!faces[face].checkFamily.empty()) {
-        CheckCollectionFace(faces[face], faces[face].checkFamily, kProbeSize);
+        CheckCollectionFace(*files, faces[face], faces[face].checkFamily, kProbeSize);
         faces[face].checkFamily.clear();
     }
     const FaceInfo& info = faces[face];
@@ -244,7 +247,7 @@ FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
     const auto key = std::make_tuple(info.file, info.index, size, outline);
     if (auto it = fonts.find(key); it != fonts.end()) return &it->second;
 
-    TTF_Font* font = TTF_OpenFontIndex(info.file.c_str(), size, info.index);
+    TTF_Font* font = files->Open(info.file, size, info.index);
     if (!font) {
         if (std::find(failedOpens.begin(), failedOpens.end(), info.file) == failedOpens.end()) {
             failedOpens.push_back(info.file);
@@ -770,6 +773,19 @@ std::u32string FontLibrary::MissingGlyphs(std::string_view utf8) {
 
 void FontLibrary::Clear() {
     impl->CloseAll();
+}
+
+void FontLibrary::ReadFacesWhole(bool whole) {
+    impl->CloseAll();
+    impl->files = std::make_unique<FaceFiles>(whole);
+}
+
+bool FontLibrary::ReadsFacesWhole() const {
+    return impl->files->readsWhole();
+}
+
+std::size_t FontLibrary::FaceBytesHeld() const {
+    return impl->files->BytesHeld();
 }
 
 TextLineMetrics MeasureTextLine(std::string_view utf8, float pixelSize) {

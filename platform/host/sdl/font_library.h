@@ -2,6 +2,7 @@
 // chain per script (Latin, Greek, Cyrillic, CJK by region, Thai), wrapping and alignment.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,14 @@ class FontLibrary {
 
     // Closes every opened font (when a render target is reset); they reopen on demand.
     void Clear();
+
+    // Whether each face's file is read whole once and its fonts opened from those bytes
+    // (FaceFiles), rather than read piece by piece from the file. The browser reads whole
+    // (WorkerFileReadsAreSlow); the desktop reads from the files. Changing it closes every
+    // font. FaceBytesHeld: what the files read whole keep.
+    void ReadFacesWhole(bool whole);
+    bool ReadsFacesWhole() const;
+    std::size_t FaceBytesHeld() const;
 
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;

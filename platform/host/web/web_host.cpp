@@ -282,6 +282,11 @@ bool FrameLoopCanWait() {
     return false;
 }
 
+// A worker's file access is done for it by the page's main thread, a call at a time.
+bool WorkerFileReadsAreSlow() {
+    return true;
+}
+
 bool AudioWaitsForGesture() {
     // SDL's audio context starts suspended and resumes itself at the first gesture.
     // clang-format off

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The host's frame loop: calls `frame` until it returns false. On the desktop a plain loop
 // paced to the target frame rate; in the browser the page calls the frame once per
@@ -19,6 +20,12 @@ void RunFrameLoop(std::function<bool()> frame);
 // page's main thread has a moment for it), so work handed to the workers reads its files
 // whole once instead of piece by piece; false on the desktop.
 bool WorkerFileReadsAreSlow();
+
+// The size in pixels the window's drawing will have once it is open, where the host knows
+// it beforehand (the browser: the page's canvas in device pixels, as SDL will size it), so
+// the first scene is prepared at the sizes it is drawn at; nothing on the desktop, whose
+// window opens at the size it asks for.
+std::optional<std::pair<int, int>> ScreenSizeBeforeWindow();
 
 // True where a frame may block until the next input event (the desktop). In the browser
 // nothing may block the page: a window that rests there skips the animation frames that

@@ -23,6 +23,10 @@ bool WorkerFileReadsAreSlow() {
     return false;
 }
 
+std::optional<std::pair<int, int>> ScreenSizeBeforeWindow() {
+    return std::nullopt;
+}
+
 bool FrameLoopCanWait() {
     return true;
 }

@@ -645,9 +645,11 @@ int SdlHost::Run(const Options& options) {
         // The first scene is built before the window opens, at the size the window asks
         // for, so that the workers rasterise its pictures and lay out its texts while SDL
         // opens the window and its renderer (most of any SDL program's start). They are
-        // made at a GPU renderer's sizes, the usual case.
-        Screen::width = options.width;
-        Screen::height = options.height;
+        // made at a GPU renderer's sizes, the usual case. In the browser the window takes the
+        // page canvas's size, known already.
+        const auto before = ScreenSizeBeforeWindow();
+        Screen::width = before ? before->first : options.width;
+        Screen::height = before ? before->second : options.height;
         // Asked before the first scene, whose language manager reads it at a first start.
         Application::languageSource = SystemLanguages;
         Motion::SetSystemPrefersReduced(SystemPrefersReducedMotion());

@@ -282,6 +282,20 @@ bool FrameLoopCanWait() {
     return false;
 }
 
+// SDL gives the window the canvas's CSS size in whole points and draws at that times the
+// device's pixel ratio.
+std::optional<std::pair<int, int>> ScreenSizeBeforeWindow() {
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
+        !(cssW >= 1) || !(cssH >= 1))
+        return std::nullopt;
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int w = static_cast<int>(std::floor(cssW) * ratio);
+    const int h = static_cast<int>(std::floor(cssH) * ratio);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    return std::make_pair(w, h);
+}
+
 // A worker's file access is done for it by the page's main thread, a call at a time.
 bool WorkerFileReadsAreSlow() {
     return true;

@@ -63,7 +63,9 @@ class Window {
     bool Open();
     // The first scene's pictures and texts, made while the window opened.
     void TakePrepared() { renderer_->TakePrepared(kFirstSizesExact); }
-    int Loop();
+    // Runs the frames. Until `ready` (when given) returns true, a frame only asks it again:
+    // nothing is handled, stepped or drawn.
+    int Loop(std::function<bool()> ready = nullptr);
 
   private:
     void UpdateArea();
@@ -492,7 +494,7 @@ void Window::ReturnFreedMemory(const std::string& scene) {
 #endif
 }
 
-int Window::Loop() {
+int Window::Loop(std::function<bool()> ready) {
     // While the picture stays the same the window neither draws nor presents: it rests
     // until input comes or the engine has something due, and at least every kLongestRest
     // runs a frame for the Updates the engine cannot see into. A rest never stretches a
@@ -510,6 +512,11 @@ int Window::Loop() {
     bool resting = false;
     double owed = 0;  // steady frames the clock owes
     RunFrameLoop([&]() -> bool {
+        if (ready) {
+            if (!ready()) return true;
+            ready = nullptr;
+            last = SDL_GetPerformanceCounter();
+        }
         if (quit_ || Application::QuitRequested()) return false;
         if (restUntil >= 0) {
             const double left = restUntil - now();
@@ -660,14 +667,23 @@ int SdlHost::Run(const Options& options) {
         Window window(options);
         const bool open = window.Open();
         // Usually done by now; the fonts are the game thread's again once it is.
-        while (!first.done()) {
+        bool firstTaken = false;
+        const auto firstReady = [&] {
+            if (firstTaken) return true;
             first.Poll();
-            if (!first.done()) SDL_Delay(1);
+            if (!first.done()) return false;
+            firstTaken = true;
+            FontLibrary::ReleaseLogLines();
+            if (open) window.TakePrepared();
+            return true;
+        };
+        // In the browser the page has its main thread back while the workers finish (they
+        // need it for their file reads); the frames wait for them instead.
+        if (!open || FrameLoopCanWait()) {
+            while (!firstReady()) SDL_Delay(1);
         }
-        FontLibrary::ReleaseLogLines();
         if (open) {
-            window.TakePrepared();
-            code = window.Loop();
+            code = window.Loop(firstReady);
             if (options.afterLastFrame) options.afterLastFrame();
         }
         Engine::Get().Reset();

@@ -9,6 +9,7 @@
 #include "frontend/daily_board.h"
 #include "frontend/how_to_play_controller.h"
 #include "frontend/leaderboard_rank.h"
+#include "frontend/panel_growth.h"
 #include "frontend/playback_bar.h"
 #include "frontend/stand_in.h"
 #include "frontend/ui_controller.h"
@@ -145,6 +146,14 @@ void Buttons(GameObject* card, float y,
     if (!made.empty() && card->parent())
         card->parent()->AddComponent<BackButton>()->button =
             made[back < 0 ? made.size() - 1 : static_cast<size_t>(back)];
+}
+
+// A card of a caption, a text and a stack of buttons may be laid out narrower when grown:
+// its texts wrap in a narrower box and its buttons narrow with the card.
+PanelGrowth* Reflows(const Panel& p) {
+    auto* growth = p.root->GetComponent<PanelGrowth>();
+    growth->reflows = true;
+    return growth;
 }
 
 // A result card's "played with assists" line, in the margin under its last button.
@@ -440,6 +449,7 @@ void PowerUpPanel(const Hud& h) {
     GameObject* name = MakeKeyLabel("Name", p.card, kTop, {0, -230}, {700, 90}, "", 64);
     GameObject* detail =
         MakeKeyLabel("Detail", p.card, kTop, {0, -350}, {700, 150}, "", 40, Palette::CocoaLight);
+    Reflows(p);
     ui->PowerUpPanel = p.root;
     ui->powerupName = name->GetComponent<Text>();
     ui->powerupDetail = detail->GetComponent<Text>();
@@ -470,6 +480,7 @@ void TopUpPanel(const Hud& h) {
              {"NoThanksButton", "cream", "common.no_thanks", "", [stock] {
                   if (stock) stock->SkipRewardedVideo();
               }}});
+    Reflows(p);
     powerUps->rewardedVideoPanel = p.root;
 }
 
@@ -488,6 +499,8 @@ void PausePanel(const Hud& h) {
     GameObject* name = MakeLabel("PlayerName", p.card, kTop, {60, -250}, {460, 90}, "", 52);
     name->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
     ui->playerName = name->GetComponent<Text>();
+    // Too narrow for both side by side, the name goes under the picture.
+    Reflows(p)->AddGroup({avatar, name}, 20);
     Buttons(p.card, -350,
             {{"ResumeButton", "green", "pause.resume", "play",
               [g] {
@@ -529,6 +542,7 @@ void RatePanel(const Hud& h) {
              {"LaterButton", "cream", "rate.later", "", [u] {
                   if (u) u->HideRatePanel();
               }}});
+    Reflows(p);
     ui->ratePanel = p.root;
 }
 

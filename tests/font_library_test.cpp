@@ -307,6 +307,32 @@ TEST_F(FontLibraryTest, OutlineSurroundsTheFillEvenly) {
     EXPECT_EQ(h, plainH + 8);
 }
 
+// A long session meets many sizes (labels shrinking to fit, numbers growing): the fonts
+// opened for them are closed again once unused, so only a few dozen stay open, and a text
+// drawn after a flood of other sizes is the same picture as before it.
+TEST_F(FontLibraryTest, FontsOfSizesNoLongerUsedAreClosed) {
+    const auto pixels = [](SDL_Surface* s) {
+        std::vector<Uint32> out(static_cast<const Uint32*>(s->pixels),
+                                static_cast<const Uint32*>(s->pixels) + s->w * s->h);
+        SDL_FreeSurface(s);
+        return out;
+    };
+    TextStyle outlined = Plain(40);
+    outlined.outlinePixels = 3;
+    outlined.outlineColor = Color::Black();
+    const std::vector<Uint32> before = pixels(fonts.Render("Score 1024", outlined, 400, 80));
+    for (int size = 8; size < 208; ++size) {
+        SDL_Surface* s = fonts.Render("Score 1024 ก 直", Plain(size), 900, 300);
+        ASSERT_NE(s, nullptr);
+        SDL_FreeSurface(s);
+        EXPECT_LE(fonts.OpenFonts(), 48u + 8u) << "at " << size << " px";
+    }
+    int w = 0, h = 0;
+    fonts.Measure("Score", Plain(20), 0, &w, &h);  // a look-up between texts closes
+    EXPECT_LE(fonts.OpenFonts(), 48u);
+    EXPECT_EQ(pixels(fonts.Render("Score 1024", outlined, 400, 80)), before);
+}
+
 // Runs of different fonts share one baseline, also when a tall stack of Vietnamese marks makes
 // SDL_ttf grow its surface above the line.
 TEST_F(FontLibraryTest, FontsShareOneBaseline) {

@@ -30,9 +30,14 @@
 
 namespace {
 
-constexpr int kProbeSize = 16;          // coverage does not depend on size
+constexpr int kProbeSize = 16;  // coverage does not depend on size
+// Opened fonts (a face at a size and outline) kept at most, each a FreeType face and its
+// shaping tables: a label that shrinks to fit or a number that grows opens a size a step.
+// Over the limit, the longest unused are closed, down to kFontsKept, before the next text
+// is laid out (closing them all made every text open its fonts again).
+constexpr size_t kMaxOpenFonts = 48;
+constexpr size_t kFontsKept = 32;
 constexpr float kThaiSizeScale = 1.2f;  // Loma's letters against Comfortaa's x-height
-constexpr size_t kMaxOpenFonts = 96;    // tweened sizes open a font per size; start over past this
 constexpr int kMaxCharLookups = 256;    // fontconfig searches for stray code points, per run
 constexpr size_t kMaxExtraFaces = 16;
 // Laid-out texts kept: a label is laid out for its size, drawn, and measured again when it
@@ -172,6 +177,8 @@ struct FontLibrary::Impl : LayoutFonts {
     TextStyle Fitted(std::string_view utf8, const TextStyle& style, int boxW, int boxH, bool* fits);
     void ForgetLayouts();
     void CloseAll();
+    void CloseUnused();
+    long fontClock = 0;
 
     // LayoutFonts
     int FaceFor(std::string_view cluster, char32_t first, bool space, int previousFace) override;
@@ -245,7 +252,10 @@ FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
     if (size != kProbeSize && info.sizeScale != 1)
         size = std::max(1, static_cast<int>(std::lround(size * info.sizeScale)));
     const auto key = std::make_tuple(info.file, info.index, size, outline);
-    if (auto it = fonts.find(key); it != fonts.end()) return &it->second;
+    if (auto it = fonts.find(key); it != fonts.end()) {
+        it->second.used = ++fontClock;
+        return &it->second;
+    }
 
     TTF_Font* font = files->Open(info.file, size, info.index);
     if (!font) {
@@ -268,7 +278,25 @@ FontEntry* FontLibrary::Impl::Open(int face, int size, int outline) {
         entry.lineDescent = static_cast<int>(std::lround(entry.descent / info.sizeScale));
         entry.lineLineSkip = static_cast<int>(std::lround(entry.lineSkip / info.sizeScale));
     }
+    entry.used = ++fontClock;
     return &fonts.emplace(key, std::move(entry)).first->second;
+}
+
+// Before a text is laid out, never while one is drawn: an entry handed out stays open.
+void FontLibrary::Impl::CloseUnused() {
+    if (fonts.size() <= kMaxOpenFonts) return;
+    std::vector<std::pair<long, decltype(fonts)::iterator>> byUse;
+    for (auto it = fonts.begin(); it != fonts.end(); ++it) byUse.emplace_back(it->second.used, it);
+    std::sort(byUse.begin(), byUse.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i + kFontsKept < byUse.size(); ++i) {
+        TTF_CloseFont(byUse[i].second->second.font);
+        fonts.erase(byUse[i].second);
+    }
+}
+
+size_t FontLibrary::OpenFonts() const {
+    return impl->fonts.size();
 }
 
 bool FontLibrary::Impl::Provides(int face, char32_t cp) {
@@ -389,7 +417,7 @@ bool FontLibrary::Impl::Metrics(int face, int size, int* ascent, int* descent, i
 const Layout& FontLibrary::Impl::LaidOut(std::string_view utf8, const TextStyle& style, int boxW,
                                          int maxHeight) {
     if (!chainReady) BuildChain();
-    if (fonts.size() > kMaxOpenFonts) CloseAll();
+    CloseUnused();
     TextStyle s = style;
     s.pixelSize = std::clamp(style.pixelSize, 1, 1024);
     s.outlinePixels = std::clamp(style.outlinePixels, 0, 64);

@@ -102,6 +102,8 @@ class FontLibrary {
 
     // Closes every opened font (when a render target is reset); they reopen on demand.
     void Clear();
+    // How many fonts (a face at a size and outline) are open now, at most a few dozen.
+    size_t OpenFonts() const;
 
     // Whether each face's file is read whole once and its fonts opened from those bytes
     // (FaceFiles), rather than read piece by piece from the file. The browser reads whole

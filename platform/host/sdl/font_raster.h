@@ -11,6 +11,7 @@ typedef struct _TTF_Font TTF_Font;
 
 struct FontEntry {
     TTF_Font* font = nullptr;
+    long used = 0;  // when the library last opened or reused it, to close the longest unused
     int outline = 0;
     int ascent = 0;
     int descent = 0;  // positive, below the baseline

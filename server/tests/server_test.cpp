@@ -1215,11 +1215,12 @@ TEST_F(RankTest, AFreeGameADailyGameAndALevelEachShowTheirVerifiedPlace) {
     verifying.build = SUGARFALL_VERSION;
     verifying.timeoutSeconds = 60;
     verifying.threads = 2;
-    VerifierPool pool(*store_, verifying);
     // Someone is ahead on each board already, so the place is the server's, not a first.
+    // (Decided here before the pool starts, so no verifier claims these games.)
     for (const BoardKey& ahead : {BoardKey{"FreeStyle", 0, ""}, BoardKey{"Stages", 1, ""},
                                   BoardKey{"FreeStyle", 0, "2027-01-03"}})
         Verified("player-ahead", 1000000, ahead);
+    VerifierPool pool(*store_, verifying);
     Api server(*store_, &pool, ApiSettings{});
     const int port = server.Bind("127.0.0.1", 0);
     ASSERT_GT(port, 0);

@@ -308,8 +308,13 @@ try {
     const side = phone.last('insets');
     check(side && side.left === 141 && side.right === 141 && side.top === 0,
       'a turn moves the safe area with the notch', JSON.stringify(side));
-    // The HUD stands beside the jar there, each piece inside what the insets leave.
-    await phone.until((ev) => ev.some((e) => e.event === 'hudLayout' && e.arrangement === 'beside'), 10);
+    // The HUD stands beside the jar there, each piece inside what the insets leave. The
+    // frame of the turn itself may still lay it out against the old width: the layout
+    // looked at is the one after the insets came.
+    await phone.until((ev) => {
+      const h = ev.filter((e) => e.event === 'hudLayout').pop();
+      return h && h.arrangement === 'beside' && h.safeX === 141;
+    }, 10);
     const hud = phone.last('hudLayout');
     const safeOk = hud && hud.safeX === 141 && hud.safeWidth === 2532 - 282 && hud.safeY === 63 &&
       hud.safeHeight === 1170 - 63;

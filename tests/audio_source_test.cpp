@@ -10,22 +10,9 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/sound/audio.h"
+#include "recording_audio_device.h"
 
 namespace {
-
-class RecordingDevice : public AudioDevice {
-  public:
-    std::vector<std::string> started;
-    int Start(const std::shared_ptr<AudioClip>& clip, float, bool loop) override {
-        started.push_back(clip->name + (loop ? " (loop)" : ""));
-        return static_cast<int>(started.size());
-    }
-    void Stop(int) override {}
-    void Pause(int) override {}
-    void Resume(int) override {}
-    void SetVolume(int, float) override {}
-    bool IsPlaying(int) const override { return true; }
-};
 
 AudioSource* Source(const char* name, bool loop, bool playOnAwake) {
     auto* source = GameObject::Create(name)->AddComponent<AudioSource>();
@@ -49,7 +36,7 @@ TEST(AudioSourceTest, ALoopAskedForBeforeTheDeviceStartsWhenItArrivesAndNothingE
     AudioSource* music = GameObject::Find("Music")->GetComponent<AudioSource>();
     EXPECT_TRUE(music->isPlaying());  // what a run without a device believes
 
-    RecordingDevice device;
+    RecordingAudioDevice device;
     Audio::Install(&device);
     EXPECT_EQ(device.started, std::vector<std::string>{"Music (loop)"});
     EXPECT_TRUE(music->isPlaying());
@@ -85,7 +72,7 @@ TEST(AudioSourceTest, AClipThatArrivesLateStartsOnlyWhenStillWanted) {
             source->clip = nullptr;
         });
         HeadlessHost host(HeadlessHost::Options{});
-        RecordingDevice device;
+        RecordingAudioDevice device;
         Audio::Install(&device);
         host.LoadScene("LateClipTest");
         host.Frame();  // Start asked for a play without a clip

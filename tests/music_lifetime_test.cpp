@@ -15,6 +15,7 @@
 #include "platform/sound/audio.h"
 #include "prefs_sound/game_sounds.h"
 #include "prefs_sound/sfx_controller.h"
+#include "recording_audio_device.h"
 #include "scenes/all_scenes.h"
 
 namespace {
@@ -53,26 +54,12 @@ TEST(MusicLifetimeTest, PlayScenesShareTheLoopAndTheMenuLetsItGo) {
     EXPECT_TRUE(MusicChannel()->isPlaying());
 }
 
-class CountingDevice : public AudioDevice {
-  public:
-    std::vector<std::string> started;
-    int Start(const std::shared_ptr<AudioClip>& clip, float, bool loop) override {
-        started.push_back(clip->name + (loop ? " (loop)" : ""));
-        return static_cast<int>(started.size());
-    }
-    void Stop(int) override {}
-    void Pause(int) override {}
-    void Resume(int) override {}
-    void SetVolume(int, float) override {}
-    bool IsPlaying(int) const override { return true; }
-};
-
 TEST(MusicLifetimeTest, AHeardSceneStartsAtOnceAndTheLoopJoinsWhenMade) {
     RegisterAllScenes();
     ReleaseGameMusic();
     if (Workers::ThreadCount() == 0) GTEST_SKIP() << "no worker threads here";
     HeadlessHost host(HeadlessHost::Options{});
-    CountingDevice device;
+    RecordingAudioDevice device;
     Audio::Install(&device);  // after the host, which starts without one
     host.LoadScene("FreeMode");
     AudioSource* music = MusicChannel();

@@ -91,6 +91,12 @@ class ProgramEndTest : public ::testing::Test {
                        ProgramEnd::EndProcess);
             _exit(99);  // never reached: the run ends the process itself
         }
+        return WaitForChild(child);
+    }
+
+    // The child's exit status, -2 when it did not exit by itself, or -1 when it did not end
+    // within a minute (it is killed then).
+    static int WaitForChild(pid_t child) {
         for (int i = 0; i < 600; ++i) {
             int status = 0;
             if (waitpid(child, &status, WNOHANG) == child)
@@ -119,15 +125,7 @@ class ProgramEndTest : public ::testing::Test {
         const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return -3;
-        for (int i = 0; i < 600; ++i) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return -1;
+        return WaitForChild(child);
     }
 
     fs::path dir;
